@@ -1,0 +1,225 @@
+#include "common/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int file_error = 0;
+
+namespace {
+
+int create_file(const char* name) {
+  int handle = open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (handle < 0)
+    file_error = errno;
+  return handle;
+}
+
+uint16_t read_once(int handle, void* buffer, uint16_t count) {
+  file_error = 0;
+  ssize_t moved = read(handle, buffer, count);
+  if (moved < 0) {
+    file_error = errno;
+    return 0;
+  }
+  return static_cast<uint16_t>(moved);
+}
+
+uint16_t write_once(int handle, const void* buffer, uint16_t count) {
+  file_error = 0;
+  ssize_t moved = write(handle, buffer, count);
+  if (moved < 0) {
+    file_error = errno;
+    return 0;
+  }
+  return static_cast<uint16_t>(moved);
+}
+
+// Positions are 32-bit: a position past 2 GiB fails as too large rather than
+// wrapping into a negative result that would read as a failure anyway.
+int32_t seek_once(int handle, int32_t offset, int whence) {
+  off_t position = lseek(handle, offset, whence);
+  if (position < 0) {
+    file_error = errno;
+    return -1;
+  }
+  if (position > INT32_MAX) {
+    file_error = EOVERFLOW;
+    return -1;
+  }
+  return static_cast<int32_t>(position);
+}
+
+int whence_of(uint8_t origin) {
+  switch (origin) {
+    case kSeekStart: return SEEK_SET;
+    case kSeekCurrent: return SEEK_CUR;
+    case kSeekEnd: return SEEK_END;
+  }
+  return -1;
+}
+
+// The access byte of an open: the low two bits choose reading, writing or
+// both as the old system did; sharing and inheritance bits mean nothing here.
+int access_flags(uint8_t mode) {
+  switch (mode & 3) {
+    case 0: return O_RDONLY;
+    case 1: return O_WRONLY;
+    default: return O_RDWR;
+  }
+}
+
+// Writes the whole block, going on after a short write: the block saver
+// promises the whole file, not what one call happened to move.
+bool write_all(int handle, const uint8_t* data, uint16_t length) {
+  uint16_t done = 0;
+  while (done < length) {
+    uint16_t moved = file_write_far(handle, data + done, static_cast<uint16_t>(length - done));
+    if (moved == 0) {
+      if (file_error == 0)
+        file_error = ENOSPC;
+      return false;
+    }
+    done = static_cast<uint16_t>(done + moved);
+  }
+  return true;
+}
+
+// What a plain create would give a new file: the temporary file starts
+// private, and takes the target's own mode (or this) before it is renamed.
+mode_t default_mode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+std::string folder_of(const char* name) {
+  const char* slash = strrchr(name, '/');
+  if (!slash)
+    return ".";
+  if (slash == name)
+    return "/";
+  return std::string(name, slash - name);
+}
+
+}  // namespace
+
+int file_open(const char* name, uint8_t mode) {
+  file_error = 0;
+  if (mode == kOpenCreate)
+    return create_file(name);
+  int handle = open(name, access_flags(mode) | O_CLOEXEC);
+  if (handle >= 0)
+    return handle;
+  if (mode == kOpenReadWrite) {
+    file_error = 0;
+    return create_file(name);
+  }
+  file_error = errno;
+  return -1;
+}
+
+int file_close(int handle) {
+  file_error = 0;
+  if (close(handle) < 0) {
+    file_error = errno;
+    return -1;
+  }
+  return 0;
+}
+
+uint16_t file_read(int handle, void* buffer, uint16_t count) { return read_once(handle, buffer, count); }
+
+uint16_t file_write(int handle, const void* buffer, uint16_t count) { return write_once(handle, buffer, count); }
+
+uint16_t file_read_far(int handle, void* buffer, uint16_t count) { return read_once(handle, buffer, count); }
+
+uint16_t file_write_far(int handle, const void* buffer, uint16_t count) { return write_once(handle, buffer, count); }
+
+int32_t file_seek(int handle, int32_t offset, uint8_t origin) {
+  file_error = 0;
+  int whence = whence_of(origin);
+  if (whence < 0) {
+    file_error = EINVAL;
+    return -1;
+  }
+  return seek_once(handle, offset, whence);
+}
+
+// Counts from the current position, so that it tells where the file stands
+// without moving it.
+int32_t file_seek_zero(int handle) { return file_seek(handle, 0, kSeekCurrent); }
+
+int32_t file_length(int handle) {
+  file_error = 0;
+  int32_t position = seek_once(handle, 0, SEEK_CUR);
+  if (position < 0)
+    return -1;
+  int32_t size = seek_once(handle, 0, SEEK_END);
+  if (size < 0)
+    return -1;
+  if (seek_once(handle, position, SEEK_SET) < 0)
+    return -1;
+  return size;
+}
+
+int save_block(const char* name, const void* buffer, uint16_t length) {
+  file_error = 0;
+  // An existing target that may not be written is not replaced: the rename
+  // below would otherwise slip past its permission bits.
+  mode_t mode = default_mode();
+  struct stat target;
+  if (stat(name, &target) == 0) {
+    int probe = open(name, O_WRONLY | O_CLOEXEC);
+    if (probe < 0) {
+      file_error = errno;
+      return 0;
+    }
+    close(probe);
+    mode = target.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    file_error = errno;
+    return 0;
+  }
+
+  std::string temp = folder_of(name) + "/.";
+  const char* base = strrchr(name, '/');
+  temp += base ? base + 1 : name;
+  temp += ".XXXXXX";
+  int handle = mkostemp(temp.data(), O_CLOEXEC);
+  if (handle < 0) {
+    file_error = errno;
+    return 0;
+  }
+  bool ok = write_all(handle, static_cast<const uint8_t*>(buffer), length);
+  int saved_error = file_error;
+  if (ok && fchmod(handle, mode) < 0) {
+    ok = false;
+    saved_error = errno;
+  }
+  if (ok && fsync(handle) < 0) {
+    ok = false;
+    saved_error = errno;
+  }
+  if (file_close(handle) < 0 && ok) {
+    ok = false;
+    saved_error = file_error;
+  }
+  if (ok && rename(temp.c_str(), name) < 0) {
+    ok = false;
+    saved_error = errno;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    file_error = saved_error;
+    return 0;
+  }
+  file_error = 0;
+  return 1;
+}

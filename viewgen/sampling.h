@@ -1,0 +1,31 @@
+// The sphere sampling: for every pixel of the 2R x 2R box, the map cell seen
+// there under the perspective view, or the off-planet mark.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kPixelTableRows = 128;
+constexpr int kPixelTableRowBytes = 256;
+constexpr uint8_t kOffPlanet = 0xFF;
+
+// Entry (r, k) holds the longitude byte at r * 256 + 2k and the latitude byte
+// at r * 256 + 2k + 1; (0xFF, 0xFF) marks an off-planet pixel. Only entries
+// with r, k < 2R are written.
+struct PixelTable {
+  uint8_t bytes[kPixelTableRows * kPixelTableRowBytes];
+};
+
+inline uint8_t longitude_byte(const PixelTable& table, int r, int k) {
+  return table.bytes[r * kPixelTableRowBytes + 2 * k];
+}
+inline uint8_t latitude_byte(const PixelTable& table, int r, int k) {
+  return table.bytes[r * kPixelTableRowBytes + 2 * k + 1];
+}
+inline bool on_planet(const PixelTable& table, int r, int k) {
+  return !(longitude_byte(table, r, k) == kOffPlanet && latitude_byte(table, r, k) == kOffPlanet);
+}
+
+// Fills the box of table for the view, printing "Calculating %d lines\n" and
+// one progress line per picture line through the console.
+// Requires: radius is 4..64 and a multiple of 4; phi and theta in -359..359.
+void sample_sphere(int radius, int phi, int theta, PixelTable* table);
