@@ -1,0 +1,32 @@
+// The gush runner: executes decoded plane codes as the 8086 would, over a
+// map and a destination that are 64 KB segments, with SI and DI wrapping at
+// 64 KB. Also lays a map file out as the gush reads it, and draws whole
+// frames the way the display program does.
+#pragma once
+
+#include <cstdint>
+
+#include "gush/format.h"
+#include "gush/reader.h"
+
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+
+// Runs plane code `plane` (0..3) with DS = source, ES = destination (each
+// kSegmentSize bytes) and the given SI and DI. Returns DI on return.
+uint16_t run_plane(const Gush& gush, int plane, const uint8_t* source, uint16_t si,
+                   uint8_t* destination, uint16_t di);
+
+// Lays the 32768-byte map out as 128 rows of 512 bytes, each row's 256 bytes
+// followed by the same 256 bytes again, so that SI = 0..255 turns the planet.
+// segment holds kSegmentSize bytes.
+void lay_out_map(const uint8_t* map, uint8_t* segment);
+
+// DI of the box's top-left pixel when the box sits at (160 - R, 100 - R) of a
+// 320 x 200 unchained screen.
+uint16_t centred_box_offset(int radius);
+
+// Runs entry i into planes[i] for i = 0..3, each from DI = di0: one frame of
+// the display with the box's left edge on a multiple of four.
+void draw_frame(const Gush& gush, const uint8_t* source, uint16_t si, uint8_t* const planes[4],
+                uint16_t di0);
