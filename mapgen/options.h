@@ -1,0 +1,25 @@
+// The map maker's command line. Without arguments the program seeds from the
+// clock and writes "TALU.DAT" in the current folder; the options choose the
+// seed, the file, and how much goes to the console. Parsing prints nothing:
+// the caller decides what to show.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct MapgenOptions {
+  bool seed_given = false;
+  uint16_t seed = 0;
+  std::string output;  // the map file's name
+  bool quiet = false;
+  bool verbose = false;
+};
+
+enum class ParseStatus { kRun, kHelp, kVersion, kError };
+
+// Reads argv[1..argc-1] into options, which start from the defaults. On
+// kError, error holds one sentence saying what is wrong.
+ParseStatus parse_mapgen_options(int argc, char** argv, MapgenOptions* options, std::string* error);
+
+// The text of --help.
+const char* mapgen_help_text();

@@ -1,0 +1,59 @@
+#include "mapgen/rescale.h"
+
+#include "common/console.h"
+#include "common/file.h"
+
+namespace {
+
+constexpr float kClassSpan = kHighestClass - kLowestClass;
+
+uint8_t map_bytes[kMapSize];
+
+}  // namespace
+
+Extremes add_base_level(HeightGrid& grid, int16_t base_level) {
+  Extremes extremes;
+  for (auto& row : grid) {
+    for (int16_t& cell : row) {
+      cell = static_cast<int16_t>(cell + base_level);
+      if (extremes.min > cell)
+        extremes.min = cell;
+      if (extremes.max < cell)
+        extremes.max = cell;
+    }
+  }
+  return extremes;
+}
+
+uint8_t height_class(int16_t height, Extremes extremes) {
+  int16_t d = static_cast<int16_t>(height - extremes.min);
+  int16_t w = static_cast<int16_t>(extremes.max - extremes.min);
+  // With no span at all (every final height 0) the formula divides 0 by 0.
+  // A cell at min gets the lowest class for every span there is, so a flat
+  // planet is taken as all lowest ground, the same class as its min.
+  if (w == 0)
+    return kLowestClass;
+  long double v = d * static_cast<long double>(kClassSpan) / w + kLowestClass;
+  return static_cast<uint8_t>(static_cast<int>(v));
+}
+
+void rescale_heights(const HeightGrid& grid, Extremes extremes, uint8_t map[kMapSize]) {
+  for (int r = 0; r < kGridRows; ++r) {
+    for (int c = 0; c < kGridColumns; ++c)
+      map[r * kGridColumns + c] = height_class(grid[r][c], extremes);
+  }
+}
+
+bool make_map_file(int16_t base_level, const char* name) {
+  HeightGrid& grid = settled_heights();
+  Extremes extremes = add_base_level(grid, base_level);
+  // The trailing blanks cover what is left of the last progress line.
+  console_print("Max: %d   Min: %d      \n", extremes.max, extremes.min);
+  console_print("Rescaling\n");
+  rescale_heights(grid, extremes, map_bytes);
+  if (save_block(name, map_bytes, kMapSize) == 0) {
+    console_print("ERROR: Cannot create file %s\n", name);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,40 @@
+// The last stage of the map maker: settles every cell of the height grid at
+// its final height by adding the base level, finds the extremes, maps every
+// height linearly onto the height classes 1..80 and writes the byte map as
+// the planet map file.
+//
+// The map file, "TALU.DAT" by default: 32768 bytes, no header. Byte
+// row * 256 + column is the height class of cell (row, column), rows from 0
+// (northmost) to 127, columns from 0 to 255; 1 is the lowest class and 80
+// marks exactly the cells at the highest final height.
+#pragma once
+
+#include <cstdint>
+
+#include "mapgen/heights.h"
+
+constexpr const char* kMapFileName = "TALU.DAT";
+constexpr int kMapSize = kGridRows * kGridColumns;
+constexpr int kLowestClass = 1;
+constexpr int kHighestClass = 80;
+
+// The extremes of the final heights. Both start the search at 0, so min is at
+// most 0 and max at least 0.
+struct Extremes {
+  int16_t max = 0;
+  int16_t min = 0;
+};
+
+// Adds base_level to every cell (wrapping) and returns the extremes.
+Extremes add_base_level(HeightGrid& grid, int16_t base_level);
+
+// The height class of a final height between the extremes.
+uint8_t height_class(int16_t height, Extremes extremes);
+
+// Fills map with the height class of every cell.
+void rescale_heights(const HeightGrid& grid, Extremes extremes, uint8_t map[kMapSize]);
+
+// The whole stage over the settled grid, with its console lines: returns
+// false, after printing the error line, when the file cannot be written
+// (file_error tells why); the file is then as it was before.
+bool make_map_file(int16_t base_level, const char* name);
