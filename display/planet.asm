@@ -1,0 +1,578 @@
+; PLANET.COM: shows the planet of TALU.DAT turning in the view compiled into
+; GUSH.DAT, on VGA in unchained 320 x 200 mode with two pages flipped at the
+; vertical retrace. Any key ends it.
+;
+;   PLANET            the animation
+;   PLANET /DUMP n    draws one frame with turn n (0..255) and writes the four
+;                     planes of that page to DUMP.BIN (plane 0's 16000 bytes,
+;                     then planes 1, 2 and 3), for testing
+;
+; Both files are read from the current directory. A missing, short or
+; malformed file, too little memory or a bad command line prints one line and
+; ends with errorlevel 1, the screen left in text mode.
+;
+; Memory: the map gets a 64 KB segment of its own, laid out as the gush reads
+; it, 128 rows of 512 bytes, each row's 256 bytes followed by the same 256
+; bytes again, so that SI = 0..255 turns the planet. The gush gets a second
+; 64 KB segment and is loaded at GUSH_LOAD_OFFSET; its code holds no absolute
+; address. Build: nasm -f bin -o PLANET.COM planet.asm (palette.inc is made
+; from the project's palette at build time).
+
+        cpu     8086
+        org     100h
+
+DOS                     equ 21h
+DOS_PRINT               equ 09h
+DOS_CREATE              equ 3Ch
+DOS_OPEN_READ           equ 3D00h
+DOS_CLOSE               equ 3Eh
+DOS_READ                equ 3Fh
+DOS_WRITE               equ 40h
+DOS_DELETE              equ 41h
+DOS_ALLOCATE            equ 48h
+DOS_RESIZE              equ 4Ah
+DOS_EXIT_OK             equ 4C00h
+DOS_EXIT_FAILED         equ 4C01h
+BIOS_VIDEO              equ 10h
+BIOS_KEYBOARD           equ 16h
+KEY_READ                equ 00h
+KEY_PEEK                equ 01h
+MODE_TEXT               equ 0003h
+MODE_320X200            equ 0013h
+
+PSP_TAIL_LENGTH         equ 80h
+PSP_TAIL                equ 81h
+TAIL_MAX_LENGTH         equ 126         ; leaves room for the closing CR
+CR                      equ 0Dh
+LF                      equ 0Ah
+
+SEGMENT_PARAGRAPHS      equ 1000h       ; 64 KB
+STACK_BYTES             equ 512
+
+MAP_FILE_BYTES          equ 32768
+MAP_ROWS                equ 128
+MAP_COLUMNS             equ 256
+MAP_FILE_OFFSET         equ 8000h       ; read into the upper half, laid out downward
+MAP_TURNS               equ 256
+
+GUSH_LOAD_OFFSET        equ 16
+GUSH_READ_LIMIT         equ 10000h - GUSH_LOAD_OFFSET   ; a read this long means too large
+GUSH_PLANES             equ 4
+GUSH_ENTRY_SIZE         equ 3
+GUSH_HEADER_BYTES       equ 1 + GUSH_PLANES * GUSH_ENTRY_SIZE
+GUSH_MIN_BYTES          equ GUSH_HEADER_BYTES + GUSH_PLANES  ; four lone RETFs
+GUSH_JUMP_NEAR          equ 0E9h
+MIN_RADIUS              equ 4
+MAX_RADIUS              equ 64
+RADIUS_STEP_MASK        equ 3
+
+VGA_SEGMENT             equ 0A000h
+SCREEN_CENTRE_X         equ 160
+SCREEN_CENTRE_Y         equ 100
+PLANE_ROW_BYTES         equ 80
+PIXELS_PER_BYTE_COLUMN  equ 4           ; one byte of a plane per four screen columns
+PAGE_BYTES              equ PLANE_ROW_BYTES * 200     ; 16000 a plane
+PAGE_0                  equ 0
+PAGE_1                  equ 4000h
+DUMP_BYTES              equ GUSH_PLANES * PAGE_BYTES  ; 64000
+
+SEQ_INDEX               equ 3C4h
+SEQ_MAP_MASK            equ 02h
+SEQ_MEMORY_MODE         equ 04h
+MEMORY_MODE_UNCHAINED   equ 06h         ; chain-4 and odd/even off, all 256 KB
+ALL_PLANES              equ 0Fh
+CRTC_INDEX              equ 3D4h
+CRTC_START_HIGH         equ 0Ch
+CRTC_START_LOW          equ 0Dh
+CRTC_UNDERLINE          equ 14h
+UNDERLINE_NO_DWORD      equ 00h
+CRTC_MODE_CONTROL       equ 17h
+MODE_CONTROL_BYTE       equ 0E3h
+GC_INDEX                equ 3CEh
+GC_READ_MAP             equ 04h
+DAC_WRITE_INDEX         equ 3C8h
+DAC_DATA                equ 3C9h
+INPUT_STATUS            equ 3DAh
+IN_VERTICAL_RETRACE     equ 08h
+
+start:
+        cld
+        mov     sp, stack_top
+        call    claim_memory
+        call    parse_command_tail
+        call    load_map
+        call    load_gush
+        call    enter_unchained_mode
+        call    load_palette
+        call    clear_screen
+        cmp     byte [dump_mode], 0
+        jne     dump_frame
+
+animate:
+        mov     bx, [hidden_page]
+        call    draw_frame
+        mov     bx, [hidden_page]
+        call    show_page
+        xor     word [hidden_page], PAGE_0 ^ PAGE_1
+        inc     byte [turn]             ; 0..255, wrapping
+        mov     ah, KEY_PEEK
+        int     BIOS_KEYBOARD
+        jz      animate
+        mov     ah, KEY_READ
+        int     BIOS_KEYBOARD
+        call    leave_graphics_mode
+        mov     ax, DOS_EXIT_OK
+        int     DOS
+
+; Draws one frame on page 1, copies its four planes into the map segment
+; (the map is no longer needed) and writes them as DUMP.BIN.
+dump_frame:
+        mov     bx, PAGE_1
+        call    draw_frame
+        mov     ax, [map_segment]
+        mov     es, ax
+        push    ds
+        mov     ax, VGA_SEGMENT
+        mov     ds, ax
+        xor     di, di
+        mov     dx, GC_INDEX
+        xor     bl, bl
+.plane:
+        mov     al, GC_READ_MAP
+        mov     ah, bl
+        out     dx, ax
+        mov     si, PAGE_1
+        mov     cx, PAGE_BYTES / 2
+        rep     movsw
+        inc     bl
+        cmp     bl, GUSH_PLANES
+        jb      .plane
+        pop     ds
+        call    leave_graphics_mode
+
+        mov     dx, dump_name
+        xor     cx, cx
+        mov     ah, DOS_CREATE
+        int     DOS
+        mov     dx, msg_dump_create
+        jc      fail
+        mov     bx, ax
+        push    ds
+        mov     ax, [map_segment]
+        mov     ds, ax
+        xor     dx, dx
+        mov     cx, DUMP_BYTES
+        mov     ah, DOS_WRITE
+        int     DOS
+        pop     ds
+        jc      .write_failed
+        cmp     ax, DUMP_BYTES
+        jne     .write_failed
+        mov     ah, DOS_CLOSE
+        int     DOS
+        jc      .close_failed
+        mov     ax, DOS_EXIT_OK
+        int     DOS
+.write_failed:
+        mov     ah, DOS_CLOSE
+        int     DOS
+.close_failed:
+        ; A short DUMP.BIN must not pass for a picture.
+        mov     dx, dump_name
+        mov     ah, DOS_DELETE
+        int     DOS
+        mov     dx, msg_dump_write
+        jmp     fail
+
+; Prints the '$'-terminated line at DS:DX and ends with errorlevel 1.
+fail:
+        push    dx
+        call    leave_graphics_mode
+        pop     dx
+        mov     ah, DOS_PRINT
+        int     DOS
+        mov     ax, DOS_EXIT_FAILED
+        int     DOS
+
+; A .COM program owns all free memory: shrink to the image and its stack,
+; then take one 64 KB block for the map and one for the gush.
+claim_memory:
+        mov     bx, (program_end - $$ + 100h + 15) / 16
+        mov     ah, DOS_RESIZE
+        int     DOS
+        mov     dx, msg_memory
+        jc      fail
+        mov     bx, SEGMENT_PARAGRAPHS
+        mov     ah, DOS_ALLOCATE
+        int     DOS
+        jc      fail
+        mov     [map_segment], ax
+        mov     bx, SEGMENT_PARAGRAPHS
+        mov     ah, DOS_ALLOCATE
+        int     DOS
+        jc      fail
+        mov     [gush_segment], ax
+        ret
+
+; Sets dump_mode and turn from the command tail: empty, or /DUMP n with
+; n decimal 0..255, blanks around the parts; letters in either case.
+parse_command_tail:
+        mov     bl, [PSP_TAIL_LENGTH]
+        cmp     bl, TAIL_MAX_LENGTH
+        jbe     .length_ok
+        mov     bl, TAIL_MAX_LENGTH
+.length_ok:
+        xor     bh, bh
+        mov     byte [PSP_TAIL + bx], CR
+        mov     si, PSP_TAIL
+        call    skip_blanks
+        cmp     al, CR
+        je      .done
+        cmp     al, '/'
+        jne     .usage
+        inc     si
+        mov     di, dump_word
+.letter:
+        mov     ah, [di]
+        test    ah, ah
+        jz      .number
+        lodsb
+        and     al, 0DFh                ; upper case; harmless for non-letters here
+        cmp     al, ah
+        jne     .usage
+        inc     di
+        jmp     .letter
+.number:
+        call    skip_blanks
+        xor     dx, dx                  ; the value
+        xor     cx, cx                  ; digits seen
+.digit:
+        mov     al, [si]
+        sub     al, '0'
+        cmp     al, 9
+        ja      .digits_end
+        inc     si
+        inc     cx
+        xor     ah, ah
+        xchg    ax, dx
+        mov     bl, 10
+        mul     bl                      ; AX = value * 10, DX's digit kept
+        add     dx, ax
+        cmp     dx, MAP_TURNS - 1
+        ja      .usage
+        jmp     .digit
+.digits_end:
+        jcxz    .usage
+        call    skip_blanks
+        cmp     al, CR
+        jne     .usage
+        mov     [turn], dx
+        mov     byte [dump_mode], 1
+.done:
+        ret
+.usage:
+        mov     dx, msg_usage
+        jmp     fail
+
+; Moves SI past spaces and tabs; returns the next character in AL.
+skip_blanks:
+        mov     al, [si]
+        cmp     al, ' '
+        je      .blank
+        cmp     al, 9
+        je      .blank
+        ret
+.blank:
+        inc     si
+        jmp     skip_blanks
+
+; Reads TALU.DAT (exactly 32768 bytes) into the upper half of the map
+; segment and lays it out from offset 0 upward. Row r goes to 512r and
+; 512r + 256; its source, 8000h + 256r, is never behind what row r - 1 has
+; written, so the forward copy only ever overwrites rows already done.
+load_map:
+        mov     dx, talu_name
+        mov     ax, DOS_OPEN_READ
+        int     DOS
+        mov     dx, msg_talu_open
+        jc      fail
+        mov     bx, ax
+        push    ds
+        mov     ax, [map_segment]
+        mov     ds, ax
+        mov     dx, MAP_FILE_OFFSET
+        mov     cx, MAP_FILE_BYTES
+        mov     ah, DOS_READ
+        int     DOS
+        pop     ds
+        mov     dx, msg_talu_read
+        jc      fail
+        mov     dx, msg_talu_size
+        cmp     ax, MAP_FILE_BYTES
+        jne     fail
+        call    expect_end_of_file
+        mov     ah, DOS_CLOSE
+        int     DOS
+        mov     dx, msg_talu_read
+        jc      fail
+
+        push    ds
+        push    es
+        mov     ax, [map_segment]
+        mov     ds, ax
+        mov     es, ax
+        mov     si, MAP_FILE_OFFSET
+        xor     di, di
+        mov     dx, MAP_ROWS
+.row:
+        mov     cx, MAP_COLUMNS / 2
+        rep     movsw
+        sub     si, MAP_COLUMNS
+        mov     cx, MAP_COLUMNS / 2
+        rep     movsw
+        dec     dx
+        jnz     .row
+        pop     es
+        pop     ds
+        ret
+
+; With the file of handle BX read as far as it should go, fails with the
+; message at DX unless nothing is left.
+expect_end_of_file:
+        push    dx
+        mov     dx, spare_byte
+        mov     cx, 1
+        mov     ah, DOS_READ
+        int     DOS
+        pop     dx
+        jc      fail
+        test    ax, ax
+        jnz     fail
+        ret
+
+; Reads GUSH.DAT into the gush segment at GUSH_LOAD_OFFSET and checks what
+; can be checked without running it: its length, the radius byte and that
+; each entry is a near jump landing inside the plane codes. Sets the entry
+; pointer and the box offset.
+load_gush:
+        mov     dx, gush_name
+        mov     ax, DOS_OPEN_READ
+        int     DOS
+        mov     dx, msg_gush_open
+        jc      fail
+        mov     bx, ax
+        push    ds
+        mov     ax, [gush_segment]
+        mov     ds, ax
+        mov     dx, GUSH_LOAD_OFFSET
+        mov     cx, GUSH_READ_LIMIT
+        mov     ah, DOS_READ
+        int     DOS
+        pop     ds
+        mov     dx, msg_gush_read
+        jc      fail
+        mov     dx, msg_gush_large
+        cmp     ax, GUSH_READ_LIMIT
+        je      fail
+        mov     dx, msg_gush_short
+        cmp     ax, GUSH_MIN_BYTES
+        jb      fail
+        mov     [gush_bytes], ax
+        mov     ah, DOS_CLOSE
+        int     DOS
+        mov     dx, msg_gush_read
+        jc      fail
+
+        push    es
+        mov     ax, [gush_segment]
+        mov     es, ax
+        mov     dx, msg_gush_radius
+        mov     al, [es:GUSH_LOAD_OFFSET]
+        cmp     al, MIN_RADIUS
+        jb      fail
+        cmp     al, MAX_RADIUS
+        ja      fail
+        test    al, RADIUS_STEP_MASK
+        jnz     fail
+        xor     ah, ah
+        mov     [radius], ax
+
+        mov     dx, msg_gush_entries
+        mov     bx, GUSH_LOAD_OFFSET + 1        ; entry 0 in the segment
+        mov     cx, 4                           ; file offset the displacement counts from
+.entry:
+        cmp     byte [es:bx], GUSH_JUMP_NEAR
+        jne     fail
+        mov     ax, [es:bx + 1]
+        add     ax, cx                          ; target, as a file offset, mod 64 KB
+        cmp     ax, GUSH_HEADER_BYTES
+        jb      fail
+        cmp     ax, [gush_bytes]
+        jae     fail
+        add     bx, GUSH_ENTRY_SIZE
+        add     cx, GUSH_ENTRY_SIZE
+        cmp     bx, GUSH_LOAD_OFFSET + GUSH_HEADER_BYTES
+        jb      .entry
+        pop     es
+
+        mov     ax, [gush_segment]
+        mov     [gush_entry + 2], ax
+        ; DI0 = (100 - R) * 80 + (160 - R) / 4, the box's top-left pixel
+        mov     ax, SCREEN_CENTRE_Y
+        sub     ax, [radius]
+        mov     bx, PLANE_ROW_BYTES
+        mul     bx
+        mov     bx, SCREEN_CENTRE_X
+        sub     bx, [radius]
+        shr     bx, 1
+        shr     bx, 1
+        add     ax, bx
+        mov     [box_offset], ax
+        ret
+
+enter_unchained_mode:
+        mov     ax, MODE_320X200
+        int     BIOS_VIDEO
+        mov     byte [graphics_mode], 1
+        mov     dx, SEQ_INDEX
+        mov     ax, (MEMORY_MODE_UNCHAINED << 8) | SEQ_MEMORY_MODE
+        out     dx, ax
+        mov     dx, CRTC_INDEX
+        mov     ax, (UNDERLINE_NO_DWORD << 8) | CRTC_UNDERLINE
+        out     dx, ax
+        mov     ax, (MODE_CONTROL_BYTE << 8) | CRTC_MODE_CONTROL
+        out     dx, ax
+        ret
+
+leave_graphics_mode:
+        cmp     byte [graphics_mode], 0
+        je      .done
+        mov     ax, MODE_TEXT
+        int     BIOS_VIDEO
+        mov     byte [graphics_mode], 0
+.done:
+        ret
+
+load_palette:
+        mov     dx, DAC_WRITE_INDEX
+        xor     al, al
+        out     dx, al
+        inc     dx                      ; DAC_DATA
+        mov     si, palette
+        mov     cx, PALETTE_SIZE * 3
+.component:
+        lodsb
+        out     dx, al
+        loop    .component
+        ret
+
+; Both pages, all four planes, to colour 0.
+clear_screen:
+        push    es
+        mov     dx, SEQ_INDEX
+        mov     ax, (ALL_PLANES << 8) | SEQ_MAP_MASK
+        out     dx, ax
+        mov     ax, VGA_SEGMENT
+        mov     es, ax
+        xor     di, di
+        xor     ax, ax
+        mov     cx, 8000h               ; 64 KB of each plane
+        rep     stosw
+        pop     es
+        ret
+
+; Draws the planet with the current turn on the page at offset BX: entry i
+; into plane i, each from DI0 = BX + box offset, with DS:SI the map turned
+; by SI = turn, ES = video memory, the direction flag clear.
+draw_frame:
+        push    ds
+        push    es
+        push    bp
+        mov     bp, [box_offset]
+        add     bp, bx
+        mov     si, [turn]
+        mov     word [gush_entry], GUSH_LOAD_OFFSET + 1
+        mov     ax, VGA_SEGMENT
+        mov     es, ax
+        mov     ax, [map_segment]
+        mov     ds, ax
+        mov     dx, SEQ_INDEX
+        mov     bl, 1                   ; map mask of plane 0
+.plane:
+        mov     al, SEQ_MAP_MASK
+        mov     ah, bl
+        out     dx, ax
+        mov     di, bp
+        cld
+        call    far [cs:gush_entry]
+        add     word [cs:gush_entry], GUSH_ENTRY_SIZE
+        shl     bl, 1
+        cmp     bl, 1 << GUSH_PLANES
+        jb      .plane
+        pop     bp
+        pop     es
+        pop     ds
+        ret
+
+; Shows the page at offset BX: the start address is set outside the retrace
+; and latched at the next one, after which the other page is hidden.
+show_page:
+        mov     dx, INPUT_STATUS
+.wait_display:
+        in      al, dx
+        test    al, IN_VERTICAL_RETRACE
+        jnz     .wait_display
+        mov     dx, CRTC_INDEX
+        mov     al, CRTC_START_HIGH
+        mov     ah, bh
+        out     dx, ax
+        mov     al, CRTC_START_LOW
+        mov     ah, bl
+        out     dx, ax
+        mov     dx, INPUT_STATUS
+.wait_retrace:
+        in      al, dx
+        test    al, IN_VERTICAL_RETRACE
+        jz      .wait_retrace
+        ret
+
+talu_name       db 'TALU.DAT', 0
+gush_name       db 'GUSH.DAT', 0
+dump_name       db 'DUMP.BIN', 0
+dump_word       db 'DUMP', 0
+
+msg_usage       db 'Usage: PLANET [/DUMP n]   (n = 0..255)', CR, LF, '$'
+msg_memory      db 'ERROR: Not enough memory', CR, LF, '$'
+msg_talu_open   db 'ERROR: Cannot open TALU.DAT', CR, LF, '$'
+msg_talu_read   db 'ERROR: Cannot read TALU.DAT', CR, LF, '$'
+msg_talu_size   db 'ERROR: TALU.DAT is not 32768 bytes long', CR, LF, '$'
+msg_gush_open   db 'ERROR: Cannot open GUSH.DAT', CR, LF, '$'
+msg_gush_read   db 'ERROR: Cannot read GUSH.DAT', CR, LF, '$'
+msg_gush_short  db 'ERROR: GUSH.DAT is too short', CR, LF, '$'
+msg_gush_large  db 'ERROR: GUSH.DAT is too long', CR, LF, '$'
+msg_gush_radius db 'ERROR: GUSH.DAT has a bad radius (not 4..64 in steps of 4)', CR, LF, '$'
+msg_gush_entries db 'ERROR: GUSH.DAT has a bad entry table', CR, LF, '$'
+msg_dump_create db 'ERROR: Cannot create DUMP.BIN', CR, LF, '$'
+msg_dump_write  db 'ERROR: Cannot write DUMP.BIN', CR, LF, '$'
+
+dump_mode       db 0
+graphics_mode   db 0
+turn            dw 0
+hidden_page     dw PAGE_1
+gush_entry      dw 0, 0                 ; offset, segment of the entry to call
+map_segment     dw 0
+gush_segment    dw 0
+gush_bytes      dw 0
+radius          dw 0
+box_offset      dw 0
+
+palette:
+%include "palette.inc"
+
+image_end:
+        absolute image_end
+spare_byte      resb 1
+        alignb  2
+stack_bottom    resb STACK_BYTES
+stack_top:
+program_end:
