@@ -2,6 +2,7 @@
 // the gush (see gush/format.h) and, as the last step of viewgen, writes it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "gush/format.h"
@@ -14,3 +15,23 @@ enum class GushStatus { kDone, kOutOfSpace };
 // as the write offset passes kSpaceLimit after a pixel; buffer then holds
 // what was emitted so far. Prints nothing.
 GushStatus generate_gush(int radius, const PixelTable& table, uint8_t* buffer, uint16_t* length);
+
+// Writes ADD DI,step into out in its shorter form: 83 C7 n for steps up to
+// 127, else 81 C7 lo hi. Returns the number of bytes written, 3 or 4.
+// Requires: step > 0.
+int encode_di_step(uint16_t step, uint8_t* out);
+
+// Where compile_gush gets its buffer; the block is released with free().
+using GushAllocator = void* (*)(size_t size);
+
+// The last step of viewgen: prints "Compiling data\n", takes a buffer of
+// kGushBufferSize bytes from allocate, compiles the gush and saves it as
+// file_name through save_block, then reports its length. Returns the exit
+// status of the run:
+//   0  saved, "\nData saved to %s, length %.0f bytes\n"
+//   1  allocate gave nothing: "ERROR: Run out of memory\n"
+//   0  the gush passed the space limit: the two-line apology, no file
+//   1  the file could not be written: "ERROR: Cannot create %s\n", and the
+//      system's reason on standard error; an existing file is left as it was
+// The console lines go through the console printer.
+int compile_gush(int radius, const PixelTable& table, const char* file_name, GushAllocator allocate);

@@ -1,0 +1,147 @@
+#include "viewgen/compile.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/console.h"
+#include "common/file.h"
+
+namespace {
+
+// An 80-byte plane row holds R/2 bytes of the box; a row end steps over the
+// rest. The screen is 4 * 80 pixels wide.
+constexpr int kPlaneColumnsPerRow = kPlaneRowBytes * kGushPlanes;
+constexpr uint16_t kLargestShortSkip = 127;
+
+// Where the next byte of the gush goes, and what the code emitted so far
+// leaves pending at run time.
+struct Emitter {
+  uint8_t* buffer;
+  uint16_t offset;
+  uint16_t skip;  // destination bytes to step over before the next pixel
+  bool held;      // AL holds a pixel whose store has not been emitted
+};
+
+void emit_byte(Emitter* e, uint8_t value) { e->buffer[e->offset++] = value; }
+
+void emit_word(Emitter* e, uint16_t value) {
+  emit_byte(e, static_cast<uint8_t>(value & 0xFF));
+  emit_byte(e, static_cast<uint8_t>(value >> 8));
+}
+
+void store_held_pixel(Emitter* e) {
+  if (!e->held)
+    return;
+  emit_byte(e, kOpStosb);
+  e->held = false;
+}
+
+void emit_skip(Emitter* e) {
+  store_held_pixel(e);
+  e->offset = static_cast<uint16_t>(e->offset + encode_di_step(e->skip, e->buffer + e->offset));
+  e->skip = 0;
+}
+
+void emit_pixel(Emitter* e, uint8_t longitude, uint8_t latitude) {
+  if (e->skip != 0)
+    emit_skip(e);
+  uint16_t displacement = static_cast<uint16_t>(kSourceRowPitch * latitude + longitude);
+  emit_byte(e, kOpMovByte);
+  if (e->held) {
+    emit_byte(e, kModRmAhSi);
+    emit_word(e, displacement);
+    emit_byte(e, kOpStosw);
+    e->held = false;
+  } else {
+    emit_byte(e, kModRmAlSi);
+    emit_word(e, displacement);
+    e->held = true;
+  }
+}
+
+// Compiles plane code `plane` from e->offset on. Returns false as soon as
+// the write offset passes the space limit after a pixel.
+bool compile_plane(int radius, const PixelTable& table, int plane, Emitter* e) {
+  int box = 2 * radius;
+  uint16_t row_end_skip = static_cast<uint16_t>((kPlaneColumnsPerRow - box) / kGushPlanes);
+  e->skip = 0;
+  e->held = false;
+  for (int r = 0; r < box; ++r) {
+    for (int k = plane; k < box; k += kGushPlanes) {
+      if (on_planet(table, r, k))
+        emit_pixel(e, longitude_byte(table, r, k), latitude_byte(table, r, k));
+      else
+        ++e->skip;
+      if (e->offset > kSpaceLimit)
+        return false;
+    }
+    e->skip = static_cast<uint16_t>(e->skip + row_end_skip);
+  }
+  store_held_pixel(e);
+  emit_byte(e, kOpRetf);
+  return true;
+}
+
+void patch_entry(uint8_t* buffer, int plane, uint16_t plane_start) {
+  uint16_t displacement = static_cast<uint16_t>(plane_start - entry_base(plane));
+  buffer[entry_offset(plane) + 1] = static_cast<uint8_t>(displacement & 0xFF);
+  buffer[entry_offset(plane) + 2] = static_cast<uint8_t>(displacement >> 8);
+}
+
+}  // namespace
+
+int encode_di_step(uint16_t step, uint8_t* out) {
+  if (step <= kLargestShortSkip) {
+    out[0] = kOpAddImm8;
+    out[1] = kModRmDi;
+    out[2] = static_cast<uint8_t>(step);
+    return 3;
+  }
+  out[0] = kOpAddImm16;
+  out[1] = kModRmDi;
+  out[2] = static_cast<uint8_t>(step & 0xFF);
+  out[3] = static_cast<uint8_t>(step >> 8);
+  return 4;
+}
+
+GushStatus generate_gush(int radius, const PixelTable& table, uint8_t* buffer, uint16_t* length) {
+  buffer[0] = static_cast<uint8_t>(radius & 0xFF);
+  for (int plane = 0; plane < kGushPlanes; ++plane)
+    buffer[entry_offset(plane)] = kOpJumpNear;
+
+  Emitter e = {buffer, kGushHeaderSize, 0, false};
+  for (int plane = 0; plane < kGushPlanes; ++plane) {
+    uint16_t plane_start = e.offset;
+    if (!compile_plane(radius, table, plane, &e)) {
+      *length = e.offset;
+      return GushStatus::kOutOfSpace;
+    }
+    patch_entry(buffer, plane, plane_start);
+  }
+  *length = e.offset;
+  return GushStatus::kDone;
+}
+
+int compile_gush(int radius, const PixelTable& table, const char* file_name, GushAllocator allocate) {
+  console_print("Compiling data\n");
+  uint8_t* buffer = static_cast<uint8_t*>(allocate(kGushBufferSize));
+  if (!buffer) {
+    console_print("ERROR: Run out of memory\n");
+    return 1;
+  }
+  uint16_t length = 0;
+  if (generate_gush(radius, table, buffer, &length) == GushStatus::kOutOfSpace) {
+    console_print("Sorry, run out of space for gush\nTry a smaller planet radius\n");
+    free(buffer);
+    return 0;
+  }
+  if (!save_block(file_name, buffer, length)) {
+    console_print("ERROR: Cannot create %s\n", file_name);
+    fprintf(stderr, "viewgen: %s: %s\n", file_name, strerror(file_error));
+    free(buffer);
+    return 1;
+  }
+  console_print("\nData saved to %s, length %.0f bytes\n", file_name, static_cast<double>(length));
+  free(buffer);
+  return 0;
+}

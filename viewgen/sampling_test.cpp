@@ -1,0 +1,187 @@
+#include "viewgen/sampling.h"
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "common/console.h"
+
+namespace {
+
+struct Cell {
+  int row, column;
+  int longitude, latitude;
+};
+
+struct View {
+  int radius, phi, theta;
+};
+
+class SamplingTest : public ::testing::Test {
+ protected:
+  // The announcement is not quiet; it goes nowhere here.
+  void SetUp() override {
+    sink = fopen("/dev/null", "w");
+    set_console_output(sink);
+    set_console_quiet(true);
+  }
+  void TearDown() override {
+    set_console_quiet(false);
+    set_console_output(nullptr);
+    fclose(sink);
+  }
+
+  void sample(const View& view) {
+    memset(table.bytes, 0, sizeof table.bytes);
+    sample_sphere(view.radius, view.phi, view.theta, &table);
+  }
+
+  int count_on_planet(int radius) const {
+    int count = 0;
+    for (int r = 0; r < 2 * radius; ++r)
+      for (int k = 0; k < 2 * radius; ++k)
+        count += on_planet(table, r, k);
+    return count;
+  }
+
+  FILE* sink = nullptr;
+  PixelTable table;
+};
+
+// The pixel centres within the disc: x^2 + y^2 <= R^2 at half-unit positions.
+int disc_pixels(int radius) {
+  int count = 0;
+  for (int r = 0; r < 2 * radius; ++r) {
+    for (int k = 0; k < 2 * radius; ++k) {
+      double x = k + 0.5 - radius, y = radius - 0.5 - r;
+      count += x * x + y * y <= radius * radius;
+    }
+  }
+  return count;
+}
+
+struct WorkedExample {
+  View view;
+  Cell cell;
+};
+
+const WorkedExample kWorkedExamples[] = {
+    {{4, 0, 0}, {3, 3, 58, 58}},      {{4, 0, 0}, {3, 4, 69, 58}},
+    {{4, 0, 0}, {4, 3, 58, 69}},      {{4, 0, 0}, {4, 4, 69, 69}},
+    {{4, 0, 0}, {0, 3, 53, 20}},      {{4, 0, 0}, {3, 0, 20, 58}},
+    {{4, 0, 0}, {3, 7, 107, 58}},     {{4, 0, 0}, {7, 4, 74, 107}},
+    {{32, 0, 0}, {31, 31, 63, 63}},   {{32, 0, 0}, {31, 32, 64, 63}},
+    {{32, 0, 0}, {32, 31, 63, 64}},   {{32, 0, 0}, {32, 32, 64, 64}},
+    {{32, 0, 0}, {0, 31, 60, 7}},     {{32, 0, 0}, {31, 0, 7, 63}},
+    {{32, 0, 0}, {31, 63, 120, 63}},  {{32, 0, 0}, {63, 32, 67, 120}},
+    {{32, 180, 0}, {31, 31, 192, 64}}, {{32, 180, 0}, {31, 32, 191, 64}},
+    {{32, 0, 90}, {0, 31, 7, 64}},    {{32, 0, 90}, {31, 0, 60, 120}},
+    {{32, 0, 90}, {31, 31, 63, 64}},
+};
+
+// Every worked example lies well clear of a cell boundary, so each byte is
+// exact whatever the precision of the arithmetic.
+TEST_F(SamplingTest, WorkedExamples) {
+  for (const WorkedExample& example : kWorkedExamples) {
+    sample(example.view);
+    const Cell& cell = example.cell;
+    SCOPED_TRACE(testing::Message() << "R=" << example.view.radius << " phi=" << example.view.phi
+                                    << " theta=" << example.view.theta << " entry (" << cell.row
+                                    << ", " << cell.column << ")");
+    EXPECT_EQ(longitude_byte(table, cell.row, cell.column), cell.longitude);
+    EXPECT_EQ(latitude_byte(table, cell.row, cell.column), cell.latitude);
+  }
+}
+
+// At phi 90 the middle pixels' longitude angles are a quarter and three
+// quarters of pi, within rounding of cells 32 and 96: either neighbour will
+// do there. Their latitude lies far from a boundary.
+TEST_F(SamplingTest, MiddlePixelsFacingThePoleLieOnLongitudeBoundaries) {
+  for (int radius : {4, 32, 64}) {
+    sample({radius, 90, 0});
+    int middle = radius;
+    SCOPED_TRACE(testing::Message() << "R=" << radius);
+    // Below the middle the far side faces the viewer and the bytes mirror.
+    auto either = [](int byte, int low) { return byte == low || byte == low + 1; };
+    EXPECT_TRUE(either(longitude_byte(table, middle - 1, middle - 1), 31));
+    EXPECT_TRUE(either(longitude_byte(table, middle - 1, middle), 95));
+    EXPECT_TRUE(either(longitude_byte(table, middle, middle - 1), 223));
+    EXPECT_TRUE(either(longitude_byte(table, middle, middle), 159));
+  }
+  sample({4, 90, 0});
+  EXPECT_EQ(latitude_byte(table, 3, 3), 120);
+  EXPECT_EQ(latitude_byte(table, 3, 4), 120);
+}
+
+TEST_F(SamplingTest, OnPlanetCountDependsOnRadiusAlone) {
+  const View kAngles[] = {{0, 0, 0}, {0, 90, 0}, {0, 37, -211}, {0, -359, 359}, {0, 180, 90}};
+  for (int radius = 4; radius <= 64; radius += 4) {
+    int expected = disc_pixels(radius);
+    for (View view : kAngles) {
+      view.radius = radius;
+      sample(view);
+      SCOPED_TRACE(testing::Message() << "R=" << radius << " phi=" << view.phi << " theta=" << view.theta);
+      EXPECT_EQ(count_on_planet(radius), expected);
+      EXPECT_FALSE(on_planet(table, 0, 0));
+    }
+  }
+  EXPECT_EQ(disc_pixels(4), 52);
+  sample({4, 0, 0});
+  EXPECT_EQ(count_on_planet(4), 52);
+}
+
+TEST_F(SamplingTest, CellsLieOnTheMap) {
+  sample({64, 123, -77});
+  for (int r = 0; r < 128; ++r) {
+    for (int k = 0; k < 128; ++k) {
+      if (on_planet(table, r, k)) {
+        EXPECT_LE(latitude_byte(table, r, k), 127) << r << ", " << k;
+      }
+    }
+  }
+}
+
+TEST_F(SamplingTest, WritesOnlyTheBox) {
+  memset(table.bytes, 0xAB, sizeof table.bytes);
+  sample_sphere(8, 10, 20, &table);
+  for (int r = 0; r < kPixelTableRows; ++r) {
+    for (int byte = 0; byte < kPixelTableRowBytes; ++byte) {
+      if (r < 16 && byte < 32)
+        continue;
+      ASSERT_EQ(table.bytes[r * kPixelTableRowBytes + byte], 0xAB) << r << ", " << byte;
+    }
+  }
+}
+
+TEST(SamplingConsoleTest, AnnouncesTheLinesAndCountsThemFromZero) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* stream = open_memstream(&text, &size);
+  set_console_output(stream);
+  static PixelTable table;
+  sample_sphere(4, 0, 0, &table);
+  set_console_output(nullptr);
+  fclose(stream);
+  EXPECT_STREQ(text,
+               "Calculating 8 lines\n"
+               "   Line: 0\r   Line: 1\r   Line: 2\r   Line: 3\r"
+               "   Line: 4\r   Line: 5\r   Line: 6\r   Line: 7\r");
+  free(text);
+}
+
+TEST(SamplingConsoleTest, QuietDropsTheProgressLinesOnly) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* stream = open_memstream(&text, &size);
+  set_console_output(stream);
+  set_console_quiet(true);
+  static PixelTable table;
+  sample_sphere(4, 0, 0, &table);
+  set_console_quiet(false);
+  set_console_output(nullptr);
+  fclose(stream);
+  EXPECT_STREQ(text, "Calculating 8 lines\n");
+  free(text);
+}
+
+}  // namespace
