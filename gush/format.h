@@ -26,6 +26,9 @@ constexpr int kEntrySize = 3;
 constexpr uint16_t kGushHeaderSize = 1 + kGushPlanes * kEntrySize;  // 13
 constexpr uint32_t kGushBufferSize = 0xFFFF;
 constexpr uint16_t kSpaceLimit = 65500;
+// A saved gush passed the space test after its last pixel, and only the
+// closing STOSB and RETF follow that test, so no gush is longer than this.
+constexpr uint32_t kMaxGushSize = kSpaceLimit + 2;
 
 constexpr int kMinRadius = 4;
 constexpr int kMaxRadius = 64;
@@ -46,6 +49,10 @@ constexpr int kMapRows = 128;
 constexpr int kMapColumns = 256;
 constexpr int kPlaneRowBytes = 80;    // one plane row of a 320-pixel unchained screen
 constexpr uint32_t kSegmentSize = 0x10000;
+// The largest D a MOV may carry: latitude 127, longitude 255.
+constexpr uint16_t kMaxSourceDisplacement = (kMapRows - 1) * kSourceRowPitch + (kMapColumns - 1);
+// The 3-byte ADD DI carries a signed byte, so it serves steps of 1..127 only.
+constexpr uint16_t kMaxShortStep = 127;
 
 // Offset of entry i, and of the byte its displacement counts from.
 constexpr uint16_t entry_offset(int i) { return static_cast<uint16_t>(1 + kEntrySize * i); }
