@@ -14,6 +14,7 @@
 
 constexpr int kGridRows = 128;
 constexpr int kGridColumns = 256;
+constexpr int kGridCells = kGridRows * kGridColumns;
 
 using HeightGrid = int16_t[kGridRows][kGridColumns];
 

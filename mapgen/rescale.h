@@ -14,7 +14,7 @@
 #include "mapgen/heights.h"
 
 constexpr const char* kMapFileName = "TALU.DAT";
-constexpr int kMapSize = kGridRows * kGridColumns;
+constexpr int kMapSize = kGridCells;
 constexpr int kLowestClass = 1;
 constexpr int kHighestClass = 80;
 
