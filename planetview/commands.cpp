@@ -1,0 +1,99 @@
+#include "planetview/commands.h"
+
+#include "common/console.h"
+#include "planetview/dump.h"
+#include "planetview/gif_writer.h"
+#include "planetview/pictures.h"
+#include "planetview/png_writer.h"
+#include "planetview/save_file.h"
+
+namespace {
+
+bool write_picture(const char* path, int width, int height, const std::vector<uint8_t>& bytes,
+                   std::string* error) {
+  if (!save_file(path, bytes, error))
+    return false;
+  console_print("%s: %d x %d pixels, %zu bytes\n", path, width, height, bytes.size());
+  return true;
+}
+
+bool write_png(const char* path, const Picture& picture, std::string* error) {
+  std::vector<uint8_t> png;
+  if (!encode_png(picture.pixels.data(), picture.width, picture.height, &png, error)) {
+    *error = std::string(path) + ": " + *error;
+    return false;
+  }
+  return write_picture(path, picture.width, picture.height, png, error);
+}
+
+bool run_map(const PlanetviewOptions& options, std::string* error) {
+  uint8_t map[kMapSize];
+  if (!load_map(options.map_path.c_str(), map, error))
+    return false;
+  return write_png(options.output_path.c_str(), make_map_picture(map, options.scale), error);
+}
+
+bool load_both(const PlanetviewOptions& options, uint8_t map[kMapSize], Gush* gush,
+               std::string* error) {
+  return load_map(options.map_path.c_str(), map, error) &&
+         load_gush(options.gush_path.c_str(), gush, error);
+}
+
+bool run_disc(const PlanetviewOptions& options, std::string* error) {
+  uint8_t map[kMapSize];
+  Gush gush;
+  if (!load_both(options, map, &gush, error))
+    return false;
+  Picture picture = make_disc_picture(gush, map, options.turn, options.scale);
+  return write_png(options.output_path.c_str(), picture, error);
+}
+
+bool run_spin(const PlanetviewOptions& options, std::string* error) {
+  uint8_t map[kMapSize];
+  Gush gush;
+  if (!load_both(options, map, &gush, error))
+    return false;
+  const char* path = options.output_path.c_str();
+  std::vector<uint8_t> gif;
+  if (!encode_spin(gush, map, options.frames, options.delay_ms, options.scale, &gif, error)) {
+    *error = std::string(path) + ": " + *error;
+    return false;
+  }
+  int side = disc_side(gush, options.scale);
+  return write_picture(path, side, side, gif, error);
+}
+
+bool run_dump(const PlanetviewOptions& options, std::string* error) {
+  Gush gush;
+  if (!load_gush(options.gush_path.c_str(), &gush, error))
+    return false;
+  console_print("%s", describe_gush(options.gush_path.c_str(), gush, options.code).c_str());
+  return true;
+}
+
+}  // namespace
+
+int run_planetview(const PlanetviewOptions& options, std::string* error) {
+  bool done = false;
+  switch (options.command) {
+    case PlanetviewCommand::kMap: done = run_map(options, error); break;
+    case PlanetviewCommand::kDisc: done = run_disc(options, error); break;
+    case PlanetviewCommand::kSpin: done = run_spin(options, error); break;
+    case PlanetviewCommand::kDump: done = run_dump(options, error); break;
+  }
+  return done ? kDoneStatus : kFailureStatus;
+}
+
+bool encode_spin(const Gush& gush, const uint8_t map[kMapSize], int frames, int delay_ms,
+                 int scale, std::vector<uint8_t>* gif, std::string* error) {
+  DisplayMemory memory;
+  prepare_display(map, &memory);
+  GifSpec spec;
+  spec.width = spec.height = disc_side(gush, scale);
+  spec.frame_count = frames;
+  spec.delay_centiseconds = delay_ms / kMillisecondsPerTick;
+  auto fill = [&](int frame, uint8_t* pixels) {
+    draw_disc(gush, spin_turn(frame, frames), scale, &memory, pixels);
+  };
+  return encode_gif(spec, fill, gif, error);
+}

@@ -1,0 +1,26 @@
+// The four commands of planetview, run from parsed options: each reads its
+// inputs, makes its picture or account in memory and only then writes it, so
+// that a failure anywhere leaves no output behind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gush/reader.h"
+#include "planetview/input_files.h"
+#include "planetview/options.h"
+
+constexpr int kDoneStatus = 0;
+constexpr int kFailureStatus = 1;
+
+// Runs options.command. Returns kDoneStatus, or kFailureStatus with error
+// holding one line (no line feed) naming the file at fault. The dump and a
+// line on each written picture go to the console.
+int run_planetview(const PlanetviewOptions& options, std::string* error);
+
+// One whole turn of the planet as a looping GIF: frame f drawn with
+// SI = spin_turn(f, frames), each pixel a scale x scale square.
+// Requires: frames 1..256, delay_ms a multiple of 10, scale >= 1.
+bool encode_spin(const Gush& gush, const uint8_t map[kMapSize], int frames, int delay_ms,
+                 int scale, std::vector<uint8_t>* gif, std::string* error);

@@ -1,0 +1,104 @@
+#include "planetview/gif_writer.h"
+
+#include <gif_lib.h>
+
+#include "common/palette.h"
+
+namespace {
+
+// GIF colour tables come in powers of two: the 81 colours take 128 entries,
+// the rest black and never used.
+constexpr int kColourTableSize = 128;
+constexpr int kColourResolution = 8;
+
+// The application extension that makes viewers loop: its 11-byte name, then
+// one sub-block of 3 bytes, 1 and a 16-bit repeat count where 0 is forever.
+constexpr char kLoopName[] = "NETSCAPE2.0";
+constexpr int kLoopNameLength = 11;
+constexpr GifByteType kLoopForever[3] = {1, 0, 0};
+constexpr int kGraphicsControlLength = 4;
+
+int append_bytes(GifFileType* file, const GifByteType* bytes, int count) {
+  auto* sink = static_cast<std::vector<uint8_t>*>(file->UserData);
+  sink->insert(sink->end(), bytes, bytes + count);
+  return count;
+}
+
+ColorMapObject* make_colour_table() {
+  GifColorType colours[kColourTableSize] = {};
+  for (int i = 0; i < kPaletteSize; ++i) {
+    uint8_t rgb[3];
+    palette_rgb(i, rgb);
+    colours[i] = GifColorType{rgb[0], rgb[1], rgb[2]};
+  }
+  return GifMakeMapObject(kColourTableSize, colours);
+}
+
+bool put_loop_extension(GifFileType* file) {
+  GifByteType copy[3] = {kLoopForever[0], kLoopForever[1], kLoopForever[2]};
+  return EGifPutExtensionLeader(file, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(file, kLoopNameLength, kLoopName) == GIF_OK &&
+         EGifPutExtensionBlock(file, sizeof copy, copy) == GIF_OK &&
+         EGifPutExtensionTrailer(file) == GIF_OK;
+}
+
+bool put_frame(GifFileType* file, const GifSpec& spec, GifPixelType* pixels) {
+  GraphicsControlBlock control = {};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.UserInputFlag = false;
+  control.DelayTime = spec.delay_centiseconds;
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  GifByteType extension[kGraphicsControlLength];
+  EGifGCBToExtension(&control, extension);
+  if (EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, kGraphicsControlLength, extension) != GIF_OK)
+    return false;
+  if (EGifPutImageDesc(file, 0, 0, spec.width, spec.height, false, nullptr) != GIF_OK)
+    return false;
+  for (int y = 0; y < spec.height; ++y) {
+    if (EGifPutLine(file, pixels + static_cast<size_t>(y) * spec.width, spec.width) != GIF_OK)
+      return false;
+  }
+  return true;
+}
+
+bool fail(int code, std::vector<uint8_t>* gif, std::string* error) {
+  const char* reason = GifErrorString(code);
+  *error = std::string("cannot encode the GIF: ") + (reason ? reason : "unknown giflib error");
+  gif->clear();
+  return false;
+}
+
+}  // namespace
+
+bool encode_gif(const GifSpec& spec, const FillFrame& fill, std::vector<uint8_t>* gif,
+                std::string* error) {
+  gif->clear();
+  int code = 0;
+  GifFileType* file = EGifOpen(gif, append_bytes, &code);
+  if (!file)
+    return fail(code, gif, error);
+  // The loop and the delays are GIF89a extensions.
+  EGifSetGifVersion(file, true);
+
+  ColorMapObject* colours = make_colour_table();
+  bool ok = colours && EGifPutScreenDesc(file, spec.width, spec.height, kColourResolution,
+                                         kBackgroundColour, colours) == GIF_OK;
+  GifFreeMapObject(colours);
+  ok = ok && put_loop_extension(file);
+
+  std::vector<GifPixelType> pixels(static_cast<size_t>(spec.width) * spec.height);
+  for (int f = 0; ok && f < spec.frame_count; ++f) {
+    fill(f, pixels.data());
+    ok = put_frame(file, spec, pixels.data());
+  }
+  if (!ok)
+    code = file->Error;
+  int close_code = 0;
+  if (EGifCloseFile(file, &close_code) != GIF_OK && ok) {
+    ok = false;
+    code = close_code;
+  }
+  if (!ok)
+    return fail(code, gif, error);
+  return true;
+}

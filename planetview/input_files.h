@@ -1,0 +1,25 @@
+// Loading the two input files: the map file (exactly 32768 bytes, 128 rows of
+// 256 height classes) and the gush, read whole and checked by the gush
+// reader. Errors come back as one line naming the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gush/reader.h"
+
+constexpr int kMapSize = 32768;
+
+constexpr uint8_t kLowestClass = 1;
+constexpr uint8_t kHighestClass = 80;
+
+// Reads the map file at path into map. Returns false with error filled
+// ("PATH: cannot open: REASON", "PATH: 100 bytes, a map file holds exactly
+// 32768") when the file cannot be read, has another length, or holds a byte
+// that is no height class (1..80), which no picture could colour.
+bool load_map(const char* path, uint8_t map[kMapSize], std::string* error);
+
+// Reads and decodes the gush at path. Returns false with error filled when the
+// file cannot be read, is longer than any gush, or breaks the structure
+// ("PATH: offset 123: MESSAGE", the reader's first fault).
+bool load_gush(const char* path, Gush* gush, std::string* error);

@@ -1,0 +1,43 @@
+// The command line of planetview: a command (map, disc, spin or dump), up to
+// two input files and the options that command takes. Parsing prints nothing;
+// the caller shows help, the version or the complaint.
+#pragma once
+
+#include <string>
+
+constexpr const char* kProgramName = "planetview";
+
+enum class PlanetviewCommand { kMap, kDisc, kSpin, kDump };
+
+constexpr int kMinScale = 1;
+constexpr int kMaxScale = 8;
+constexpr int kMaxTurn = 255;
+constexpr int kMinFrames = 1;
+constexpr int kMaxFrames = 256;  // one frame for every turn of SI
+constexpr int kDefaultFrames = 64;
+constexpr int kMillisecondsPerTick = 10;  // GIF delays count hundredths of a second
+constexpr int kMinDelayMs = 10;
+constexpr int kMaxDelayMs = 10000;
+constexpr int kDefaultDelayMs = 40;
+
+struct PlanetviewOptions {
+  PlanetviewCommand command = PlanetviewCommand::kMap;
+  std::string map_path = "TALU.DAT";
+  std::string gush_path = "GUSH.DAT";
+  std::string output_path;  // required by map, disc and spin
+  int scale = 1;
+  int turn = 0;
+  int frames = kDefaultFrames;
+  int delay_ms = kDefaultDelayMs;
+  bool code = false;
+};
+
+enum class ParseStatus { kRun, kHelp, kVersion, kUsageError };
+
+// Parses argv[1..argc). On kUsageError, error holds the complaint without the
+// program name (for usage_error_line); options is then partly filled.
+ParseStatus parse_planetview_options(int argc, char** argv, PlanetviewOptions* options,
+                                     std::string* error);
+
+// The text of --help.
+std::string planetview_help();
