@@ -1,0 +1,146 @@
+#include "mapgen/rescale.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+
+namespace {
+
+class RescaleTest : public testing::Test {
+ protected:
+  void SetUp() override { memset(grid_, 0, sizeof grid_); }
+
+  void fill(int16_t height) {
+    for (auto& row : grid_) {
+      for (int16_t& cell : row)
+        cell = height;
+    }
+  }
+
+  static HeightGrid grid_;
+  uint8_t map_[kMapSize] = {};
+};
+
+HeightGrid RescaleTest::grid_;
+
+}  // namespace
+
+TEST_F(RescaleTest, ExtremesBracketZeroAndIncludeTheBaseLevel) {
+  fill(10);
+  grid_[5][7] = 90;
+  Extremes all_positive = add_base_level(grid_, 0);
+  EXPECT_EQ(all_positive.max, 90);
+  EXPECT_EQ(all_positive.min, 0);
+
+  fill(-3);
+  grid_[0][0] = -50;
+  Extremes all_negative = add_base_level(grid_, -7);
+  EXPECT_EQ(grid_[1][1], -10);
+  EXPECT_EQ(all_negative.max, 0);
+  EXPECT_EQ(all_negative.min, -57);
+}
+
+TEST_F(RescaleTest, HeightClasses) {
+  struct Case {
+    int16_t height;
+    int16_t min;
+    int16_t max;
+    int expected;
+  };
+  const Case cases[] = {
+      {10, 0, 90, 9},      // the lowest cell is not at min, so it is not class 1
+      {90, 0, 90, 80},     //
+      {-100, -100, 100, 1},
+      {100, -100, 100, 80},
+      {0, -100, 100, 40},  // v = 40.5
+      {99, -100, 100, 79}, // only max itself reaches 80
+      {-1, -9600, 0, 80 - 1},
+      {0, -9600, 0, 80},
+      {9600, -9600, 9600, 80},
+      {-9600, -9600, 9600, 1},
+  };
+  for (const Case& c : cases) {
+    Extremes extremes;
+    extremes.min = c.min;
+    extremes.max = c.max;
+    EXPECT_EQ(height_class(c.height, extremes), c.expected)
+        << c.height << " in " << c.min << ".." << c.max;
+  }
+}
+
+TEST_F(RescaleTest, EachClassCoversOneSeventyNinthOfTheSpan) {
+  Extremes extremes;
+  extremes.min = -395;
+  extremes.max = 395;  // the span 790 is ten heights per class
+  for (int height = -395; height < 395; ++height)
+    ASSERT_EQ(height_class(static_cast<int16_t>(height), extremes), 1 + (height + 395) / 10) << height;
+}
+
+TEST_F(RescaleTest, AllNegativeHasNoHighestClass) {
+  fill(-20);
+  grid_[64][3] = -1;
+  grid_[10][200] = -400;
+  Extremes extremes = add_base_level(grid_, 0);
+  rescale_heights(grid_, extremes, map_);
+  for (uint8_t byte : map_) {
+    ASSERT_GE(byte, kLowestClass);
+    ASSERT_LT(byte, kHighestClass);
+  }
+  EXPECT_EQ(map_[10 * 256 + 200], 1);
+}
+
+// A flat planet has no span to divide by; it comes out as lowest ground.
+TEST_F(RescaleTest, FlatPlanetIsAllLowestClass) {
+  Extremes extremes = add_base_level(grid_, 0);
+  EXPECT_EQ(extremes.max, 0);
+  EXPECT_EQ(extremes.min, 0);
+  rescale_heights(grid_, extremes, map_);
+  for (uint8_t byte : map_)
+    ASSERT_EQ(byte, kLowestClass);
+}
+
+TEST_F(RescaleTest, MapFileLayout) {
+  char folder[] = "/tmp/rescale_test.XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string name = std::string(folder) + "/" + kMapFileName;
+
+  // The strikes leave nothing to settle here: the grid is set by hand.
+  clear_heights();
+  HeightGrid& grid = settled_heights();
+  grid[0][0] = -100;
+  grid[0][255] = 100;
+  grid[1][0] = 50;
+  grid[127][255] = -50;
+  FILE* console = tmpfile();
+  set_console_output(console);
+  ASSERT_TRUE(make_map_file(0, name.c_str()));
+  set_console_output(nullptr);
+
+  std::string text(100, '\0');
+  rewind(console);
+  text.resize(fread(text.data(), 1, text.size(), console));
+  fclose(console);
+  EXPECT_EQ(text, "Max: 100   Min: -100      \nRescaling\n");
+
+  FILE* file = fopen(name.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::vector<uint8_t> bytes(kMapSize + 1);
+  ASSERT_EQ(fread(bytes.data(), 1, bytes.size(), file), static_cast<size_t>(kMapSize));
+  fclose(file);
+  EXPECT_EQ(bytes[0], 1);
+  EXPECT_EQ(bytes[255], 80);
+  EXPECT_EQ(bytes[256], 60);  // 150 * 79 / 200 + 1 = 60.25
+  EXPECT_EQ(bytes[32767], 20);  // 50 * 79 / 200 + 1 = 20.75
+  EXPECT_EQ(bytes[1], 40);
+  clear_heights();
+  unlink(name.c_str());
+  rmdir(folder);
+}
