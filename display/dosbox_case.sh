@@ -1,0 +1,156 @@
+#!/bin/bash
+# One end-to-end case of PLANET.COM, run in DOSBox without a window or sound
+# and judged by the files it leaves, since DOSBox itself ends with status 0
+# whatever the program did.
+#
+#   dosbox_case.sh frame DIR SEED RADIUS PHI THETA TURN
+#       makes TALU.DAT with mapgen and GUSH.DAT with viewgen, runs
+#       "PLANET /DUMP TURN" and compares DUMP.BIN with expected_dump's
+#   dosbox_case.sh blank DIR
+#       a gush of four empty plane codes must give a DUMP.BIN of colour 0
+#   dosbox_case.sh refuse DIR KIND
+#       a missing or malformed file must give its message, errorlevel 1 and
+#       no DUMP.BIN; KIND is no-map, no-gush, short-map, long-map,
+#       short-gush, bad-radius, bad-entry or bad-turn (a command line asking
+#       for turn 256)
+#
+# The programs come from the environment: DOSBOX, PLANET_COM and, for frame,
+# MAPGEN, VIEWGEN and EXPECTED_DUMP. DOSBOX_TIMEOUT (seconds, default 60)
+# bounds a DOSBox that never returns.
+set -u
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+mode=$1
+dir=$2
+shift 2
+rm -rf "$dir" && mkdir -p "$dir/c" || fail "cannot make $dir"
+drive="$dir/c"
+cp "$PLANET_COM" "$drive/PLANET.COM" || fail "cannot copy $PLANET_COM"
+
+cat > "$dir/dosbox.conf" <<'CONF'
+[sdl]
+fullscreen=false
+output=surface
+[dosbox]
+machine=vgaonly
+memsize=16
+[render]
+frameskip=0
+[cpu]
+core=auto
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+mididevice=none
+[joystick]
+joysticktype=none
+[serial]
+serial1=disabled
+serial2=disabled
+serial3=disabled
+serial4=disabled
+[dos]
+keyboardlayout=none
+CONF
+
+# The map and gush of four empty plane codes: each entry jumps to its own RETF.
+write_blank_files() {
+  head -c 32768 /dev/zero > "$drive/TALU.DAT"
+  printf '\004\351\011\000\351\007\000\351\005\000\351\003\000\313\313\313\313' > "$drive/GUSH.DAT"
+}
+
+# Overwrites one byte of a file, given in octal.
+poke() {
+  printf "\\$3" | dd of="$1" bs=1 seek="$2" count=1 conv=notrunc status=none
+}
+
+# Runs "PLANET args" with its standard output in OUT.TXT and leaves the word
+# PASSED or FAILED, by its errorlevel, in PASSED.TXT or FAILED.TXT. The
+# shell creates the file of a redirection even when the IF is false, so each
+# word needs a file of its own.
+run_planet() {
+  HOME="$dir" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    timeout "${DOSBOX_TIMEOUT:-60}" "$DOSBOX" -conf "$dir/dosbox.conf" -noconsole \
+    -c "mount c \"$drive\"" -c "c:" -c "PLANET $* > OUT.TXT" \
+    -c "if not errorlevel 1 echo PASSED> PASSED.TXT" \
+    -c "if errorlevel 1 echo FAILED> FAILED.TXT" -c exit > "$dir/dosbox.log" 2>&1
+  local status=$?
+  [ $status -eq 124 ] && fail "DOSBox did not finish within ${DOSBOX_TIMEOUT:-60} s"
+  [ $status -eq 0 ] || fail "DOSBox ended with status $status (see $dir/dosbox.log)"
+  [ -f "$drive/FAILED.TXT" ] || fail "PLANET did not return to the DOS prompt"
+}
+
+result() {
+  cat "$drive/PASSED.TXT" "$drive/FAILED.TXT" | tr -d '\r\n '
+}
+
+expect_dump() {
+  [ "$(result)" = PASSED ] || fail "PLANET failed: $(tr -d '\r' < "$drive/OUT.TXT")"
+  [ -f "$drive/DUMP.BIN" ] || fail "no DUMP.BIN"
+  if ! cmp -s "$drive/DUMP.BIN" "$1"; then
+    echo "DUMP.BIN ($(stat -c %s "$drive/DUMP.BIN") bytes) differs from $1; first differences" \
+         "(offset, got, wanted, octal):" >&2
+    cmp -l "$drive/DUMP.BIN" "$1" 2>&1 | head -n 10 >&2
+    fail "wrong frame"
+  fi
+}
+
+case $mode in
+  frame)
+    [ $# -eq 5 ] || fail "frame needs SEED RADIUS PHI THETA TURN"
+    seed=$1 radius=$2 phi=$3 theta=$4 turn=$5
+    "$MAPGEN" --seed "$seed" -o "$drive/TALU.DAT" > "$dir/mapgen.log" 2>&1 ||
+      fail "mapgen failed (see $dir/mapgen.log)"
+    "$VIEWGEN" --radius "$radius" --phi "$phi" --theta "$theta" -o "$drive/GUSH.DAT" \
+      > "$dir/viewgen.log" 2>&1 < /dev/null || fail "viewgen failed (see $dir/viewgen.log)"
+    "$EXPECTED_DUMP" "$drive/TALU.DAT" "$drive/GUSH.DAT" "$turn" "$dir/expected.bin" ||
+      fail "expected_dump failed"
+    run_planet /DUMP "$turn"
+    expect_dump "$dir/expected.bin"
+    ;;
+  blank)
+    write_blank_files
+    run_planet /DUMP 0
+    head -c 64000 /dev/zero > "$dir/expected.bin"
+    expect_dump "$dir/expected.bin"
+    ;;
+  refuse)
+    [ $# -eq 1 ] || fail "refuse needs KIND"
+    write_blank_files
+    arguments="/DUMP 0"
+    case $1 in
+      no-map)     rm "$drive/TALU.DAT"; message="ERROR: Cannot open TALU.DAT" ;;
+      no-gush)    rm "$drive/GUSH.DAT"; message="ERROR: Cannot open GUSH.DAT" ;;
+      short-map)  truncate -s 32767 "$drive/TALU.DAT"; message="ERROR: TALU.DAT is not 32768 bytes long" ;;
+      long-map)   truncate -s 32769 "$drive/TALU.DAT"; message="ERROR: TALU.DAT is not 32768 bytes long" ;;
+      short-gush) truncate -s 16 "$drive/GUSH.DAT"; message="ERROR: GUSH.DAT is too short" ;;
+      bad-radius) poke "$drive/GUSH.DAT" 0 006; message="ERROR: GUSH.DAT has a bad radius" ;;
+      bad-entry)  poke "$drive/GUSH.DAT" 11 177; message="ERROR: GUSH.DAT has a bad entry table" ;;
+      bad-turn)   arguments="/DUMP 256"; message="Usage: PLANET [/DUMP n]" ;;
+      *)          fail "unknown kind $1" ;;
+    esac
+    run_planet $arguments
+    [ "$(result)" = FAILED ] || fail "PLANET ended with errorlevel 0"
+    [ -f "$drive/DUMP.BIN" ] && fail "PLANET wrote DUMP.BIN"
+    grep -qF "$message" "$drive/OUT.TXT" ||
+      fail "PLANET said '$(tr -d '\r' < "$drive/OUT.TXT")', not '$message'"
+    ;;
+  *)
+    fail "unknown mode $mode"
+    ;;
+esac
+echo "ok"
