@@ -11,7 +11,6 @@ namespace {
 // An 80-byte plane row holds R/2 bytes of the box; a row end steps over the
 // rest. The screen is 4 * 80 pixels wide.
 constexpr int kPlaneColumnsPerRow = kPlaneRowBytes * kGushPlanes;
-constexpr uint16_t kLargestShortSkip = 127;
 
 // Where the next byte of the gush goes, and what the code emitted so far
 // leaves pending at run time.
@@ -91,7 +90,7 @@ void patch_entry(uint8_t* buffer, int plane, uint16_t plane_start) {
 }  // namespace
 
 int encode_di_step(uint16_t step, uint8_t* out) {
-  if (step <= kLargestShortSkip) {
+  if (step <= kMaxShortStep) {
     out[0] = kOpAddImm8;
     out[1] = kModRmDi;
     out[2] = static_cast<uint8_t>(step);

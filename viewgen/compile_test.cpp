@@ -273,4 +273,110 @@ TEST_F(ConstructedTableTest, WriteOffsetPastTheSpaceLimitStops) {
   EXPECT_EQ(generated.gush.size(), 65501u);
 }
 
+// Runs compile_gush in a scratch folder, keeping what it printed.
+class CompileGushTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/viewgen_compile_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    folder = name;
+    path = folder + "/GUSH.DAT";
+    clear_table(&table);
+  }
+  void TearDown() override {
+    unlink(path.c_str());
+    rmdir(folder.c_str());
+  }
+
+  int compile(int radius, GushAllocator allocate = malloc, const std::string& name = "") {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    set_console_output(out);
+    int status = compile_gush(radius, table, (name.empty() ? path : name).c_str(), allocate);
+    set_console_output(nullptr);
+    fclose(out);
+    printed = text;
+    free(text);
+    return status;
+  }
+
+  void write_file(const Bytes& content) {
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(content.data(), 1, content.size(), f);
+    fclose(f);
+  }
+
+  // The file's content, or nothing when it is missing.
+  bool read_file(Bytes* content) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+      return false;
+    content->clear();
+    for (int c; (c = getc(f)) != EOF;)
+      content->push_back(static_cast<uint8_t>(c));
+    fclose(f);
+    return true;
+  }
+
+  static void* no_memory(size_t) { return nullptr; }
+
+  std::string folder, path, printed;
+  static PixelTable table;
+};
+PixelTable CompileGushTest::table;
+
+TEST_F(CompileGushTest, SavesTheGushAndReportsItsLength) {
+  FILE* sink = fopen("/dev/null", "w");
+  set_console_output(sink);
+  sample_sphere(4, 10, 20, &table);
+  set_console_output(nullptr);
+  fclose(sink);
+  write_file(Bytes(1000, 0x55));
+  ASSERT_EQ(compile(4), 0);
+  EXPECT_EQ(printed, "Compiling data\n\nData saved to " + path + ", length 347 bytes\n");
+  Bytes saved;
+  ASSERT_TRUE(read_file(&saved));
+  EXPECT_EQ(saved, generate(4, table).gush);
+}
+
+TEST_F(CompileGushTest, NoBufferLeavesTheFileAlone) {
+  write_file(Bytes{1, 2, 3});
+  EXPECT_EQ(compile(4, no_memory), 1);
+  EXPECT_EQ(printed, "Compiling data\nERROR: Run out of memory\n");
+  Bytes kept;
+  ASSERT_TRUE(read_file(&kept));
+  EXPECT_EQ(kept, (Bytes{1, 2, 3}));
+}
+
+TEST_F(CompileGushTest, PassingTheSpaceLimitWritesNothingAndEndsWithZero) {
+  fill_near_space_limit(&table, 1968, {false, true});
+  EXPECT_EQ(compile(64), 0);
+  EXPECT_EQ(printed, "Compiling data\nSorry, run out of space for gush\nTry a smaller planet radius\n");
+  Bytes none;
+  EXPECT_FALSE(read_file(&none));
+
+  write_file(Bytes{9});
+  EXPECT_EQ(compile(64), 0);
+  Bytes kept;
+  ASSERT_TRUE(read_file(&kept));
+  EXPECT_EQ(kept, Bytes{9});
+}
+
+TEST_F(CompileGushTest, GushEndingAtTheSpaceLimitIsSaved) {
+  fill_near_space_limit(&table, 1966, {false, true, false, true});
+  ASSERT_EQ(compile(64), 0);
+  EXPECT_EQ(printed, "Compiling data\n\nData saved to " + path + ", length 65502 bytes\n");
+  Bytes saved;
+  ASSERT_TRUE(read_file(&saved));
+  EXPECT_EQ(saved.size(), 65502u);
+}
+
+TEST_F(CompileGushTest, UncreatableFileIsAnError) {
+  std::string missing = folder + "/no/such/folder/GUSH.DAT";
+  put_pixel(&table, 0, 0, 1, 1);
+  EXPECT_EQ(compile(4, malloc, missing), 1);
+  EXPECT_EQ(printed, "Compiling data\nERROR: Cannot create " + missing + "\n");
+}
+
 }  // namespace
