@@ -57,7 +57,7 @@ struct GushFault {
 // against the end of plane code i - 1 before plane code i is read. The fault
 // offset is that of the instruction (or header byte) that breaks the rule, or
 // the file size when the file ends too early. Reads no byte outside
-// data[0, size) and takes time linear in size. Either pointer may be null.
+// data[0, size) and takes time linear in size. gush and fault may be null.
 bool read_gush(const uint8_t* data, size_t size, Gush* gush, GushFault* fault);
 
 struct GushPlaneCounts {

@@ -185,7 +185,7 @@ std::vector<uint8_t> appended(std::vector<uint8_t> file, std::initializer_list<u
   return file;
 }
 
-// Plane codes start at 13; in with_plane0 the offsets below count from there.
+// Offsets are in the file; the bytes given to with_plane0 begin at offset 13.
 std::vector<FaultCase> fault_cases() {
   std::vector<uint8_t> good = minimal_gush();
   std::vector<uint8_t> longest = longest_gush();
@@ -209,6 +209,10 @@ std::vector<FaultCase> fault_cases() {
       {"HeaderOnly", truncated(good, 13), 13, "before the RETF of plane code 0"},
       {"NoRetfOfPlane3", truncated(good, 16), 16, "before the RETF of plane code 3"},
       {"UnknownByte", with_plane0({0x90, 0xCB}), 13, "byte 90"},
+      {"UnknownByteInPlane2",
+       build_gush(4,
+                  {single_runs(2, true), kEmptyPlane, {0x8A, 0x84, 0, 0, 0xAA, 0x90}, kEmptyPlane}),
+       13 + 17 + 1 + 5, "byte 90"},
       {"NearJumpInCode", with_plane0({0xE9, 0, 0, 0xCB}), 13, "byte E9"},
       {"AddToOtherRegister", with_plane0({0x83, 0xC6, 1, 0xCB}), 13, "is not ADD DI"},
       {"MovFromOtherAddress", with_plane0({0x8A, 0x85, 0, 0, 0xAA, 0xCB}), 13, "neither MOV AL"},

@@ -13,7 +13,10 @@ constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 200;
 
 // Runs plane code `plane` (0..3) with DS = source, ES = destination (each
-// kSegmentSize bytes) and the given SI and DI. Returns DI on return.
+// kSegmentSize bytes) and the given SI and DI, up to its RETF (or the end of
+// its code, for a hand-made plane without one). Returns DI on return. Any
+// decoded plane is safe to run: every address is taken modulo 64 KB, and the
+// short ADD DI is sign-extended as the 8086 does.
 uint16_t run_plane(const Gush& gush, int plane, const uint8_t* source, uint16_t si,
                    uint8_t* destination, uint16_t di);
 
