@@ -1,0 +1,73 @@
+#include "planetview/gif_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "common/palette.h"
+#include "planetview/test_files.h"
+
+namespace {
+
+constexpr int kWidth = 7;
+constexpr int kHeight = 3;
+
+uint8_t pattern(int frame, int pixel) {
+  return static_cast<uint8_t>((frame * 11 + pixel) % kPaletteSize);
+}
+
+void fill_pattern(int frame, uint8_t* pixels) {
+  for (int i = 0; i < kWidth * kHeight; ++i)
+    pixels[i] = pattern(frame, i);
+}
+
+TEST(EncodeGifTest, FramesLoopDelaysAndColoursDecode) {
+  GifSpec spec{kWidth, kHeight, 5, 4};
+  std::vector<uint8_t> gif;
+  std::string error;
+  ASSERT_TRUE(encode_gif(spec, fill_pattern, &gif, &error)) << error;
+  ASSERT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF89a");
+
+  DecodedGif decoded = decode_gif(gif);
+  ASSERT_TRUE(decoded.ok);
+  EXPECT_EQ(decoded.width, kWidth);
+  EXPECT_EQ(decoded.height, kHeight);
+  EXPECT_TRUE(decoded.loops_forever);
+  ASSERT_EQ(decoded.frames.size(), 5u);
+  for (int f = 0; f < 5; ++f) {
+    EXPECT_EQ(decoded.delays[f], 4) << "frame " << f;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+      ASSERT_EQ(decoded.frames[f][i], pattern(f, i)) << "frame " << f << " pixel " << i;
+  }
+  ASSERT_GE(decoded.colours.size(), static_cast<size_t>(kPaletteSize));
+  for (int c = 0; c < kPaletteSize; ++c) {
+    uint8_t rgb[3];
+    palette_rgb(c, rgb);
+    EXPECT_EQ(decoded.colours[c], std::vector<uint8_t>(rgb, rgb + 3)) << "colour " << c;
+  }
+}
+
+TEST(EncodeGifTest, SingleFrameStillLoops) {
+  GifSpec spec{kWidth, kHeight, 1, 100};
+  std::vector<uint8_t> gif;
+  std::string error;
+  ASSERT_TRUE(encode_gif(spec, fill_pattern, &gif, &error)) << error;
+  DecodedGif decoded = decode_gif(gif);
+  ASSERT_TRUE(decoded.ok);
+  EXPECT_EQ(decoded.frames.size(), 1u);
+  EXPECT_TRUE(decoded.loops_forever);
+  EXPECT_EQ(decoded.delays[0], 100);
+}
+
+TEST(EncodeGifTest, EachFrameIsFilledOnceInOrder) {
+  std::vector<int> asked;
+  GifSpec spec{kWidth, kHeight, 4, 4};
+  std::vector<uint8_t> gif;
+  std::string error;
+  auto fill = [&](int frame, uint8_t* pixels) {
+    asked.push_back(frame);
+    fill_pattern(frame, pixels);
+  };
+  ASSERT_TRUE(encode_gif(spec, fill, &gif, &error)) << error;
+  EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3}));
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "planetview/input_files.h"
+
+#include <gtest/gtest.h>
+
+#include "gush/format.h"
+#include "planetview/test_files.h"
+
+namespace {
+
+class InputFilesTest : public testing::Test {
+ protected:
+  std::string put(const std::string& name, const std::vector<uint8_t>& data) {
+    std::string path = folder_.path(name);
+    write_bytes(path, data);
+    return path;
+  }
+  ScratchFolder folder_;
+};
+
+TEST_F(InputFilesTest, MapLoadsByteForByte) {
+  std::vector<uint8_t> expected = make_test_map();
+  std::string path = put("TALU.DAT", expected);
+  uint8_t map[kMapSize];
+  std::string error;
+  ASSERT_TRUE(load_map(path.c_str(), map, &error)) << error;
+  EXPECT_EQ(std::vector<uint8_t>(map, map + kMapSize), expected);
+}
+
+TEST_F(InputFilesTest, MapOfAnotherLengthIsRefused) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{kMapSize - 1}, size_t{kMapSize + 1},
+                      size_t{2 * kMapSize}}) {
+    std::vector<uint8_t> data(size, kLowestClass);
+    std::string path = put("TALU.DAT", data);
+    uint8_t map[kMapSize];
+    std::string error;
+    EXPECT_FALSE(load_map(path.c_str(), map, &error)) << size;
+    EXPECT_EQ(error, path + ": " + std::to_string(size) + " bytes, a map file holds exactly 32768");
+  }
+}
+
+TEST_F(InputFilesTest, MapWithAByteThatIsNoHeightClassIsRefused) {
+  struct Case {
+    int offset;
+    uint8_t value;
+  };
+  for (Case bad : {Case{0, 0}, Case{5000, 81}, Case{kMapSize - 1, 255}}) {
+    std::vector<uint8_t> data = make_test_map();
+    data[bad.offset] = bad.value;
+    std::string path = put("TALU.DAT", data);
+    uint8_t map[kMapSize];
+    std::string error;
+    EXPECT_FALSE(load_map(path.c_str(), map, &error));
+    EXPECT_EQ(error, path + ": offset " + std::to_string(bad.offset) + ": byte " +
+                         std::to_string(bad.value) + " is no height class (1 to 80)");
+  }
+}
+
+TEST_F(InputFilesTest, MissingFilesAreNamed) {
+  std::string path = folder_.path("none.DAT");
+  uint8_t map[kMapSize];
+  Gush gush;
+  std::string error;
+  EXPECT_FALSE(load_map(path.c_str(), map, &error));
+  EXPECT_EQ(error, path + ": cannot open: No such file or directory");
+  EXPECT_FALSE(load_gush(path.c_str(), &gush, &error));
+  EXPECT_EQ(error, path + ": cannot open: No such file or directory");
+}
+
+TEST_F(InputFilesTest, GushLoadsAndDecodes) {
+  std::string path = put("GUSH.DAT", compile_table(8, sample_view(8, 0, 0)));
+  Gush gush;
+  std::string error;
+  ASSERT_TRUE(load_gush(path.c_str(), &gush, &error)) << error;
+  EXPECT_EQ(gush.radius, 8);
+  EXPECT_EQ(gush.planes[0].start, kGushHeaderSize);
+}
+
+TEST_F(InputFilesTest, BrokenGushGivesTheReadersFirstFault) {
+  std::vector<uint8_t> data = compile_table(8, sample_view(8, 0, 0));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+  };
+  std::vector<uint8_t> odd_radius = data;
+  odd_radius[0] = 9;
+  std::vector<uint8_t> bad_opcode = data;
+  bad_opcode[kGushHeaderSize] = 0x90;
+  std::vector<uint8_t> cut(data.begin(), data.end() - 1);
+  for (const Case& c : {Case{"odd radius", odd_radius}, Case{"bad opcode", bad_opcode},
+                        Case{"cut short", cut}, Case{"empty", {}}}) {
+    GushFault fault;
+    ASSERT_FALSE(read_gush(c.file.data(), c.file.size(), nullptr, &fault)) << c.what;
+    std::string path = put("GUSH.DAT", c.file);
+    Gush gush;
+    std::string error;
+    EXPECT_FALSE(load_gush(path.c_str(), &gush, &error)) << c.what;
+    EXPECT_EQ(error, path + ": offset " + std::to_string(fault.offset) + ": " + fault.message)
+        << c.what;
+  }
+}
+
+TEST_F(InputFilesTest, GushLongerThanAnyGushIsRefusedUnread) {
+  std::vector<uint8_t> data(kMaxGushSize + 1, kOpRetf);
+  std::string path = put("GUSH.DAT", data);
+  Gush gush;
+  std::string error;
+  EXPECT_FALSE(load_gush(path.c_str(), &gush, &error));
+  EXPECT_EQ(error, path + ": 65503 bytes, longer than any gush (at most 65502)");
+}
+
+}  // namespace

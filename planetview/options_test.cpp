@@ -1,0 +1,155 @@
+#include "planetview/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+ParseStatus parse(std::vector<const char*> words, PlanetviewOptions* options,
+                  std::string* error) {
+  words.insert(words.begin(), "planetview");
+  std::vector<char*> argv;
+  for (const char* word : words)
+    argv.push_back(const_cast<char*>(word));
+  return parse_planetview_options(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+TEST(ParseOptionsTest, DefaultsFillWhatIsLeftOut) {
+  PlanetviewOptions options;
+  std::string error;
+  ASSERT_EQ(parse({"spin", "-o", "spin.gif"}, &options, &error), ParseStatus::kRun) << error;
+  EXPECT_EQ(options.command, PlanetviewCommand::kSpin);
+  EXPECT_EQ(options.map_path, "TALU.DAT");
+  EXPECT_EQ(options.gush_path, "GUSH.DAT");
+  EXPECT_EQ(options.output_path, "spin.gif");
+  EXPECT_EQ(options.scale, 1);
+  EXPECT_EQ(options.frames, kDefaultFrames);
+  EXPECT_EQ(options.delay_ms, kDefaultDelayMs);
+}
+
+TEST(ParseOptionsTest, EveryCommandTakesItsFilesAndOptions) {
+  struct Case {
+    std::vector<const char*> words;
+    PlanetviewCommand command;
+    const char* map;
+    const char* gush;
+    const char* output;
+    int scale, turn, frames, delay;
+    bool code;
+  };
+  const Case cases[] = {
+      {{"map", "a.dat", "-o", "m.png", "--scale", "3"}, PlanetviewCommand::kMap, "a.dat",
+       "GUSH.DAT", "m.png", 3, 0, kDefaultFrames, kDefaultDelayMs, false},
+      {{"map", "--output=m.png", "--scale=8"}, PlanetviewCommand::kMap, "TALU.DAT", "GUSH.DAT",
+       "m.png", 8, 0, kDefaultFrames, kDefaultDelayMs, false},
+      {{"disc", "-od.png", "a.dat", "--turn", "255", "g.dat"}, PlanetviewCommand::kDisc, "a.dat",
+       "g.dat", "d.png", 1, 255, kDefaultFrames, kDefaultDelayMs, false},
+      {{"disc", "a.dat", "-o", "d.png"}, PlanetviewCommand::kDisc, "a.dat", "GUSH.DAT", "d.png",
+       1, 0, kDefaultFrames, kDefaultDelayMs, false},
+      {{"spin", "--frames", "256", "--delay", "10", "-o", "s.gif", "--scale", "2"},
+       PlanetviewCommand::kSpin, "TALU.DAT", "GUSH.DAT", "s.gif", 2, 0, 256, 10, false},
+      {{"spin", "-o", "s.gif", "--frames=1", "--delay=10000"}, PlanetviewCommand::kSpin,
+       "TALU.DAT", "GUSH.DAT", "s.gif", 1, 0, 1, 10000, false},
+      {{"dump", "g.dat", "--code"}, PlanetviewCommand::kDump, "TALU.DAT", "g.dat", "", 1, 0,
+       kDefaultFrames, kDefaultDelayMs, true},
+      {{"dump"}, PlanetviewCommand::kDump, "TALU.DAT", "GUSH.DAT", "", 1, 0, kDefaultFrames,
+       kDefaultDelayMs, false},
+      {{"map", "-o", "m.png", "--", "-odd.dat"}, PlanetviewCommand::kMap, "-odd.dat", "GUSH.DAT",
+       "m.png", 1, 0, kDefaultFrames, kDefaultDelayMs, false},
+  };
+  for (const Case& c : cases) {
+    PlanetviewOptions options;
+    std::string error;
+    std::string line = c.words[0];
+    for (size_t i = 1; i < c.words.size(); ++i)
+      line += std::string(" ") + c.words[i];
+    ASSERT_EQ(parse(c.words, &options, &error), ParseStatus::kRun) << line << ": " << error;
+    EXPECT_EQ(options.command, c.command) << line;
+    EXPECT_EQ(options.map_path, c.map) << line;
+    EXPECT_EQ(options.gush_path, c.gush) << line;
+    EXPECT_EQ(options.output_path, c.output) << line;
+    EXPECT_EQ(options.scale, c.scale) << line;
+    EXPECT_EQ(options.turn, c.turn) << line;
+    EXPECT_EQ(options.frames, c.frames) << line;
+    EXPECT_EQ(options.delay_ms, c.delay) << line;
+    EXPECT_EQ(options.code, c.code) << line;
+  }
+}
+
+TEST(ParseOptionsTest, HelpAndVersionWinAnywhereBeforeTheEnd) {
+  struct Case {
+    std::vector<const char*> words;
+    ParseStatus status;
+  };
+  const Case cases[] = {
+      {{"--help"}, ParseStatus::kHelp},
+      {{"-h"}, ParseStatus::kHelp},
+      {{"disc", "--turn", "999", "--help"}, ParseStatus::kHelp},
+      {{"--version"}, ParseStatus::kVersion},
+      {{"nonsense", "--version"}, ParseStatus::kVersion},
+      {{"map", "-o", "m.png", "--", "--help"}, ParseStatus::kRun},
+  };
+  for (const Case& c : cases) {
+    PlanetviewOptions options;
+    std::string error;
+    EXPECT_EQ(parse(c.words, &options, &error), c.status) << c.words.back();
+  }
+}
+
+TEST(ParseOptionsTest, BadLinesSayWhatIsWrong) {
+  struct Case {
+    std::vector<const char*> words;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, "no command given (map, disc, spin or dump)"},
+      {{"draw"}, "unknown command 'draw' (map, disc, spin or dump)"},
+      {{"-o", "m.png", "map"}, "the command comes first (map, disc, spin or dump), not '-o'"},
+      {{"map"}, "map needs an output file (-o FILE)"},
+      {{"spin", "a", "b"}, "spin needs an output file (-o FILE)"},
+      {{"map", "-o"}, "'-o' needs a file name"},
+      {{"map", "--output="}, "'--output=' needs a file name"},
+      {{"map", "-o", "m.png", "a", "b"}, "too many files for map: 'b'"},
+      {{"disc", "-o", "d.png", "a", "b", "c"}, "too many files for disc: 'c'"},
+      {{"dump", "a", "b"}, "too many files for dump: 'b'"},
+      {{"map", "-o", "m.png", ""}, "an empty file name"},
+      {{"map", "-o", "m.png", "--turn", "3"}, "'--turn' is not an option of map"},
+      {{"disc", "-o", "d.png", "--frames", "3"}, "'--frames' is not an option of disc"},
+      {{"dump", "-o", "x"}, "'-o' is not an option of dump"},
+      {{"dump", "--scale", "2"}, "'--scale' is not an option of dump"},
+      {{"map", "-o", "m.png", "--code"}, "'--code' is not an option of map"},
+      {{"map", "-o", "m.png", "--zoom", "2"}, "unknown option '--zoom'"},
+      {{"map", "-o", "m.png", "--scale"}, "'--scale' needs a value"},
+      {{"map", "-o", "m.png", "--scale", "0"},
+       "--scale takes a whole number from 1 to 8, not '0'"},
+      {{"map", "-o", "m.png", "--scale", "9"},
+       "--scale takes a whole number from 1 to 8, not '9'"},
+      {{"disc", "-o", "d.png", "--turn", "256"},
+       "--turn takes a whole number from 0 to 255, not '256'"},
+      {{"disc", "-o", "d.png", "--turn", "-1"},
+       "--turn takes a whole number from 0 to 255, not '-1'"},
+      {{"spin", "-o", "s.gif", "--frames", "257"},
+       "--frames takes a whole number from 1 to 256, not '257'"},
+      {{"spin", "-o", "s.gif", "--frames", "x"},
+       "--frames takes a whole number from 1 to 256, not 'x'"},
+      {{"spin", "-o", "s.gif", "--delay", "45"},
+       "--delay takes a whole number from 10 to 10000 in steps of 10, not '45'"},
+      {{"spin", "-o", "s.gif", "--delay", "0"},
+       "--delay takes a whole number from 10 to 10000 in steps of 10, not '0'"},
+  };
+  for (const Case& c : cases) {
+    PlanetviewOptions options;
+    std::string error;
+    EXPECT_EQ(parse(c.words, &options, &error), ParseStatus::kUsageError) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(ParseOptionsTest, HelpNamesTheDefaults) {
+  std::string help = planetview_help();
+  EXPECT_NE(help.find("default " + std::to_string(kDefaultFrames)), std::string::npos);
+  EXPECT_NE(help.find("default " + std::to_string(kDefaultDelayMs)), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "planetview/pictures.h"
+
+#include <gtest/gtest.h>
+
+#include "common/palette.h"
+#include "gush/runner.h"
+#include "planetview/test_files.h"
+
+namespace {
+
+TEST(MapPictureTest, PixelsAreTheCellsNorthAtTheTop) {
+  std::vector<uint8_t> map = make_test_map();
+  for (int scale : {1, 3}) {
+    Picture picture = make_map_picture(map.data(), scale);
+    ASSERT_EQ(picture.width, kMapColumns * scale);
+    ASSERT_EQ(picture.height, kMapRows * scale);
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        ASSERT_EQ(picture.pixels[y * picture.width + x], map[(y / scale) * kMapColumns + x / scale])
+            << "scale " << scale << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+// What the display shows at box pixel (r, k) with SI = turn, worked out from
+// the pixel table and the map file's own rows of 256.
+uint8_t expected_pixel(const PixelTable& table, const std::vector<uint8_t>& map, int r, int k,
+                       int turn) {
+  if (!on_planet(table, r, k))
+    return kBackgroundColour;
+  int row = latitude_byte(table, r, k);
+  int column = (longitude_byte(table, r, k) + turn) % kMapColumns;
+  return map[row * kMapColumns + column];
+}
+
+struct View {
+  int radius;
+  int phi;
+  int theta;
+};
+
+void PrintTo(const View& view, std::ostream* out) {
+  *out << "radius " << view.radius << " phi " << view.phi << " theta " << view.theta;
+}
+
+class DiscPictureTest : public testing::TestWithParam<View> {};
+
+TEST_P(DiscPictureTest, PixelsShowTheTurnedCellsOnABackground) {
+  View view = GetParam();
+  PixelTable table = sample_view(view.radius, view.phi, view.theta);
+  Gush gush = decode(compile_table(view.radius, table));
+  ASSERT_EQ(gush.radius, view.radius);
+  std::vector<uint8_t> map = make_test_map();
+  int side = 2 * view.radius;
+  for (int turn : {0, 1, 100, 200, 255}) {
+    Picture picture = make_disc_picture(gush, map.data(), turn, 1);
+    ASSERT_EQ(picture.width, side);
+    ASSERT_EQ(picture.height, side);
+    for (int r = 0; r < side; ++r) {
+      for (int k = 0; k < side; ++k) {
+        ASSERT_EQ(picture.pixels[r * side + k], expected_pixel(table, map, r, k, turn))
+            << "turn " << turn << " at row " << r << " column " << k;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, DiscPictureTest,
+                         testing::Values(View{4, 0, 0}, View{48, 20, 0}, View{32, 0, 90},
+                                         View{64, -45, 30}));
+
+// A constructed table reaches the corners of the map that a sampled one
+// rarely does: the last row, the last column, and longitude 255 on a real
+// row, whose turned reads cross into the second copy of the row.
+TEST(DiscPictureTest, MapCornersReadThroughTheLaidOutRows) {
+  constexpr int kRadius = 8;
+  PixelTable table = sample_view(kRadius, 0, 0);
+  int side = 2 * kRadius;
+  for (int r = 0; r < side; ++r) {
+    for (int k = 0; k < side; ++k) {
+      if (!on_planet(table, r, k))
+        continue;
+      int index = r * side + k;
+      table.bytes[r * kPixelTableRowBytes + 2 * k] = static_cast<uint8_t>(255 - index % 7);
+      table.bytes[r * kPixelTableRowBytes + 2 * k + 1] = static_cast<uint8_t>(127 - index % 3);
+    }
+  }
+  Gush gush = decode(compile_table(kRadius, table));
+  ASSERT_EQ(gush.radius, kRadius);
+  std::vector<uint8_t> map = make_test_map();
+  for (int turn : {0, 1, 255}) {
+    Picture picture = make_disc_picture(gush, map.data(), turn, 1);
+    for (int r = 0; r < side; ++r) {
+      for (int k = 0; k < side; ++k)
+        ASSERT_EQ(picture.pixels[r * side + k], expected_pixel(table, map, r, k, turn))
+            << "turn " << turn << " at row " << r << " column " << k;
+    }
+  }
+}
+
+TEST(DiscPictureTest, ScaleDrawsSquares) {
+  Gush gush = decode(compile_table(16, sample_view(16, 20, 0)));
+  std::vector<uint8_t> map = make_test_map();
+  Picture small = make_disc_picture(gush, map.data(), 7, 1);
+  Picture large = make_disc_picture(gush, map.data(), 7, 3);
+  ASSERT_EQ(large.width, 3 * small.width);
+  ASSERT_EQ(large.height, 3 * small.height);
+  for (int y = 0; y < large.height; ++y) {
+    for (int x = 0; x < large.width; ++x)
+      ASSERT_EQ(large.pixels[y * large.width + x], small.pixels[(y / 3) * small.width + x / 3]);
+  }
+}
+
+TEST(DiscPictureTest, PlanesHoldTheBoxWhereTheScreenPutsIt) {
+  constexpr int kRadius = 24;
+  Gush gush = decode(compile_table(kRadius, sample_view(kRadius, 0, 0)));
+  std::vector<uint8_t> map = make_test_map();
+  DisplayMemory memory;
+  prepare_display(map.data(), &memory);
+  std::vector<uint8_t> pixels(2 * kRadius * 2 * kRadius);
+  draw_disc(gush, 0, 1, &memory, pixels.data());
+  // The box centre falls between the four middle pixels, on the screen's
+  // (160, 100): pixel (x, y) is plane x % 4, byte y * 80 + x / 4.
+  int side = 2 * kRadius;
+  for (int y : {99, 100}) {
+    for (int x : {159, 160}) {
+      int r = y - (kScreenHeight / 2 - kRadius);
+      int k = x - (kScreenWidth / 2 - kRadius);
+      EXPECT_EQ(memory.planes[x % 4][y * kPlaneRowBytes + x / 4], pixels[r * side + k]);
+      EXPECT_NE(pixels[r * side + k], kBackgroundColour);
+    }
+  }
+  // Outside the box the screen keeps its background.
+  EXPECT_EQ(memory.planes[0][0], kBackgroundColour);
+  EXPECT_EQ(memory.planes[3][199 * kPlaneRowBytes + 79], kBackgroundColour);
+}
+
+TEST(SpinTurnTest, StepsEvenlyThroughAWholeTurn) {
+  EXPECT_EQ(spin_turn(0, 64), 0);
+  EXPECT_EQ(spin_turn(1, 64), 4);
+  EXPECT_EQ(spin_turn(63, 64), 252);
+  EXPECT_EQ(spin_turn(255, 256), 255);
+  EXPECT_EQ(spin_turn(1, 3), 85);
+  EXPECT_EQ(spin_turn(2, 3), 170);
+  EXPECT_EQ(spin_turn(0, 1), 0);
+}
+
+}  // namespace

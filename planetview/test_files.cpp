@@ -1,0 +1,159 @@
+#include "planetview/test_files.h"
+
+#include <gif_lib.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "common/console.h"
+#include "gush/format.h"
+#include "viewgen/compile.h"
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = std::filesystem::temp_directory_path().string() + "/planetview.XXXXXX";
+  char* made = mkdtemp(pattern.data());
+  if (made)
+    root_ = made;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  if (!root_.empty())
+    std::filesystem::remove_all(root_, ignored);
+}
+
+std::vector<std::string> ScratchFolder::names() const {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(root_))
+    found.push_back(entry.path().filename().string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_bytes(const std::string& path, const std::vector<uint8_t>& data) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+DecodedPng decode_png(const std::vector<uint8_t>& png) {
+  DecodedPng decoded;
+  png_image image;
+  memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
+    return decoded;
+  decoded.colour_mapped = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+  image.format = PNG_FORMAT_RGB;
+  decoded.width = static_cast<int>(image.width);
+  decoded.height = static_cast<int>(image.height);
+  decoded.rgb.resize(PNG_IMAGE_SIZE(image));
+  decoded.ok = png_image_finish_read(&image, nullptr, decoded.rgb.data(), 0, nullptr) != 0;
+  return decoded;
+}
+
+namespace {
+
+struct GifSource {
+  const std::vector<uint8_t>* data;
+  size_t at;
+};
+
+int read_gif_bytes(GifFileType* file, GifByteType* into, int count) {
+  auto* source = static_cast<GifSource*>(file->UserData);
+  size_t left = source->data->size() - source->at;
+  size_t moved = std::min(left, static_cast<size_t>(count));
+  memcpy(into, source->data->data() + source->at, moved);
+  source->at += moved;
+  return static_cast<int>(moved);
+}
+
+bool is_loop_forever(const SavedImage& first) {
+  for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
+    const ExtensionBlock& name = first.ExtensionBlocks[i];
+    const ExtensionBlock& data = first.ExtensionBlocks[i + 1];
+    if (name.Function == APPLICATION_EXT_FUNC_CODE && name.ByteCount == 11 &&
+        memcmp(name.Bytes, "NETSCAPE2.0", 11) == 0 && data.ByteCount == 3 && data.Bytes[0] == 1 &&
+        data.Bytes[1] == 0 && data.Bytes[2] == 0)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+DecodedGif decode_gif(const std::vector<uint8_t>& gif) {
+  DecodedGif decoded;
+  GifSource source{&gif, 0};
+  int code = 0;
+  GifFileType* file = DGifOpen(&source, read_gif_bytes, &code);
+  if (!file)
+    return decoded;
+  if (DGifSlurp(file) == GIF_OK && file->ImageCount > 0 && file->SColorMap) {
+    decoded.ok = true;
+    decoded.width = file->SWidth;
+    decoded.height = file->SHeight;
+    decoded.loops_forever = is_loop_forever(file->SavedImages[0]);
+    for (int c = 0; c < file->SColorMap->ColorCount; ++c) {
+      const GifColorType& colour = file->SColorMap->Colors[c];
+      decoded.colours.push_back({colour.Red, colour.Green, colour.Blue});
+    }
+    for (int f = 0; f < file->ImageCount; ++f) {
+      const SavedImage& image = file->SavedImages[f];
+      size_t size = static_cast<size_t>(image.ImageDesc.Width) * image.ImageDesc.Height;
+      decoded.frames.emplace_back(image.RasterBits, image.RasterBits + size);
+      GraphicsControlBlock control;
+      decoded.delays.push_back(DGifSavedExtensionToGCB(file, f, &control) == GIF_OK
+                                   ? control.DelayTime
+                                   : -1);
+    }
+  }
+  DGifCloseFile(file, &code);
+  return decoded;
+}
+
+std::vector<uint8_t> make_test_map() {
+  std::vector<uint8_t> map(kMapSize);
+  for (uint32_t i = 0; i < map.size(); ++i)
+    map[i] = static_cast<uint8_t>(kLowestClass + (i * 2654435761u >> 13) % kHighestClass);
+  return map;
+}
+
+PixelTable sample_view(int radius, int phi, int theta) {
+  PixelTable table;
+  FILE* sink = tmpfile();
+  set_console_output(sink);
+  sample_sphere(radius, phi, theta, &table);
+  set_console_output(nullptr);
+  if (sink)
+    fclose(sink);
+  return table;
+}
+
+std::vector<uint8_t> compile_table(int radius, const PixelTable& table) {
+  std::vector<uint8_t> buffer(kGushBufferSize);
+  uint16_t length = 0;
+  if (generate_gush(radius, table, buffer.data(), &length) != GushStatus::kDone)
+    return {};
+  buffer.resize(length);
+  return buffer;
+}
+
+Gush decode(const std::vector<uint8_t>& file) {
+  Gush gush{};
+  read_gush(file.data(), file.size(), &gush, nullptr);
+  return gush;
+}
