@@ -257,7 +257,10 @@ bool read_gush(const uint8_t* data, size_t size, Gush* gush, GushFault* fault) {
     if (!read_plane(&reader, i, &read.planes[i])) return false;
     start += read.planes[i].length;
   }
-  if (start < reader.end) return report(&reader, start, "bytes after the RETF of plane code 3");
+  if (start < reader.end) {
+    return report(&reader, start,
+                  "bytes after the RETF of plane code " + std::to_string(kLastPlane));
+  }
   if (reader.size > reader.end) return report_end(&reader, start, "");
   if (gush) *gush = std::move(read);
   return true;
