@@ -1,0 +1,168 @@
+#include "common/file.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "file_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    name_ = (folder_ / "data.bin").string();
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  void write(const std::string& bytes) { std::ofstream(name_, std::ios::binary) << bytes; }
+
+  std::string content() const {
+    std::ifstream in(name_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  fs::path folder_;
+  std::string name_;
+};
+
+TEST_F(FileTest, CreateEmptiesAnExistingFile) {
+  write("old content");
+  int handle = file_open(name_.c_str(), kOpenCreate);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(file_length(handle), 0);
+  EXPECT_EQ(file_write(handle, "ab", 2), 2);
+  EXPECT_EQ(file_close(handle), 0);
+  EXPECT_EQ(content(), "ab");
+}
+
+TEST_F(FileTest, ReadWriteModeCreatesAMissingFileAndKeepsAnExistingOne) {
+  int handle = file_open(name_.c_str(), kOpenReadWrite);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(file_error, 0);
+  EXPECT_EQ(file_length(handle), 0);
+  file_close(handle);
+  EXPECT_TRUE(fs::exists(name_));
+
+  write("kept");
+  handle = file_open(name_.c_str(), kOpenReadWrite);
+  ASSERT_GE(handle, 0);
+  char buffer[8] = {};
+  EXPECT_EQ(file_read(handle, buffer, 2), 2) << "the position starts at 0";
+  EXPECT_EQ(std::string(buffer), "ke");
+  file_close(handle);
+  EXPECT_EQ(content(), "kept");
+}
+
+TEST_F(FileTest, ReadModeOnAMissingFileFailsAndSuccessClearsTheError) {
+  EXPECT_EQ(file_open(name_.c_str(), kOpenRead), -1);
+  EXPECT_EQ(file_error, ENOENT);
+  EXPECT_FALSE(fs::exists(name_));
+  write("x");
+  int handle = file_open(name_.c_str(), kOpenRead);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(file_error, 0);
+  file_close(handle);
+}
+
+TEST_F(FileTest, ReadsAtTheEndAndOnAClosedHandle) {
+  write("abc");
+  int handle = file_open(name_.c_str(), kOpenRead);
+  ASSERT_GE(handle, 0);
+  char buffer[8];
+  EXPECT_EQ(file_read_far(handle, buffer, sizeof buffer), 3) << "a short read is no failure";
+  EXPECT_EQ(file_error, 0);
+  EXPECT_EQ(file_read(handle, buffer, sizeof buffer), 0);
+  EXPECT_EQ(file_error, 0) << "the end of the file is not an error";
+  ASSERT_EQ(file_close(handle), 0);
+  EXPECT_EQ(file_read(handle, buffer, sizeof buffer), 0);
+  EXPECT_NE(file_error, 0);
+  EXPECT_EQ(file_write_far(handle, buffer, 1), 0);
+  EXPECT_NE(file_error, 0);
+  EXPECT_EQ(file_close(handle), -1);
+  EXPECT_NE(file_error, 0);
+}
+
+TEST_F(FileTest, LengthKeepsThePosition) {
+  write("0123456789abcdef");
+  int handle = file_open(name_.c_str(), kOpenRead);
+  ASSERT_GE(handle, 0);
+  char buffer[4] = {};
+  ASSERT_EQ(file_read(handle, buffer, 3), 3);
+  EXPECT_EQ(file_length(handle), 16);
+  EXPECT_EQ(file_read(handle, buffer, 3), 3);
+  EXPECT_EQ(std::string(buffer, 3), "345");
+  file_close(handle);
+  EXPECT_EQ(file_length(handle), -1);
+  EXPECT_NE(file_error, 0);
+}
+
+TEST_F(FileTest, Seeks) {
+  write("0123456789abcdef");
+  int handle = file_open(name_.c_str(), kOpenRead);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(file_seek(handle, 10, kSeekStart), 10);
+  EXPECT_EQ(file_seek(handle, -4, kSeekCurrent), 6);
+  EXPECT_EQ(file_seek_zero(handle), 6);
+  EXPECT_EQ(file_seek(handle, 0, kSeekEnd), 16);
+  EXPECT_EQ(file_seek(handle, -1, kSeekStart), -1);
+  EXPECT_EQ(file_error, EINVAL);
+  EXPECT_EQ(file_seek(handle, 0, 3), -1) << "no such origin";
+  EXPECT_NE(file_error, 0);
+  EXPECT_EQ(file_seek(handle, 2, kSeekStart), 2);
+  EXPECT_EQ(file_error, 0);
+  file_close(handle);
+}
+
+TEST_F(FileTest, SaveBlockOfLengthZeroLeavesAnEmptyFile) {
+  write("something");
+  EXPECT_EQ(save_block(name_.c_str(), "", 0), 1);
+  EXPECT_TRUE(fs::exists(name_));
+  EXPECT_EQ(content(), "");
+}
+
+TEST_F(FileTest, SaveBlockReplacesWholeAndKeepsTheTargetsMode) {
+  write(std::string(5000, 'x'));
+  ASSERT_EQ(chmod(name_.c_str(), 0640), 0);
+  std::string block(300, 'n');
+  EXPECT_EQ(save_block(name_.c_str(), block.data(), static_cast<uint16_t>(block.size())), 1);
+  EXPECT_EQ(file_error, 0);
+  EXPECT_EQ(content(), block);
+  struct stat info;
+  ASSERT_EQ(stat(name_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  int entries = 0;
+  for (const auto& entry : fs::directory_iterator(folder_))
+    entries += entry.exists();
+  EXPECT_EQ(entries, 1) << "no temporary file left";
+}
+
+TEST_F(FileTest, SaveBlockGivesANewFileThePlainMode) {
+  mode_t mask = umask(022);
+  EXPECT_EQ(save_block(name_.c_str(), "abc", 3), 1);
+  umask(mask);
+  struct stat info;
+  ASSERT_EQ(stat(name_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+  EXPECT_EQ(content(), "abc");
+}
+
+TEST_F(FileTest, SaveBlockIntoAMissingFolderFails) {
+  std::string name = (folder_ / "missing" / "out.bin").string();
+  EXPECT_EQ(save_block(name.c_str(), "abc", 3), 0);
+  EXPECT_EQ(file_error, ENOENT);
+}
+
+}  // namespace
