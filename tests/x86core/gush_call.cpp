@@ -1,6 +1,7 @@
 #include "tests/x86core/gush_call.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -112,6 +113,7 @@ testing::AssertionResult same_window(const std::vector<uint8_t>& got,
     return testing::AssertionFailure() << "windows of " << got.size() << " and " << want.size()
                                        << " bytes";
   }
+  if (std::memcmp(got.data(), want.data(), got.size()) == 0) return testing::AssertionSuccess();
   size_t differing = 0;
   size_t first = 0;
   for (size_t offset = 0; offset < got.size(); ++offset) {
@@ -119,7 +121,6 @@ testing::AssertionResult same_window(const std::vector<uint8_t>& got,
     if (differing == 0) first = offset;
     ++differing;
   }
-  if (differing == 0) return testing::AssertionSuccess();
   return testing::AssertionFailure()
          << differing << " bytes differ, the first at offset " << hex(static_cast<uint32_t>(first))
          << ": " << hex(got[first]) << " where " << hex(want[first]) << " belongs";
