@@ -1,0 +1,79 @@
+// Writes the generated part of the fuzz corpora: real gushes from the view
+// compiler at a few radii and angles, and a real map from the map maker, so
+// that the fuzzers start from files the tools make.
+//
+// Usage: fuzz_seeds FOLDER; writes FOLDER/gush/* and FOLDER/input_files/*.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "gush/format.h"
+#include "mapgen/fracture.h"
+#include "mapgen/rescale.h"
+#include "viewgen/compile.h"
+#include "viewgen/sampling.h"
+
+namespace {
+
+struct View {
+  int radius;
+  int phi;
+  int theta;
+};
+
+constexpr View kViews[] = {{4, 0, 0}, {8, 30, -45}, {16, -90, 200}, {32, 15, 15}, {64, 359, -359}};
+constexpr uint16_t kMapSeed = 1;
+
+bool write_file(const std::string& path, const uint8_t* data, size_t size) {
+  FILE* file = fopen(path.c_str(), "wb");
+  if (!file)
+    return false;
+  bool ok = fwrite(data, 1, size, file) == size;
+  return fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
+    return 2;
+  }
+  std::string folder = argv[1];
+  mkdir(folder.c_str(), 0777);
+  mkdir((folder + "/gush").c_str(), 0777);
+  mkdir((folder + "/input_files").c_str(), 0777);
+  set_console_quiet(true);
+  FILE* sink = fopen("/dev/null", "w");
+  set_console_output(sink);
+
+  static PixelTable table;
+  std::vector<uint8_t> buffer(kGushBufferSize);
+  for (const View& view : kViews) {
+    sample_sphere(view.radius, view.phi, view.theta, &table);
+    uint16_t length = 0;
+    if (generate_gush(view.radius, table, buffer.data(), &length) != GushStatus::kDone) {
+      fprintf(stderr, "fuzz_seeds: no gush for radius %d\n", view.radius);
+      return 1;
+    }
+    std::string name = "/gush_r" + std::to_string(view.radius) + "_" + std::to_string(view.phi) + "_" +
+                       std::to_string(view.theta);
+    if (!write_file(folder + "/gush" + name, buffer.data(), length) ||
+        (view.radius <= 16 && !write_file(folder + "/input_files" + name, buffer.data(), length))) {
+      perror("fuzz_seeds");
+      return 1;
+    }
+  }
+
+  int16_t base_level = run_fractures(kMapSeed);
+  std::string map_path = folder + "/input_files/map_seed1";
+  if (!make_map_file(base_level, map_path.c_str())) {
+    fprintf(stderr, "fuzz_seeds: cannot write %s\n", map_path.c_str());
+    return 1;
+  }
+  return 0;
+}

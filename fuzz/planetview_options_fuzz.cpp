@@ -1,0 +1,28 @@
+// The command line of planetview: any words, split from the input at NUL.
+// A line that parses must carry values the commands can work with.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_util.h"
+#include "planetview/options.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzArgv args("planetview", data, size);
+  PlanetviewOptions options;
+  std::string error;
+  ParseStatus status = parse_planetview_options(args.argc(), args.argv(), &options, &error);
+  if (status == ParseStatus::kUsageError)
+    FUZZ_CHECK(!error.empty() && (args.has_line_feed() || error.find('\n') == std::string::npos));
+  if (status == ParseStatus::kRun) {
+    FUZZ_CHECK(options.scale >= kMinScale && options.scale <= kMaxScale);
+    FUZZ_CHECK(options.turn >= 0 && options.turn <= kMaxTurn);
+    FUZZ_CHECK(options.frames >= kMinFrames && options.frames <= kMaxFrames);
+    FUZZ_CHECK(options.delay_ms >= kMinDelayMs && options.delay_ms <= kMaxDelayMs);
+    FUZZ_CHECK(options.delay_ms % kMillisecondsPerTick == 0);
+    FUZZ_CHECK(!options.map_path.empty() && !options.gush_path.empty());
+    if (options.command != PlanetviewCommand::kDump)
+      FUZZ_CHECK(!options.output_path.empty());
+  }
+  return 0;
+}
