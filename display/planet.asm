@@ -570,9 +570,8 @@ palette:
 %include "palette.inc"
 
 image_end:
-        absolute image_end
-spare_byte      resb 1
-        alignb  2
+        absolute image_end + (image_end - $$) % 2      ; an even stack
 stack_bottom    resb STACK_BYTES
 stack_top:
+spare_byte      resb 1
 program_end:
