@@ -27,6 +27,22 @@ uint16_t ends[kGridRows + 1][kGridColumns];
 // reads 256 consecutive entries.
 uint16_t doubled_tally[2 * kGridColumns];
 
+// The number of rows, from row 0 southward, that a strike of profile index u
+// raises offset columns east of its crest column.
+int strike_depth(int u, int offset) {
+  int k = offset & kColumnMask;
+  const uint8_t* riff = riff_table[u];
+  // East of the crest: near half for k < 64, then the far half's columns
+  // m + 127 - k' counted back from the trough; west of it the mirror image.
+  if (k < kRiffLength)
+    return riff[k];
+  if (k < kHalfColumns)
+    return kFarDepthBase - riff[kHalfColumns - 1 - k];
+  if (k < kHalfColumns + kRiffLength)
+    return kFarDepthBase - riff[k - kHalfColumns];
+  return riff[kGridColumns - 1 - k];
+}
+
 void spread_profile(int u) {
   memcpy(doubled_tally, tally[u], sizeof tally[u]);
   memcpy(doubled_tally + kGridColumns, tally[u], sizeof tally[u]);
@@ -42,20 +58,6 @@ void spread_profile(int u) {
 }
 
 }  // namespace
-
-int strike_depth(int u, int offset) {
-  int k = offset & kColumnMask;
-  const uint8_t* riff = riff_table[u];
-  // East of the crest: near half for k < 64, then the far half's columns
-  // m + 127 - k' counted back from the trough; west of it the mirror image.
-  if (k < kRiffLength)
-    return riff[k];
-  if (k < kHalfColumns)
-    return kFarDepthBase - riff[kHalfColumns - 1 - k];
-  if (k < kHalfColumns + kRiffLength)
-    return kFarDepthBase - riff[k - kHalfColumns];
-  return riff[kGridColumns - 1 - k];
-}
 
 void strike_fault(int16_t u, int16_t s, int16_t m) {
   if (u < 0 || u >= kProfileCount)

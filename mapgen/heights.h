@@ -33,8 +33,3 @@ HeightGrid& settled_heights();
 
 // Sets every cell to 0 and forgets the recorded strikes.
 void clear_heights();
-
-// The number of rows, from row 0 southward, that a strike of profile index u
-// raises in the column offset columns east of its crest column (offset
-// 0..255, modulo 256).
-int strike_depth(int u, int offset);
