@@ -1,0 +1,47 @@
+// The view compiler's command line: any words, split from the input at NUL.
+// Values given on the line must settle into range without a prompt.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "common/console.h"
+#include "fuzz/fuzz_util.h"
+#include "gush/format.h"
+#include "viewgen/dialogue.h"
+#include "viewgen/options.h"
+
+namespace {
+
+FILE* null_output() {
+  static FILE* sink = fopen("/dev/null", "w");
+  return sink;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzArgv args("viewgen", data, size);
+  ViewgenOptions options;
+  std::string error;
+  ViewgenStatus status = parse_viewgen_options(args.argc(), args.argv(), &options, &error);
+  if (status == ViewgenStatus::kError)
+    FUZZ_CHECK(!error.empty() && (args.has_line_feed() || error.find('\n') == std::string::npos));
+  if (status != ViewgenStatus::kRun)
+    return 0;
+  FUZZ_CHECK(!options.output.empty());
+  const ViewPresets& presets = options.presets;
+  if (!(presets.radius.given && presets.phi.given && presets.theta.given))
+    return 0;
+  set_console_output(null_output());
+  FILE* no_input = fopen("/dev/null", "r");
+  FUZZ_CHECK(no_input != nullptr);
+  ViewParameters view{};
+  bool read = read_view_parameters(no_input, presets, &view, &error);
+  fclose(no_input);
+  FUZZ_CHECK(read);
+  FUZZ_CHECK(view.radius >= kMinRadius && view.radius <= kMaxRadius && view.radius % 4 == 0);
+  FUZZ_CHECK(view.phi > -kAnglePeriod && view.phi < kAnglePeriod);
+  FUZZ_CHECK(view.theta > -kAnglePeriod && view.theta < kAnglePeriod);
+  return 0;
+}
