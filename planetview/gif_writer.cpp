@@ -35,10 +35,9 @@ ColorMapObject* make_colour_table() {
 }
 
 bool put_loop_extension(GifFileType* file) {
-  GifByteType copy[3] = {kLoopForever[0], kLoopForever[1], kLoopForever[2]};
   return EGifPutExtensionLeader(file, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
          EGifPutExtensionBlock(file, kLoopNameLength, kLoopName) == GIF_OK &&
-         EGifPutExtensionBlock(file, sizeof copy, copy) == GIF_OK &&
+         EGifPutExtensionBlock(file, sizeof kLoopForever, kLoopForever) == GIF_OK &&
          EGifPutExtensionTrailer(file) == GIF_OK;
 }
 
