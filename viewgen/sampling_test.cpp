@@ -1,10 +1,13 @@
 #include "viewgen/sampling.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "common/console.h"
+#include "common/pi.h"
 
 namespace {
 
@@ -182,6 +185,64 @@ TEST(SamplingConsoleTest, QuietDropsTheProgressLinesOnly) {
   fclose(stream);
   EXPECT_STREQ(text, "Calculating 8 lines\n");
   free(text);
+}
+
+// The sampling steps one by one, each quantity a double, the inverse
+// cosines taken every time: the sampler's shortcuts (one quadrant of ray
+// meetings for all four, cells found by their bounds away from the
+// boundaries) must give the very same bytes.
+void sample_directly(int radius, int phi, int theta, int r, int k, uint8_t* longitude, uint8_t* latitude) {
+  double model = radius * 2000.0 / std::sqrt(static_cast<double>(radius * radius) + 4000000.0);
+  double turn = static_cast<double>(theta * kPi / 180), tilt = static_cast<double>(phi * kPi / 180);
+  double ct = std::cos(turn), st = std::sin(turn), cp = std::cos(tilt), sp = std::sin(tilt);
+  double x = k + 0.5 - radius, y = radius - 0.5 - r;
+  double d = std::sqrt(x * x + y * y);
+  if (d > radius) {
+    *longitude = *latitude = 0xFF;
+    return;
+  }
+  double kk = model * model;
+  double s = std::sqrt((kk - d * d) * 4000000.0 + kk * d * d);
+  double w = (4000000.0 - s) / (d * d + 4000000.0);
+  double a = w * x, b = w * y, h = std::sqrt(kk - a * a - b * b);
+  double p = a * ct - b * st * cp + h * st * sp;
+  double q = a * st + b * ct * cp - h * ct * sp;
+  double v = b * sp + h * cp;
+  q = std::min(q, model);
+  q = std::max(q, -model);
+  double circle = std::sqrt(kk - q * q);
+  double lat_angle = std::acos(q / model);
+  p = std::min(p, circle);
+  p = std::max(p, -circle);
+  double lon_angle = std::acos(-p / circle);
+  int lon = static_cast<int>(lon_angle * 128 / kPi), lat = static_cast<int>(lat_angle * 128 / kPi);
+  lon = std::min(lon, 127);
+  lat = std::min(lat, 127);
+  if (v < 0)
+    lon = 255 - lon;
+  *longitude = static_cast<uint8_t>(lon);
+  *latitude = static_cast<uint8_t>(lat);
+}
+
+TEST_F(SamplingTest, MatchesTheStepsTakenOneByOne) {
+  const int kAngles[] = {-359, -270, -135, -1, 0, 45, 90, 180, 299};
+  for (int radius : {4, 32, 60, 64}) {
+    for (int phi : kAngles) {
+      for (int theta : kAngles) {
+        sample({radius, phi, theta});
+        for (int r = 0; r < 2 * radius; ++r) {
+          for (int k = 0; k < 2 * radius; ++k) {
+            uint8_t longitude, latitude;
+            sample_directly(radius, phi, theta, r, k, &longitude, &latitude);
+            ASSERT_EQ(longitude_byte(table, r, k), longitude)
+                << "R=" << radius << " phi=" << phi << " theta=" << theta << " (" << r << ", " << k << ")";
+            ASSERT_EQ(latitude_byte(table, r, k), latitude)
+                << "R=" << radius << " phi=" << phi << " theta=" << theta << " (" << r << ", " << k << ")";
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+// The view compiler's own work at the widest radius: sampling the sphere
+// into the pixel table and compiling the table into the gush.
+#include <cstdio>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "common/console.h"
+#include "viewgen/compile.h"
+#include "viewgen/sampling.h"
+
+namespace {
+
+constexpr int kRadius = 64;
+
+PixelTable table;
+
+// The console announcement is not quiet; send it nowhere.
+class QuietConsole {
+ public:
+  QuietConsole() : sink_(fopen("/dev/null", "w")) {
+    set_console_output(sink_);
+    set_console_quiet(true);
+  }
+  ~QuietConsole() {
+    set_console_quiet(false);
+    set_console_output(nullptr);
+    fclose(sink_);
+  }
+
+ private:
+  FILE* sink_;
+};
+
+void BM_SampleSphere(benchmark::State& state) {
+  QuietConsole quiet;
+  for (auto _ : state) {
+    sample_sphere(kRadius, 30, 45, &table);
+    benchmark::DoNotOptimize(table.bytes);
+  }
+}
+BENCHMARK(BM_SampleSphere)->Unit(benchmark::kMicrosecond);
+
+void BM_GenerateGush(benchmark::State& state) {
+  QuietConsole quiet;
+  sample_sphere(kRadius, 30, 45, &table);
+  std::vector<uint8_t> buffer(kGushBufferSize);
+  uint16_t length = 0;
+  for (auto _ : state) {
+    generate_gush(kRadius, table, buffer.data(), &length);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.counters["bytes"] = length;
+}
+BENCHMARK(BM_GenerateGush)->Unit(benchmark::kMicrosecond);
+
+void BM_SampleAndGenerate(benchmark::State& state) {
+  QuietConsole quiet;
+  std::vector<uint8_t> buffer(kGushBufferSize);
+  uint16_t length = 0;
+  for (auto _ : state) {
+    sample_sphere(kRadius, 30, 45, &table);
+    generate_gush(kRadius, table, buffer.data(), &length);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+}
+BENCHMARK(BM_SampleAndGenerate)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
