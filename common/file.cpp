@@ -75,20 +75,22 @@ int access_flags(uint8_t mode) {
   }
 }
 
-// Writes the whole block, going on after a short write: the block saver
-// promises the whole file, not what one call happened to move.
-bool write_all(int handle, const uint8_t* data, uint16_t length) {
-  uint16_t done = 0;
+// Writes the whole block, going on after a short write: the saver promises
+// the whole file, not what one call happened to move. Returns 0 or the errno.
+int write_all(int handle, const uint8_t* data, size_t length) {
+  size_t done = 0;
   while (done < length) {
-    uint16_t moved = file_write_far(handle, data + done, static_cast<uint16_t>(length - done));
-    if (moved == 0) {
-      if (file_error == 0)
-        file_error = ENOSPC;
-      return false;
+    ssize_t moved = write(handle, data + done, length - done);
+    if (moved < 0) {
+      if (errno == EINTR)
+        continue;
+      return errno;
     }
-    done = static_cast<uint16_t>(done + moved);
+    if (moved == 0)
+      return ENOSPC;
+    done += static_cast<size_t>(moved);
   }
-  return true;
+  return 0;
 }
 
 // What a plain create would give a new file: the temporary file starts
@@ -106,6 +108,26 @@ std::string folder_of(const char* name) {
   if (slash == name)
     return "/";
   return std::string(name, slash - name);
+}
+
+// An existing target is replaced only when it is a plain file that may be
+// written: the rename would otherwise slip past its permission bits, or put a
+// plain file in place of a device or a pipe. The probe does not block on a
+// pipe. Returns 0, with the target's mode in *mode, or the errno of the refusal.
+int check_target(const char* name, mode_t* mode) {
+  struct stat target;
+  if (stat(name, &target) != 0)
+    return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(target.st_mode))
+    return EISDIR;
+  if (!S_ISREG(target.st_mode))
+    return EPERM;
+  int probe = open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (probe < 0)
+    return errno;
+  close(probe);
+  *mode = target.st_mode & 07777;
+  return 0;
 }
 
 }  // namespace
@@ -170,24 +192,16 @@ int32_t file_length(int handle) {
 }
 
 int save_block(const char* name, const void* buffer, uint16_t length) {
+  return save_whole_file(name, buffer, length);
+}
+
+int save_whole_file(const char* name, const void* buffer, size_t length) {
   file_error = 0;
-  // An existing target that may not be written is not replaced: the rename
-  // below would otherwise slip past its permission bits.
   mode_t mode = default_mode();
-  struct stat target;
-  if (stat(name, &target) == 0) {
-    int probe = open(name, O_WRONLY | O_CLOEXEC);
-    if (probe < 0) {
-      file_error = errno;
-      return 0;
-    }
-    close(probe);
-    mode = target.st_mode & 07777;
-  } else if (errno != ENOENT) {
-    file_error = errno;
+  if (int refused = check_target(name, &mode)) {
+    file_error = refused;
     return 0;
   }
-
   std::string temp = folder_of(name) + "/.";
   const char* base = strrchr(name, '/');
   temp += base ? base + 1 : name;
@@ -197,29 +211,19 @@ int save_block(const char* name, const void* buffer, uint16_t length) {
     file_error = errno;
     return 0;
   }
-  bool ok = write_all(handle, static_cast<const uint8_t*>(buffer), length);
-  int saved_error = file_error;
-  if (ok && fchmod(handle, mode) < 0) {
-    ok = false;
-    saved_error = errno;
-  }
-  if (ok && fsync(handle) < 0) {
-    ok = false;
-    saved_error = errno;
-  }
-  if (file_close(handle) < 0 && ok) {
-    ok = false;
-    saved_error = file_error;
-  }
-  if (ok && rename(temp.c_str(), name) < 0) {
-    ok = false;
-    saved_error = errno;
-  }
-  if (!ok) {
+  int failure = write_all(handle, static_cast<const uint8_t*>(buffer), length);
+  if (!failure && fchmod(handle, mode) < 0)
+    failure = errno;
+  if (!failure && fsync(handle) < 0)
+    failure = errno;
+  if (close(handle) < 0 && !failure)
+    failure = errno;
+  if (!failure && rename(temp.c_str(), name) < 0)
+    failure = errno;
+  if (failure) {
     unlink(temp.c_str());
-    file_error = saved_error;
+    file_error = failure;
     return 0;
   }
-  file_error = 0;
   return 1;
 }

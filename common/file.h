@@ -6,9 +6,10 @@
 // save_block never leaves a damaged file behind: it writes the block to a
 // temporary file in the target's folder and renames it over the target only
 // after a complete write and a successful close. An existing target that may
-// not be written (read-only, a folder) is refused and left as it was.
+// not be written (read-only, a folder, anything but a plain file) is refused and left as it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 extern int file_error;
@@ -40,3 +41,6 @@ int32_t file_length(int handle);
 // Returns 1 once the file holds exactly the block, 0 (with file_error set)
 // when it could not be written; the target is then as it was before.
 int save_block(const char* name, const void* buffer, uint16_t length);
+
+// save_block for a block of any size, for the pictures of the preview tool.
+int save_whole_file(const char* name, const void* buffer, size_t length);

@@ -1,7 +1,6 @@
-// Writes a whole output file or nothing: the block saver of common/file.h for
-// what fits its 16-bit length, and the same write-then-rename for anything
-// larger (a long spin easily passes 64 KB). A failure leaves the target as it
-// was and no temporary file behind.
+// Writes a whole output file or nothing, through the block saver of
+// common/file.h (a spin easily passes its 16-bit length, so the unbounded
+// form). A failure leaves the target as it was and no temporary file behind.
 #pragma once
 
 #include <cstdint>
