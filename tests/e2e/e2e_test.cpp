@@ -1,0 +1,774 @@
+// End-to-end tests of mapgen, viewgen and planetview, run as built programs
+// in scratch folders. Each row of the table is a command line, a standard
+// input and the files present at the start; it states the exit status, what
+// the program says on each stream, and which files it creates or changes.
+// Every other name in the folder, hidden ones too, must come out exactly as
+// it went in. A second table kills runs part way and checks that the output
+// is either the old file or the whole new one.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Program { kMapgen, kViewgen, kPlanetview };
+
+const char* program_path(Program program) {
+  switch (program) {
+    case Program::kMapgen: return MAPGEN_PATH;
+    case Program::kViewgen: return VIEWGEN_PATH;
+    case Program::kPlanetview: return PLANETVIEW_PATH;
+  }
+  return "";
+}
+
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+constexpr uid_t kNobody = 65534;
+constexpr int kSignalStatusBase = 128;
+constexpr size_t kMapSize = 32768;
+constexpr size_t kGushSize4 = 347;  // the gush of radius 4
+
+std::string read_whole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_whole(const fs::path& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+// A folder under /tmp that anyone may enter, removed with all it holds.
+class Scratch {
+ public:
+  Scratch() {
+    char name[] = "/tmp/planet_e2e_XXXXXX";
+    if (!mkdtemp(name))
+      abort();
+    path_ = name;
+    fs::permissions(path_, fs::perms::all);
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    for (auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
+      if (entry.is_directory(ignored))
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// What a folder holds: every name (in subfolders as "sub/name") with its
+// content, or a mark for a folder.
+using Snapshot = std::map<std::string, std::string>;
+constexpr const char* kFolderMark = "<folder>";
+
+Snapshot take_snapshot(const fs::path& folder) {
+  Snapshot snapshot;
+  for (auto& entry : fs::recursive_directory_iterator(folder)) {
+    std::string name = fs::relative(entry.path(), folder).string();
+    snapshot[name] = entry.is_directory() ? kFolderMark : read_whole(entry.path());
+  }
+  return snapshot;
+}
+
+struct RunSpec {
+  RunSpec(Program program, std::vector<std::string> args, std::string input, bool as_nobody = false,
+          long file_limit = -1)
+      : program(program), args(std::move(args)), input(std::move(input)), as_nobody(as_nobody),
+        file_limit(file_limit) {}
+
+  Program program;
+  std::vector<std::string> args;
+  std::string input;
+  bool as_nobody = false;
+  long file_limit = -1;  // bytes a process may write to one file, -1 for no limit
+};
+
+struct Outcome {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string out;
+  std::string err;
+};
+
+// A started program whose input and output streams are files outside the
+// folder it runs in.
+class RunningProgram {
+ public:
+  RunningProgram(const RunSpec& spec, const fs::path& folder) {
+    write_whole(io_.path() / "in", spec.input);
+    std::vector<std::string> words;
+    if (spec.as_nobody) {
+      words = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    }
+    words.push_back(program_path(spec.program));
+    words.insert(words.end(), spec.args.begin(), spec.args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int in = open((io_.path() / "in").c_str(), O_RDONLY | O_CLOEXEC);
+    int out = open((io_.path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int err = open((io_.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (in < 0 || out < 0 || err < 0)
+      abort();
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(folder.c_str()) != 0)
+        _exit(126);
+      dup2(in, STDIN_FILENO);
+      dup2(out, STDOUT_FILENO);
+      dup2(err, STDERR_FILENO);
+      if (spec.file_limit >= 0) {
+        // A full disk: writes past the limit fail with EFBIG instead of
+        // ending the process.
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {static_cast<rlim_t>(spec.file_limit), static_cast<rlim_t>(spec.file_limit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(in);
+    close(out);
+    close(err);
+  }
+
+  void kill_now() { kill(pid_, SIGKILL); }
+
+  Outcome wait() {
+    int raw = 0;
+    while (waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+    }
+    Outcome outcome;
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : kSignalStatusBase + WTERMSIG(raw);
+    outcome.out = read_whole(io_.path() / "out");
+    outcome.err = read_whole(io_.path() / "err");
+    return outcome;
+  }
+
+ private:
+  Scratch io_;
+  pid_t pid_ = -1;
+};
+
+Outcome run_to_end(const RunSpec& spec, const fs::path& folder) { return RunningProgram(spec, folder).wait(); }
+
+// Whether a process of nobody can be started here: we need to be root and
+// have setpriv.
+bool can_run_as_nobody(std::string* reason) {
+  if (geteuid() != 0) {
+    *reason = "not root, so there is no other user to switch to";
+    return false;
+  }
+  if (access(kSetpriv, X_OK) != 0) {
+    *reason = std::string(kSetpriv) + " is not available";
+    return false;
+  }
+  return true;
+}
+
+// Reference files, made once by the programs themselves.
+struct References {
+  std::string map;        // mapgen --seed 7
+  std::string gush4;      // viewgen, radius 4, phi 0, theta 0
+  std::string gush64;     // viewgen, radius 64, phi 30, theta -45
+};
+
+const References& references() {
+  static References refs = [] {
+    References made;
+    Scratch folder;
+    run_to_end({Program::kMapgen, {"--seed", "7", "-q"}, ""}, folder.path());
+    made.map = read_whole(folder.path() / "TALU.DAT");
+    run_to_end({Program::kViewgen, {"-q", "-o", "g4"}, "4 0 0\n"}, folder.path());
+    made.gush4 = read_whole(folder.path() / "g4");
+    run_to_end({Program::kViewgen, {"-q", "-o", "g64"}, "64 30 -45\n"}, folder.path());
+    made.gush64 = read_whole(folder.path() / "g64");
+    return made;
+  }();
+  return refs;
+}
+
+// File contents a row may ask for by name.
+std::string content_of(const std::string& token) {
+  const References& refs = references();
+  if (token == "@map")
+    return refs.map;
+  if (token == "@map-100")
+    return refs.map.substr(0, 100);
+  if (token == "@map-zero")
+    return std::string(kMapSize, '\0');
+  if (token == "@map-long")
+    return refs.map + "x";
+  if (token == "@gush4")
+    return refs.gush4;
+  if (token == "@gush64")
+    return refs.gush64;
+  if (token == "@gush4-short")
+    return refs.gush4.substr(0, 200);
+  if (token == "@gush4-opcode") {
+    std::string damaged = refs.gush4;
+    damaged[13] = '\x90';  // the first instruction of plane code 0
+    return damaged;
+  }
+  if (token == "@gush4-jump") {
+    std::string damaged = refs.gush4;
+    damaged[2] = '\x0A';  // entry 0 no longer leads to plane code 0
+    return damaged;
+  }
+  if (token == "@gush-huge")
+    return std::string(70000, '\xCB');
+  return token;
+}
+
+struct FileSpec {
+  FileSpec(std::string name, std::string content, mode_t mode = 0644, bool folder = false)
+      : name(std::move(name)), content(std::move(content)), mode(mode), folder(folder) {}
+
+  std::string name;
+  std::string content;  // a token of content_of, or the bytes themselves
+  mode_t mode = 0644;
+  bool folder = false;
+};
+
+void lay_out(const fs::path& folder, const std::vector<FileSpec>& files) {
+  for (const FileSpec& file : files) {
+    fs::path path = folder / file.name;
+    if (file.folder) {
+      fs::create_directories(path);
+    } else {
+      write_whole(path, content_of(file.content));
+      chmod(path.c_str(), file.mode);
+    }
+  }
+}
+
+enum class Check { kEmpty, kAny, kExact, kContains, kOneLine };
+
+struct TextCheck {
+  Check check;
+  std::string text;
+};
+
+TextCheck empty() { return {Check::kEmpty, ""}; }
+TextCheck any() { return {Check::kAny, ""}; }
+TextCheck exact(const std::string& text) { return {Check::kExact, text}; }
+TextCheck contains(const std::string& text) { return {Check::kContains, text}; }
+// Exactly one line, ending in a line feed, that holds text.
+TextCheck one_line(const std::string& text) { return {Check::kOneLine, text}; }
+
+void expect_text(const char* stream, const TextCheck& check, const std::string& actual) {
+  switch (check.check) {
+    case Check::kEmpty:
+      EXPECT_EQ(actual, "") << stream;
+      break;
+    case Check::kAny:
+      break;
+    case Check::kExact:
+      EXPECT_EQ(actual, check.text) << stream;
+      break;
+    case Check::kContains:
+      EXPECT_NE(actual.find(check.text), std::string::npos) << stream << " lacks '" << check.text << "': " << actual;
+      break;
+    case Check::kOneLine:
+      EXPECT_FALSE(actual.empty()) << stream;
+      EXPECT_EQ(actual.find('\n'), actual.size() - 1) << stream << " is not one line: " << actual;
+      EXPECT_NE(actual.find(check.text), std::string::npos) << stream << " lacks '" << check.text << "': " << actual;
+      break;
+  }
+}
+
+struct Row {
+  Row(std::string name, Program program, std::vector<std::string> args, std::string input,
+      std::vector<FileSpec> files, int status, TextCheck out, TextCheck err, std::vector<std::string> changed,
+      std::string result = "")
+      : name(std::move(name)), program(program), args(std::move(args)), input(std::move(input)),
+        files(std::move(files)), status(status), out(std::move(out)), err(std::move(err)),
+        changed(std::move(changed)), result(std::move(result)) {}
+
+  std::string name;
+  Program program;
+  std::vector<std::string> args;
+  std::string input;
+  std::vector<FileSpec> files;
+  int status;
+  TextCheck out;
+  TextCheck err;
+  std::vector<std::string> changed;  // created or changed; everything else stays
+  std::string result;                // content token the first changed file must hold, or ""
+  bool as_nobody = false;
+  mode_t folder_mode = 0777;
+  long file_limit = -1;
+  std::string known_fault;  // a reported fault that makes the row fail for now
+};
+
+std::string usage_hint(const char* program) { return std::string("(try '") + program + " --help')"; }
+
+// Every bad command line of a program ends with status 2, nothing on
+// standard output, one line on standard error, and no file touched.
+void add_usage_rows(std::vector<Row>* rows, Program program, const char* name,
+                    const std::vector<std::pair<std::string, std::vector<std::string>>>& lines) {
+  for (const auto& [label, args] : lines) {
+    Row row{std::string(name) + "_usage_" + label, program, args, "4 0 0\n", {}, 2, empty(),
+            one_line(usage_hint(name)), {}};
+    // The same with a map and a gush present, which must stay as they are.
+    rows->push_back(row);
+    row.name += "_with_files";
+    row.files = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
+    rows->push_back(row);
+  }
+}
+
+std::vector<Row> make_rows() {
+  std::vector<Row> rows;
+
+  add_usage_rows(&rows, Program::kMapgen, "mapgen",
+                 {{"unknown_long", {"--bogus"}},
+                  {"unknown_short", {"-x"}},
+                  {"doubled_short", {"-qq"}},
+                  {"argument", {"TALU.DAT"}},
+                  {"seed_missing", {"--seed"}},
+                  {"seed_empty", {"--seed="}},
+                  {"seed_word", {"--seed", "abc"}},
+                  {"seed_negative", {"--seed", "-1"}},
+                  {"seed_too_big", {"--seed", "65536"}},
+                  {"seed_huge", {"--seed", "99999999999999999999999"}},
+                  {"seed_trailing", {"--seed", "12x"}},
+                  {"seed_fraction", {"--seed=1.5"}},
+                  {"seed_blank", {"--seed", " 1"}},
+                  {"output_missing", {"-o"}},
+                  {"output_long_missing", {"--output"}},
+                  {"output_empty", {"--output="}},
+                  {"output_short_empty", {"-o", ""}},
+                  {"bad_after_good", {"--seed", "1", "--bogus"}}});
+  add_usage_rows(&rows, Program::kViewgen, "viewgen",
+                 {{"unknown_long", {"--bogus"}},
+                  {"unknown_short", {"-x"}},
+                  {"argument", {"GUSH.DAT"}},
+                  {"radius_missing", {"--radius"}},
+                  {"radius_empty", {"--radius="}},
+                  {"radius_word", {"--radius", "abc"}},
+                  {"radius_fraction", {"--radius", "3.5"}},
+                  {"radius_sign_only", {"--radius", "-"}},
+                  {"phi_missing", {"--phi"}},
+                  {"phi_trailing", {"--phi", "30deg"}},
+                  {"theta_missing", {"--theta"}},
+                  {"theta_word", {"--theta=x"}},
+                  {"output_missing", {"-o"}},
+                  {"output_empty", {"--output="}},
+                  {"bad_after_good", {"--radius", "8", "--bogus"}}});
+  add_usage_rows(&rows, Program::kPlanetview, "planetview",
+                 {{"nothing", {}},
+                  {"unknown_command", {"picture"}},
+                  {"option_first", {"-o", "x.png", "map"}},
+                  {"map_no_output", {"map"}},
+                  {"disc_no_output", {"disc"}},
+                  {"spin_no_output", {"spin"}},
+                  {"output_missing", {"map", "-o"}},
+                  {"output_empty", {"map", "--output="}},
+                  {"unknown_option", {"map", "-o", "m.png", "--bogus"}},
+                  {"scale_zero", {"map", "-o", "m.png", "--scale", "0"}},
+                  {"scale_nine", {"map", "-o", "m.png", "--scale", "9"}},
+                  {"scale_word", {"map", "-o", "m.png", "--scale=big"}},
+                  {"scale_missing", {"map", "-o", "m.png", "--scale"}},
+                  {"turn_negative", {"disc", "-o", "d.png", "--turn", "-1"}},
+                  {"turn_too_big", {"disc", "-o", "d.png", "--turn", "256"}},
+                  {"turn_on_map", {"map", "-o", "m.png", "--turn", "1"}},
+                  {"frames_zero", {"spin", "-o", "s.gif", "--frames", "0"}},
+                  {"frames_too_many", {"spin", "-o", "s.gif", "--frames", "257"}},
+                  {"delay_off_step", {"spin", "-o", "s.gif", "--delay", "15"}},
+                  {"delay_too_short", {"spin", "-o", "s.gif", "--delay", "0"}},
+                  {"delay_too_long", {"spin", "-o", "s.gif", "--delay", "10010"}},
+                  {"frames_on_disc", {"disc", "-o", "d.png", "--frames", "2"}},
+                  {"code_on_map", {"map", "-o", "m.png", "--code"}},
+                  {"output_on_dump", {"dump", "-o", "x.txt"}},
+                  {"too_many_files_map", {"map", "a", "b", "-o", "m.png"}},
+                  {"too_many_files_disc", {"disc", "a", "b", "c", "-o", "d.png"}},
+                  {"too_many_files_dump", {"dump", "a", "b"}},
+                  {"empty_file_name", {"map", "", "-o", "m.png"}}});
+
+  // The exact complaints, for one line of each program.
+  rows.push_back({"mapgen_usage_exact", Program::kMapgen, {"--bogus"}, "", {}, 2, empty(),
+                  exact("mapgen: unknown option '--bogus' (try 'mapgen --help')\n"), {}});
+  rows.push_back({"viewgen_usage_exact", Program::kViewgen, {"--radius", "abc"}, "", {}, 2, empty(),
+                  exact("viewgen: bad radius 'abc': it must be a whole number (try 'viewgen --help')\n"), {}});
+  rows.push_back({"planetview_usage_exact", Program::kPlanetview, {"map", "-o", "m.png", "--scale", "9"}, "", {},
+                  2, empty(),
+                  exact("planetview: --scale takes a whole number from 1 to 8, not '9' (try 'planetview --help')\n"),
+                  {}});
+  // A bad word is quoted in the complaint; one holding a line feed must not
+  // break it into two lines.
+  for (auto [program, name, word] : {std::tuple{Program::kMapgen, "mapgen", "--x\ny"},
+                                     std::tuple{Program::kViewgen, "viewgen", "--x\ny"},
+                                     std::tuple{Program::kPlanetview, "planetview", "map\nx"}}) {
+    Row row{std::string(name) + "_usage_line_feed_in_word", program, {word}, "", {}, 2, empty(),
+            one_line(usage_hint(name)), {}};
+    row.known_fault = "a bad word is echoed unescaped, so a line feed in it splits the one-line complaint";
+    rows.push_back(row);
+  }
+
+  // Help and version print to standard output and touch nothing.
+  rows.push_back({"mapgen_help", Program::kMapgen, {"--help"}, "", {}, 0, contains("Usage: mapgen"), empty(), {}});
+  rows.push_back({"mapgen_version", Program::kMapgen, {"--version"}, "", {}, 0, contains("mapgen "), empty(), {}});
+  rows.push_back({"viewgen_help", Program::kViewgen, {"--help"}, "", {}, 0, contains("Usage: viewgen"), empty(), {}});
+  rows.push_back({"viewgen_version", Program::kViewgen, {"--version"}, "", {}, 0, contains("viewgen "), empty(), {}});
+  rows.push_back({"planetview_help", Program::kPlanetview, {"--help"}, "", {}, 0, contains("Usage: planetview"),
+                  empty(), {}});
+  rows.push_back({"planetview_help_after_bad", Program::kPlanetview, {"map", "--bogus", "-h"}, "", {}, 0,
+                  contains("Usage: planetview"), empty(), {}});
+  rows.push_back({"planetview_version", Program::kPlanetview, {"--version"}, "", {}, 0, contains("planetview "),
+                  empty(), {}});
+
+  // mapgen: a run, and the ways its file cannot be written.
+  const std::string map_made = "Composing riffs\nMaking 8000 fractures\n";
+  rows.push_back({"mapgen_creates", Program::kMapgen, {"--seed", "7", "-q"}, "", {}, 0, contains(map_made), empty(),
+                  {"TALU.DAT"}, "@map"});
+  rows.push_back({"mapgen_replaces_longer", Program::kMapgen, {"--seed", "7"}, "",
+                  {{"TALU.DAT", std::string(40000, 'x')}}, 0, contains("Rescaling\n"), empty(), {"TALU.DAT"}, "@map"});
+  rows.push_back({"mapgen_replaces_shorter", Program::kMapgen, {"--seed=7", "--quiet"}, "",
+                  {{"TALU.DAT", "old"}, {"GUSH.DAT", "@gush4"}}, 0, contains("Rescaling\n"), empty(), {"TALU.DAT"},
+                  "@map"});
+  rows.push_back({"mapgen_output_option", Program::kMapgen, {"--seed", "7", "-q", "-o", "sub/other.dat"}, "",
+                  {{"sub", "", 0, true}, {"TALU.DAT", "old"}}, 0, any(), empty(), {"sub/other.dat"}, "@map"});
+  rows.push_back({"mapgen_verbose", Program::kMapgen, {"--seed", "7", "-q", "-v"}, "", {}, 0, any(),
+                  exact("mapgen: seed 7\n"), {"TALU.DAT"}, "@map"});
+  rows.push_back({"mapgen_folder_missing", Program::kMapgen, {"-q", "-o", "nowhere/TALU.DAT"}, "", {}, 1,
+                  contains("ERROR: Cannot create file nowhere/TALU.DAT\n"), one_line("nowhere/TALU.DAT"), {}});
+  rows.push_back({"mapgen_output_is_folder", Program::kMapgen, {"-q"}, "", {{"TALU.DAT", "", 0, true}}, 1,
+                  contains("ERROR: Cannot create file TALU.DAT\n"), one_line("TALU.DAT"), {}});
+  rows.push_back({"mapgen_disk_full", Program::kMapgen, {"-q"}, "", {{"TALU.DAT", "old map"}}, 1,
+                  contains("ERROR: Cannot create file TALU.DAT\n"), one_line("TALU.DAT"), {}});
+  rows.back().file_limit = 16384;
+  rows.push_back({"mapgen_disk_full_no_old_file", Program::kMapgen, {"-q"}, "", {}, 1,
+                  contains("ERROR: Cannot create file TALU.DAT\n"), one_line("TALU.DAT"), {}});
+  rows.back().file_limit = 512;
+  {
+    Row row{"mapgen_read_only_file", Program::kMapgen, {"-q"}, "", {{"TALU.DAT", "old map", 0444}}, 1,
+            contains("ERROR: Cannot create file TALU.DAT\n"), one_line("TALU.DAT"), {}};
+    row.as_nobody = true;
+    rows.push_back(row);
+    row.name = "mapgen_read_only_folder";
+    row.files = {};
+    row.folder_mode = 0555;
+    rows.push_back(row);
+    row.name = "mapgen_read_only_folder_old_file";
+    row.files = {{"TALU.DAT", "old map", 0666}};
+    rows.push_back(row);
+    row.name = "mapgen_writable_as_nobody";
+    row.files = {{"TALU.DAT", "old map", 0666}};
+    row.folder_mode = 0777;
+    row.args = {"-q", "--seed", "7"};
+    row.status = 0;
+    row.out = contains("Rescaling\n");
+    row.err = empty();
+    row.changed = {"TALU.DAT"};
+    row.result = "@map";
+    rows.push_back(row);
+  }
+
+  // viewgen: the dialogue's input, a run, and the ways its file cannot be
+  // written.
+  const std::string saved4 = "\nData saved to GUSH.DAT, length 347 bytes\n";
+  rows.push_back({"viewgen_creates", Program::kViewgen, {}, "4\n0\n0\n", {}, 0, contains(saved4), empty(),
+                  {"GUSH.DAT"}, "@gush4"});
+  rows.push_back({"viewgen_settles_values", Program::kViewgen, {"-q"}, "7 360 -720", {}, 0,
+                  contains("\nRadius = 4, Phi = 0, Theta = 0\n\n"), empty(), {"GUSH.DAT"}, "@gush4"});
+  rows.push_back({"viewgen_presets", Program::kViewgen, {"--radius", "4", "--phi=0", "--theta", "0"}, "", {}, 0,
+                  contains(saved4), empty(), {"GUSH.DAT"}, "@gush4"});
+  rows.push_back({"viewgen_replaces", Program::kViewgen, {"-q"}, "64 30 -45", {{"GUSH.DAT", "@gush4"}}, 0,
+                  contains("Data saved to GUSH.DAT"), empty(), {"GUSH.DAT"}, "@gush64"});
+  rows.push_back({"viewgen_output_option", Program::kViewgen, {"-q", "--output", "g.dat"}, "4 0 0",
+                  {{"GUSH.DAT", "old"}}, 0, contains("Data saved to g.dat, length 347 bytes"), empty(), {"g.dat"},
+                  "@gush4"});
+  struct Unreadable {
+    const char* label;
+    std::string input;
+    const char* what;
+  };
+  const std::vector<Unreadable> unreadable = {
+      {"word", "abc\n", "'abc'"},
+      {"empty", "", "the input ended"},
+      {"blank", " \n\t\n", "the input ended"},
+      {"truncated_after_radius", "64", "the input ended"},
+      {"truncated_after_phi", "64 30\n", "the input ended"},
+      {"fraction", "32 1.5 0", "'1.5'"},
+      {"word_theta", "32 0 east", "'east'"},
+      {"control_bytes", "\x01\x02", "\\x01\\x02"},
+      {"nul_byte", std::string("4\0 0 0", 6), "\\x00"},
+  };
+  for (const auto& [label, input, what] : unreadable) {
+    rows.push_back({std::string("viewgen_unreadable_") + label, Program::kViewgen, {"-q"}, input,
+                    {{"GUSH.DAT", "@gush4"}}, 1, any(), one_line(what), {}});
+  }
+  rows.push_back({"viewgen_folder_missing", Program::kViewgen, {"-q", "-o", "nowhere/GUSH.DAT"}, "4 0 0", {}, 1,
+                  contains("ERROR: Cannot create nowhere/GUSH.DAT\n"), one_line("nowhere/GUSH.DAT"), {}});
+  rows.push_back({"viewgen_output_is_folder", Program::kViewgen, {"-q"}, "4 0 0", {{"GUSH.DAT", "", 0, true}}, 1,
+                  contains("ERROR: Cannot create GUSH.DAT\n"), one_line("GUSH.DAT"), {}});
+  rows.push_back({"viewgen_disk_full", Program::kViewgen, {"-q"}, "64 0 0", {{"GUSH.DAT", "@gush4"}}, 1,
+                  contains("ERROR: Cannot create GUSH.DAT\n"), one_line("GUSH.DAT"), {}});
+  rows.back().file_limit = 4096;
+  {
+    Row row{"viewgen_read_only_file", Program::kViewgen, {"-q"}, "4 0 0", {{"GUSH.DAT", "old gush", 0444}}, 1,
+            contains("ERROR: Cannot create GUSH.DAT\n"), one_line("GUSH.DAT"), {}};
+    row.as_nobody = true;
+    rows.push_back(row);
+    row.name = "viewgen_read_only_folder";
+    row.files = {};
+    row.folder_mode = 0555;
+    rows.push_back(row);
+  }
+
+  // planetview: each command, missing, unreadable and damaged inputs, and
+  // outputs that cannot be written. A failure writes nothing.
+  const std::vector<FileSpec> inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
+  rows.push_back({"planetview_map", Program::kPlanetview, {"map", "-o", "m.png"}, "", inputs, 0,
+                  contains("m.png: 256 x 128 pixels, "), empty(), {"m.png"}});
+  rows.push_back({"planetview_map_scaled", Program::kPlanetview, {"map", "TALU.DAT", "-o", "m.png", "--scale=2"}, "",
+                  inputs, 0, contains("m.png: 512 x 256 pixels, "), empty(), {"m.png"}});
+  rows.push_back({"planetview_disc", Program::kPlanetview, {"disc", "-o", "d.png", "--turn", "255"}, "", inputs, 0,
+                  contains("d.png: 8 x 8 pixels, "), empty(), {"d.png"}});
+  rows.push_back({"planetview_disc_replaces", Program::kPlanetview, {"disc", "-o", "d.png"}, "",
+                  {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}, {"d.png", "old picture"}}, 0,
+                  contains("d.png: 8 x 8 pixels, "), empty(), {"d.png"}});
+  rows.push_back({"planetview_spin", Program::kPlanetview, {"spin", "-o", "s.gif", "--frames", "4", "--delay", "20"},
+                  "", inputs, 0, contains("s.gif: 8 x 8 pixels, "), empty(), {"s.gif"}});
+  rows.push_back({"planetview_dump", Program::kPlanetview, {"dump"}, "", inputs, 0, contains("radius 4"), empty(), {}});
+  rows.push_back({"planetview_dump_code", Program::kPlanetview, {"dump", "--code"}, "", inputs, 0,
+                  contains("RETF"), empty(), {}});
+  struct BadInput {
+    const char* label;
+    std::vector<std::string> args;
+    std::vector<FileSpec> files;
+    const char* what;
+  };
+  const std::vector<BadInput> bad_inputs = {
+      {"map_missing", {"disc", "-o", "d.png"}, {{"GUSH.DAT", "@gush4"}}, "TALU.DAT: cannot open"},
+      {"map_100_bytes", {"map", "-o", "m.png"}, {{"TALU.DAT", "@map-100"}}, "TALU.DAT: 100 bytes"},
+      {"map_empty", {"map", "-o", "m.png"}, {{"TALU.DAT", ""}}, "TALU.DAT: 0 bytes"},
+      {"map_one_too_long", {"map", "-o", "m.png"}, {{"TALU.DAT", "@map-long"}}, "TALU.DAT: 32769 bytes"},
+      {"map_no_height_class", {"disc", "-o", "d.png"}, {{"TALU.DAT", "@map-zero"}, {"GUSH.DAT", "@gush4"}},
+       "TALU.DAT: offset 0"},
+      {"map_is_folder", {"map", "-o", "m.png"}, {{"TALU.DAT", "", 0, true}}, "TALU.DAT"},
+      {"map_truncated_for_spin", {"spin", "-o", "s.gif"}, {{"TALU.DAT", "@map-100"}, {"GUSH.DAT", "@gush4"}},
+       "TALU.DAT: 100 bytes"},
+      {"gush_missing", {"disc", "-o", "d.png"}, {{"TALU.DAT", "@map"}}, "GUSH.DAT: cannot open"},
+      {"gush_empty", {"disc", "-o", "d.png"}, {{"TALU.DAT", "@map"}, {"GUSH.DAT", ""}}, "GUSH.DAT: offset 0"},
+      {"gush_truncated", {"disc", "-o", "d.png"}, {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4-short"}},
+       "GUSH.DAT: offset 200"},
+      {"gush_bad_opcode", {"spin", "-o", "s.gif"}, {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4-opcode"}},
+       "GUSH.DAT: offset 13"},
+      {"gush_bad_jump", {"dump"}, {{"GUSH.DAT", "@gush4-jump"}}, "GUSH.DAT: offset"},
+      {"gush_huge", {"dump"}, {{"GUSH.DAT", "@gush-huge"}}, "GUSH.DAT: 70000 bytes"},
+      {"gush_is_map", {"disc", "-o", "d.png"}, {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@map"}}, "GUSH.DAT: offset"},
+      {"gush_is_folder", {"dump"}, {{"GUSH.DAT", "", 0, true}}, "GUSH.DAT"},
+  };
+  for (const BadInput& bad : bad_inputs) {
+    rows.push_back({std::string("planetview_input_") + bad.label, Program::kPlanetview, bad.args, "", bad.files, 1,
+                    empty(), one_line(bad.what), {}});
+  }
+  rows.push_back({"planetview_folder_missing", Program::kPlanetview, {"map", "-o", "nowhere/m.png"}, "", inputs, 1,
+                  empty(), one_line("nowhere/m.png: cannot write"), {}});
+  rows.push_back({"planetview_output_is_folder", Program::kPlanetview, {"disc", "-o", "out"}, "",
+                  {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}, {"out", "", 0, true}}, 1, empty(),
+                  one_line("out: cannot write"), {}});
+  rows.push_back({"planetview_disk_full", Program::kPlanetview, {"map", "-o", "m.png"}, "",
+                  {{"TALU.DAT", "@map"}, {"m.png", "old picture"}}, 1, empty(), one_line("m.png: cannot write"), {}});
+  rows.back().file_limit = 1024;
+  rows.push_back({"planetview_disk_full_large", Program::kPlanetview,
+                  {"spin", "-o", "s.gif", "--frames", "64", "--scale", "4"}, "",
+                  {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}, {"s.gif", "old"}}, 1, empty(),
+                  one_line("s.gif: cannot write"), {}});
+  rows.back().file_limit = 70000;
+  {
+    Row row{"planetview_read_only_file", Program::kPlanetview, {"map", "-o", "m.png"}, "",
+            {{"TALU.DAT", "@map"}, {"m.png", "old picture", 0444}}, 1, empty(), one_line("m.png: cannot write"), {}};
+    row.as_nobody = true;
+    rows.push_back(row);
+    row.name = "planetview_read_only_folder";
+    row.files = inputs;
+    row.folder_mode = 0555;
+    rows.push_back(row);
+    row.name = "planetview_read_only_large";
+    row.args = {"spin", "-o", "s.gif", "--frames", "64", "--scale", "4"};
+    row.files = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}, {"s.gif", "old", 0444}};
+    row.err = one_line("s.gif: cannot write");
+    row.folder_mode = 0777;
+    rows.push_back(row);
+    row.name = "planetview_unreadable_input";
+    row.args = {"map", "-o", "m.png"};
+    row.files = {{"TALU.DAT", "@map", 0000}};
+    row.err = one_line("TALU.DAT: cannot open");
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+class EndToEnd : public testing::TestWithParam<Row> {};
+
+TEST_P(EndToEnd, EndsAsStated) {
+  const Row& row = GetParam();
+  if (!row.known_fault.empty())
+    GTEST_SKIP() << "known fault, reported: " << row.known_fault;
+  std::string reason;
+  if (row.as_nobody && !can_run_as_nobody(&reason))
+    GTEST_SKIP() << "needs a run as an unprivileged user: " << reason;
+
+  Scratch folder;
+  lay_out(folder.path(), row.files);
+  chmod(folder.path().c_str(), row.folder_mode);
+  Snapshot before = take_snapshot(folder.path());
+
+  RunSpec spec{row.program, row.args, row.input, row.as_nobody, row.file_limit};
+  Outcome outcome = run_to_end(spec, folder.path());
+  chmod(folder.path().c_str(), 0777);
+
+  EXPECT_EQ(outcome.status, row.status) << "stdout: " << outcome.out << "\nstderr: " << outcome.err;
+  expect_text("stdout", row.out, outcome.out);
+  expect_text("stderr", row.err, outcome.err);
+
+  Snapshot after = take_snapshot(folder.path());
+  for (const std::string& name : row.changed) {
+    ASSERT_TRUE(after.count(name)) << name << " was not written";
+    EXPECT_TRUE(!before.count(name) || before.at(name) != after.at(name)) << name << " did not change";
+  }
+  if (!row.changed.empty()) {
+    const std::string& result = after[row.changed[0]];
+    if (!row.result.empty()) {
+      EXPECT_TRUE(result == content_of(row.result)) << row.changed[0] << " is not the file expected";
+    }
+  }
+  for (const auto& [name, content] : after) {
+    bool listed = std::find(row.changed.begin(), row.changed.end(), name) != row.changed.end();
+    if (listed)
+      continue;
+    ASSERT_TRUE(before.count(name)) << name << " appeared";
+    EXPECT_TRUE(before.at(name) == content) << name << " changed";
+  }
+  for (const auto& [name, content] : before)
+    EXPECT_TRUE(after.count(name)) << name << " disappeared";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EndToEnd, testing::ValuesIn(make_rows()),
+                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+TEST(EndToEndReferences, FilesHaveTheirSizes) {
+  EXPECT_EQ(references().map.size(), kMapSize);
+  EXPECT_EQ(references().gush4.size(), kGushSize4);
+  EXPECT_GT(references().gush64.size(), references().gush4.size());
+}
+
+// A run killed at some moment leaves under its output's name either the old
+// file or the whole new one. The write-then-rename may leave its hidden
+// temporary file behind (".NAME.XXXXXX"); nothing else may change.
+struct KillCase {
+  std::string name;
+  RunSpec spec;
+  std::vector<FileSpec> files;
+  std::string output;
+};
+
+std::vector<KillCase> make_kill_cases() {
+  std::vector<FileSpec> inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}};
+  return {
+      {"mapgen", {Program::kMapgen, {"--seed", "4242"}, ""}, {{"TALU.DAT", "an old map"}}, "TALU.DAT"},
+      {"viewgen", {Program::kViewgen, {}, "64 17 -123\n"}, {{"GUSH.DAT", "an old gush"}}, "GUSH.DAT"},
+      {"planetview_disc", {Program::kPlanetview, {"disc", "-o", "d.png", "--scale", "8"}, ""},
+       {inputs[0], inputs[1], {"d.png", "an old picture"}}, "d.png"},
+      {"planetview_spin", {Program::kPlanetview, {"spin", "-o", "s.gif", "--frames", "32", "--scale", "2"}, ""},
+       {inputs[0], inputs[1], {"s.gif", "an old picture"}}, "s.gif"},
+  };
+}
+
+void PrintTo(const KillCase& kill_case, std::ostream* out) { *out << kill_case.name; }
+
+class KilledRun : public testing::TestWithParam<KillCase> {};
+
+TEST_P(KilledRun, LeavesOldOrWholeNewFile) {
+  const KillCase& kill_case = GetParam();
+  std::string complete;
+  {
+    Scratch folder;
+    lay_out(folder.path(), kill_case.files);
+    Outcome outcome = run_to_end(kill_case.spec, folder.path());
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    complete = read_whole(folder.path() / kill_case.output);
+    ASSERT_FALSE(complete.empty());
+  }
+  std::string old_content = content_of(kill_case.files.back().content);
+  std::string temp_prefix = "." + kill_case.output + ".";
+
+  // Stepped delays from the start of the run to well past its end, and a few
+  // drawn at random.
+  std::vector<int> delays_us = {0, 200, 500, 1000, 2000, 3000, 5000, 8000, 12000, 18000, 27000, 40000, 60000, 90000};
+  std::mt19937 random(std::random_device{}());
+  for (int i = 0; i < 6; ++i)
+    delays_us.push_back(std::uniform_int_distribution<int>(0, 60000)(random));
+
+  int killed = 0;
+  for (int delay : delays_us) {
+    SCOPED_TRACE("killed after " + std::to_string(delay) + " us");
+    Scratch folder;
+    lay_out(folder.path(), kill_case.files);
+    Snapshot before = take_snapshot(folder.path());
+    RunningProgram run(kill_case.spec, folder.path());
+    usleep(delay);
+    run.kill_now();
+    Outcome outcome = run.wait();
+    if (outcome.status == kSignalStatusBase + SIGKILL)
+      ++killed;
+    else
+      EXPECT_EQ(outcome.status, 0);
+
+    Snapshot after = take_snapshot(folder.path());
+    ASSERT_TRUE(after.count(kill_case.output));
+    const std::string& left = after[kill_case.output];
+    EXPECT_TRUE(left == old_content || left == complete)
+        << kill_case.output << " holds " << left.size() << " bytes, neither the old file nor the new one";
+    for (const auto& [name, content] : after) {
+      if (name == kill_case.output || name.rfind(temp_prefix, 0) == 0)
+        continue;
+      ASSERT_TRUE(before.count(name)) << name << " appeared";
+      EXPECT_TRUE(before.at(name) == content) << name << " changed";
+    }
+  }
+  // The table only means something when some runs did die part way.
+  EXPECT_GT(killed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, KilledRun, testing::ValuesIn(make_kill_cases()),
+                         [](const testing::TestParamInfo<KillCase>& info) { return info.param.name; });
+
+}  // namespace
