@@ -44,7 +44,6 @@ const char* program_path(Program program) {
 }
 
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
-constexpr uid_t kNobody = 65534;
 constexpr int kSignalStatusBase = 128;
 constexpr size_t kMapSize = 32768;
 constexpr size_t kGushSize4 = 347;  // the gush of radius 4
