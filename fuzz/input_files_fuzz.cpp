@@ -17,11 +17,24 @@
 
 namespace {
 
+std::string& scratch_folder() {
+  static std::string folder;
+  return folder;
+}
+
+void remove_scratch() {
+  unlink((scratch_folder() + "/INPUT.DAT").c_str());
+  rmdir(scratch_folder().c_str());
+}
+
+// A file in a private folder of this process, removed when it exits.
 const std::string& input_path() {
   static std::string path = [] {
     const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     std::string folder = std::string(base) + "/planet_fuzz_XXXXXX";
     FUZZ_CHECK(mkdtemp(folder.data()) != nullptr);
+    scratch_folder() = folder;
+    atexit(remove_scratch);
     return folder + "/INPUT.DAT";
   }();
   return path;
