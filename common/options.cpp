@@ -54,6 +54,25 @@ bool match_flag(const char* arg, const char* long_name, char short_name) {
   return short_name && arg[0] == '-' && arg[1] == short_name && arg[2] == '\0';
 }
 
+std::string quote_word(std::string_view word) {
+  static const char kHex[] = "0123456789ABCDEF";
+  constexpr size_t kQuotedLength = 32;
+  std::string quoted = "'";
+  for (size_t i = 0; i < word.size() && i < kQuotedLength; ++i) {
+    unsigned char c = static_cast<unsigned char>(word[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      quoted += static_cast<char>(c);
+    } else {
+      quoted += "\\x";
+      quoted += kHex[c >> 4];
+      quoted += kHex[c & 0xF];
+    }
+  }
+  if (word.size() > kQuotedLength)
+    quoted += "...";
+  return quoted + "'";
+}
+
 std::string usage_error_line(const char* program, const std::string& message) {
   return std::string(program) + ": " + message + " (try '" + program + " --help')\n";
 }

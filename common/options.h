@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Parses text as a whole decimal integer: an optional sign and digits, nothing
 // before or after. Returns false when text is not such a number or lies
@@ -21,6 +22,11 @@ OptionMatch match_value_option(int argc, char** argv, int* index, const char* lo
 
 // True when arg is "--long" or, when short_name is not 0, "-s".
 bool match_flag(const char* arg, const char* long_name, char short_name);
+
+// A word from the command line or the input as a message shows it, in single
+// quotes: bytes outside printable ASCII as \xNN, so that a message stays one
+// line and sends no control codes to the terminal, and a long word cut short.
+std::string quote_word(std::string_view word);
 
 // "PROGRAM: MESSAGE (try 'PROGRAM --help')\n": what a program prints on
 // standard error before it exits with kUsageStatus.

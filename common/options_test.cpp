@@ -81,3 +81,19 @@ TEST(MatchFlag, LongAndShort) {
 TEST(UsageErrorLine, OneLineWithTheHint) {
   EXPECT_EQ(usage_error_line("mapgen", "bad seed"), "mapgen: bad seed (try 'mapgen --help')\n");
 }
+
+TEST(QuoteWord, PrintableAsItStandsOthersEscapedLongCut) {
+  struct Case {
+    std::string word;
+    std::string quoted;
+  } cases[] = {
+      {"--seed", "'--seed'"},
+      {"", "''"},
+      {"--x\ny", "'--x\\x0Ay'"},
+      {"\x1b[2J", "'\\x1B[2J'"},
+      {"caf\xc3\xa9", "'caf\\xC3\\xA9'"},
+      {std::string(40, 'a'), "'" + std::string(32, 'a') + "...'"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(quote_word(c.word), c.quoted) << c.word;
+}

@@ -33,17 +33,6 @@ class FuzzArgv {
 
   int argc() const { return static_cast<int>(words_.size()); }
 
-  // Known fault, reported: the parsers quote a bad word as it stands, so a
-  // word holding a line feed breaks the one-line complaint in two. Until the
-  // complaint escapes control characters, the one-line property is checked
-  // only for lines without one.
-  bool has_line_feed() const {
-    for (const std::string& w : words_) {
-      if (w.find('\n') != std::string::npos)
-        return true;
-    }
-    return false;
-  }
   char** argv() { return pointers_.data(); }
 
  private:

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   ParseStatus status = parse_planetview_options(args.argc(), args.argv(), &options, &error);
   if (status == ParseStatus::kUsageError)
-    FUZZ_CHECK(!error.empty() && (args.has_line_feed() || error.find('\n') == std::string::npos));
+    FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
   if (status == ParseStatus::kRun) {
     FUZZ_CHECK(options.scale >= kMinScale && options.scale <= kMaxScale);
     FUZZ_CHECK(options.turn >= 0 && options.turn <= kMaxTurn);

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   ViewgenStatus status = parse_viewgen_options(args.argc(), args.argv(), &options, &error);
   if (status == ViewgenStatus::kError)
-    FUZZ_CHECK(!error.empty() && (args.has_line_feed() || error.find('\n') == std::string::npos));
+    FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
   if (status != ViewgenStatus::kRun)
     return 0;
   FUZZ_CHECK(!options.output.empty());

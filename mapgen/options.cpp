@@ -35,7 +35,7 @@ ParseStatus parse_mapgen_options(int argc, char** argv, MapgenOptions* options, 
     if (match == OptionMatch::kYes) {
       long long seed = 0;
       if (!parse_integer(value, 0, kSeedMax, &seed)) {
-        *error = "bad seed '" + std::string(value) + "': it must be a number 0..65535";
+        *error = "bad seed " + quote_word(value) + ": it must be a number 0..65535";
         return ParseStatus::kError;
       }
       options->seed_given = true;
@@ -56,9 +56,9 @@ ParseStatus parse_mapgen_options(int argc, char** argv, MapgenOptions* options, 
       continue;
     }
     if (arg[0] == '-')
-      *error = "unknown option '" + std::string(arg) + "'";
+      *error = "unknown option " + quote_word(arg);
     else
-      *error = "unexpected argument '" + std::string(arg) + "'";
+      *error = "unexpected argument " + quote_word(arg);
     return ParseStatus::kError;
   }
   return ParseStatus::kRun;

@@ -54,10 +54,8 @@ const CommandSpec* find_command(const char* name) {
   return nullptr;
 }
 
-std::string quoted(const char* text) { return std::string("'") + text + "'"; }
-
 std::string not_an_option_of(const char* option, const CommandSpec& spec) {
-  return quoted(option) + " is not an option of " + spec.name;
+  return quote_word(option) + " is not an option of " + spec.name;
 }
 
 bool parse_number(const NumberOption& option, const char* text, int* value, std::string* error) {
@@ -67,7 +65,7 @@ bool parse_number(const NumberOption& option, const char* text, int* value, std:
              std::to_string(option.min) + " to " + std::to_string(option.max);
     if (option.step != 1)
       *error += " in steps of " + std::to_string(option.step);
-    *error += ", not " + quoted(text);
+    *error += ", not " + quote_word(text);
     return false;
   }
   *value = static_cast<int>(parsed);
@@ -90,14 +88,14 @@ Taken take_value(int argc, char** argv, int* index, const CommandSpec& spec,
       return Taken::kBad;
     }
     if (*value == '\0') {
-      *error = quoted(arg) + " needs a file name";
+      *error = quote_word(arg) + " needs a file name";
       return Taken::kBad;
     }
     options->output_path = value;
     return Taken::kYes;
   }
   if (match == OptionMatch::kMissingValue) {
-    *error = quoted(arg) + " needs a file name";
+    *error = quote_word(arg) + " needs a file name";
     return Taken::kBad;
   }
   for (const NumberOption& option : kNumberOptions) {
@@ -109,7 +107,7 @@ Taken take_value(int argc, char** argv, int* index, const CommandSpec& spec,
       return Taken::kBad;
     }
     if (match == OptionMatch::kMissingValue) {
-      *error = quoted(arg) + " needs a value";
+      *error = quote_word(arg) + " needs a value";
       return Taken::kBad;
     }
     if (!parse_number(option, value, &(options->*option.field), error))
@@ -143,9 +141,9 @@ ParseStatus parse_planetview_options(int argc, char** argv, PlanetviewOptions* o
   const CommandSpec* spec = find_command(argv[1]);
   if (!spec) {
     if (is_option(argv[1]))
-      *error = "the command comes first (map, disc, spin or dump), not " + quoted(argv[1]);
+      *error = "the command comes first (map, disc, spin or dump), not " + quote_word(argv[1]);
     else
-      *error = "unknown command " + quoted(argv[1]) + " (map, disc, spin or dump)";
+      *error = "unknown command " + quote_word(argv[1]) + " (map, disc, spin or dump)";
     return ParseStatus::kUsageError;
   }
   options->command = spec->command;
@@ -174,13 +172,13 @@ ParseStatus parse_planetview_options(int argc, char** argv, PlanetviewOptions* o
     if (taken == Taken::kBad)
       return ParseStatus::kUsageError;
     if (taken == Taken::kNo) {
-      *error = "unknown option " + quoted(arg);
+      *error = "unknown option " + quote_word(arg);
       return ParseStatus::kUsageError;
     }
   }
 
   if (static_cast<int>(files.size()) > spec->max_files) {
-    *error = std::string("too many files for ") + spec->name + ": " + quoted(files.back());
+    *error = std::string("too many files for ") + spec->name + ": " + quote_word(files.back());
     return ParseStatus::kUsageError;
   }
   for (const char* file : files) {

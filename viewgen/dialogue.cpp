@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "common/console.h"
+#include "common/options.h"
 #include "gush/format.h"
 
 namespace {
@@ -15,30 +16,8 @@ constexpr int kExactLimit = 2 * kAnglePeriod;
 // Clears the two lowest bits: radii are multiples of 4.
 constexpr int kRadiusStepMask = ~3;
 
-// How much of an unreadable token an error message quotes.
-constexpr size_t kQuotedTokenLength = 32;
-
 bool is_blank(int c) { return isspace(static_cast<unsigned char>(c)) != 0; }
 
-// The token as a message shows it: bytes outside printable ASCII as \xNN,
-// and a long token cut short.
-std::string quote_token(const std::string& token) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string quoted = "'";
-  for (size_t i = 0; i < token.size() && i < kQuotedTokenLength; ++i) {
-    unsigned char c = static_cast<unsigned char>(token[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      quoted += static_cast<char>(c);
-    } else {
-      quoted += "\\x";
-      quoted += kHex[c >> 4];
-      quoted += kHex[c & 0xF];
-    }
-  }
-  if (token.size() > kQuotedTokenLength)
-    quoted += "...";
-  return quoted + "'";
-}
 
 // Reads the next token of input: white space skipped, then every byte up to
 // the next white space or the end. Returns false at the end of the input.
@@ -71,7 +50,7 @@ bool ask_value(FILE* input, const char* prompt, const char* name, const PresetVa
     return false;
   }
   if (!parse_view_number(token.data(), token.size(), value)) {
-    *error = std::string("cannot read ") + name + ": " + quote_token(token) + " is not a whole number";
+    *error = std::string("cannot read ") + name + ": " + quote_word(token) + " is not a whole number";
     return false;
   }
   return true;

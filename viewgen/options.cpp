@@ -21,7 +21,7 @@ ValueMatch match_view_value(int argc, char** argv, int* index, const char* name,
     return ValueMatch::kBad;
   }
   if (!parse_view_number(value, strlen(value), &preset->value)) {
-    *error = std::string("bad ") + name + " '" + value + "': it must be a whole number";
+    *error = std::string("bad ") + name + " " + quote_word(value) + ": it must be a whole number";
     return ValueMatch::kBad;
   }
   preset->given = true;
@@ -76,9 +76,9 @@ ViewgenStatus parse_viewgen_options(int argc, char** argv, ViewgenOptions* optio
       continue;
     }
     if (arg[0] == '-')
-      *error = "unknown option '" + std::string(arg) + "'";
+      *error = "unknown option " + quote_word(arg);
     else
-      *error = "unexpected argument '" + std::string(arg) + "'";
+      *error = "unexpected argument " + quote_word(arg);
     return ViewgenStatus::kError;
   }
   return ViewgenStatus::kRun;

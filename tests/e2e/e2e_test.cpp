@@ -329,7 +329,6 @@ struct Row {
   bool as_nobody = false;
   mode_t folder_mode = 0777;
   long file_limit = -1;
-  std::string known_fault;  // a reported fault that makes the row fail for now
 };
 
 std::string usage_hint(const char* program) { return std::string("(try '") + program + " --help')"; }
@@ -431,10 +430,8 @@ std::vector<Row> make_rows() {
   for (auto [program, name, word] : {std::tuple{Program::kMapgen, "mapgen", "--x\ny"},
                                      std::tuple{Program::kViewgen, "viewgen", "--x\ny"},
                                      std::tuple{Program::kPlanetview, "planetview", "map\nx"}}) {
-    Row row{std::string(name) + "_usage_line_feed_in_word", program, {word}, "", {}, 2, empty(),
-            one_line(usage_hint(name)), {}};
-    row.known_fault = "a bad word is echoed unescaped, so a line feed in it splits the one-line complaint";
-    rows.push_back(row);
+    rows.push_back({std::string(name) + "_usage_line_feed_in_word", program, {word}, "", {}, 2, empty(),
+                    one_line(usage_hint(name)), {}});
   }
 
   // Help and version print to standard output and touch nothing.
@@ -639,8 +636,6 @@ class EndToEnd : public testing::TestWithParam<Row> {};
 
 TEST_P(EndToEnd, EndsAsStated) {
   const Row& row = GetParam();
-  if (!row.known_fault.empty())
-    GTEST_SKIP() << "known fault, reported: " << row.known_fault;
   std::string reason;
   if (row.as_nobody && !can_run_as_nobody(&reason))
     GTEST_SKIP() << "needs a run as an unprivileged user: " << reason;
