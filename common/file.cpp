@@ -110,6 +110,67 @@ std::string folder_of(const char* name) {
   return std::string(name, slash - name);
 }
 
+// Fills a new file with the block and makes it last, in the mode the target
+// is to have. Returns 0 or the errno of the failure.
+int fill_file(int handle, const uint8_t* data, size_t length, mode_t mode) {
+  int failure = write_all(handle, data, length);
+  if (!failure && fchmod(handle, mode) < 0)
+    failure = errno;
+  if (!failure && fsync(handle) < 0)
+    failure = errno;
+  return failure;
+}
+
+constexpr int kNoUnnamedFiles = -1;  // the folder cannot hold a file without a name
+constexpr int kNameAttempts = 100;
+
+// Writes the block into a file of the folder that has no name until it is
+// complete, so that a run killed half way leaves nothing behind, then links
+// it under a hidden name that starts with *temp, for the rename. Returns 0
+// with the name in *temp, the errno of a failure (nothing is left behind
+// then), or kNoUnnamedFiles.
+int write_unnamed(const std::string& folder, const uint8_t* data, size_t length, mode_t mode,
+                  std::string* temp) {
+  int handle = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (handle < 0)
+    return kNoUnnamedFiles;
+  int failure = fill_file(handle, data, length, mode);
+  if (!failure) {
+    // Linked through the descriptor's name in /proc: the plain form of
+    // linkat needs a privilege the user may lack.
+    std::string self = "/proc/self/fd/" + std::to_string(handle);
+    std::string stem = *temp + std::to_string(getpid()) + "-";
+    failure = kNoUnnamedFiles;
+    for (int attempt = 0; attempt < kNameAttempts && failure == kNoUnnamedFiles; ++attempt) {
+      *temp = stem + std::to_string(attempt);
+      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp->c_str(), AT_SYMLINK_FOLLOW) == 0)
+        failure = 0;
+      else if (errno != EEXIST)
+        break;
+    }
+  }
+  if (close(handle) < 0 && failure == 0) {
+    failure = errno;
+    unlink(temp->c_str());
+  }
+  return failure;
+}
+
+// The same where files have names from the start: a hidden temporary file
+// beside the target, removed again on failure.
+int write_named(const uint8_t* data, size_t length, mode_t mode, std::string* temp) {
+  *temp += "XXXXXX";
+  int handle = mkostemp(temp->data(), O_CLOEXEC);
+  if (handle < 0)
+    return errno;
+  int failure = fill_file(handle, data, length, mode);
+  if (close(handle) < 0 && !failure)
+    failure = errno;
+  if (failure)
+    unlink(temp->c_str());
+  return failure;
+}
+
 // An existing target is replaced only when it is a plain file that may be
 // written: the rename would otherwise slip past its permission bits, or put a
 // plain file in place of a device or a pipe. The probe does not block on a
@@ -202,26 +263,18 @@ int save_whole_file(const char* name, const void* buffer, size_t length) {
     file_error = refused;
     return 0;
   }
-  std::string temp = folder_of(name) + "/.";
+  const uint8_t* data = static_cast<const uint8_t*>(buffer);
   const char* base = strrchr(name, '/');
-  temp += base ? base + 1 : name;
-  temp += ".XXXXXX";
-  int handle = mkostemp(temp.data(), O_CLOEXEC);
-  if (handle < 0) {
-    file_error = errno;
-    return 0;
-  }
-  int failure = write_all(handle, static_cast<const uint8_t*>(buffer), length);
-  if (!failure && fchmod(handle, mode) < 0)
+  std::string folder = folder_of(name);
+  std::string temp = folder + "/." + (base ? base + 1 : name) + ".";
+  int failure = write_unnamed(folder, data, length, mode, &temp);
+  if (failure == kNoUnnamedFiles)
+    failure = write_named(data, length, mode, &temp);
+  if (!failure && rename(temp.c_str(), name) < 0) {
     failure = errno;
-  if (!failure && fsync(handle) < 0)
-    failure = errno;
-  if (close(handle) < 0 && !failure)
-    failure = errno;
-  if (!failure && rename(temp.c_str(), name) < 0)
-    failure = errno;
-  if (failure) {
     unlink(temp.c_str());
+  }
+  if (failure) {
     file_error = failure;
     return 0;
   }

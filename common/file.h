@@ -4,9 +4,10 @@
 // failed), and save_block, which writes one block as a whole new file.
 //
 // save_block never leaves a damaged file behind: it writes the block to a
-// temporary file in the target's folder and renames it over the target only
-// after a complete write and a successful close. An existing target that may
-// not be written (read-only, a folder, anything but a plain file) is refused and left as it was.
+// temporary file in the target's folder, one without a name where the file
+// system allows, and renames it over the target only after a complete write,
+// sync and close. An existing target that may not be written (read-only, a
+// folder, anything but a plain file) is refused and left as it was.
 #pragma once
 
 #include <cstddef>
