@@ -88,12 +88,12 @@ bool encode_spin(const Gush& gush, const uint8_t map[kMapSize], int frames, int 
                  int scale, std::vector<uint8_t>* gif, std::string* error) {
   DisplayMemory memory;
   prepare_display(map, &memory);
-  GifSpec spec;
-  spec.width = spec.height = disc_side(gush, scale);
-  spec.frame_count = frames;
-  spec.delay_centiseconds = delay_ms / kMillisecondsPerTick;
+  GifLayout layout;
+  layout.width = layout.height = disc_side(gush, scale);
+  layout.frame_count = frames;
+  layout.delay_centiseconds = delay_ms / kMillisecondsPerTick;
   auto fill = [&](int frame, uint8_t* pixels) {
     draw_disc(gush, spin_turn(frame, frames), scale, &memory, pixels);
   };
-  return encode_gif(spec, fill, gif, error);
+  return encode_gif(layout, fill, gif, error);
 }

@@ -41,20 +41,20 @@ bool put_loop_extension(GifFileType* file) {
          EGifPutExtensionTrailer(file) == GIF_OK;
 }
 
-bool put_frame(GifFileType* file, const GifSpec& spec, GifPixelType* pixels) {
+bool put_frame(GifFileType* file, const GifLayout& layout, GifPixelType* pixels) {
   GraphicsControlBlock control = {};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;
-  control.DelayTime = spec.delay_centiseconds;
+  control.DelayTime = layout.delay_centiseconds;
   control.TransparentColor = NO_TRANSPARENT_COLOR;
   GifByteType extension[kGraphicsControlLength];
   EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, kGraphicsControlLength, extension) != GIF_OK)
     return false;
-  if (EGifPutImageDesc(file, 0, 0, spec.width, spec.height, false, nullptr) != GIF_OK)
+  if (EGifPutImageDesc(file, 0, 0, layout.width, layout.height, false, nullptr) != GIF_OK)
     return false;
-  for (int y = 0; y < spec.height; ++y) {
-    if (EGifPutLine(file, pixels + static_cast<size_t>(y) * spec.width, spec.width) != GIF_OK)
+  for (int y = 0; y < layout.height; ++y) {
+    if (EGifPutLine(file, pixels + static_cast<size_t>(y) * layout.width, layout.width) != GIF_OK)
       return false;
   }
   return true;
@@ -69,7 +69,7 @@ bool fail(int code, std::vector<uint8_t>* gif, std::string* error) {
 
 }  // namespace
 
-bool encode_gif(const GifSpec& spec, const FillFrame& fill, std::vector<uint8_t>* gif,
+bool encode_gif(const GifLayout& layout, const FillFrame& fill, std::vector<uint8_t>* gif,
                 std::string* error) {
   gif->clear();
   int code = 0;
@@ -80,15 +80,15 @@ bool encode_gif(const GifSpec& spec, const FillFrame& fill, std::vector<uint8_t>
   EGifSetGifVersion(file, true);
 
   ColorMapObject* colours = make_colour_table();
-  bool ok = colours && EGifPutScreenDesc(file, spec.width, spec.height, kColourResolution,
+  bool ok = colours && EGifPutScreenDesc(file, layout.width, layout.height, kColourResolution,
                                          kBackgroundColour, colours) == GIF_OK;
   GifFreeMapObject(colours);
   ok = ok && put_loop_extension(file);
 
-  std::vector<GifPixelType> pixels(static_cast<size_t>(spec.width) * spec.height);
-  for (int f = 0; ok && f < spec.frame_count; ++f) {
+  std::vector<GifPixelType> pixels(static_cast<size_t>(layout.width) * layout.height);
+  for (int f = 0; ok && f < layout.frame_count; ++f) {
     fill(f, pixels.data());
-    ok = put_frame(file, spec, pixels.data());
+    ok = put_frame(file, layout, pixels.data());
   }
   if (!ok)
     code = file->Error;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-struct GifSpec {
+struct GifLayout {
   int width;
   int height;
   int frame_count;
@@ -20,9 +20,9 @@ struct GifSpec {
 // Fills pixels (width x height indices, row 0 at the top) with frame f.
 using FillFrame = std::function<void(int frame, uint8_t* pixels)>;
 
-// Encodes spec.frame_count frames from fill into gif. Returns false with
+// Encodes layout.frame_count frames from fill into gif. Returns false with
 // error filled when giflib refuses; gif is then empty.
 // Requires: width, height, frame_count >= 1; delay 0..65535; indices below
 // kPaletteSize.
-bool encode_gif(const GifSpec& spec, const FillFrame& fill, std::vector<uint8_t>* gif,
+bool encode_gif(const GifLayout& layout, const FillFrame& fill, std::vector<uint8_t>* gif,
                 std::string* error);

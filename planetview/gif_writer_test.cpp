@@ -20,10 +20,10 @@ void fill_pattern(int frame, uint8_t* pixels) {
 }
 
 TEST(EncodeGifTest, FramesLoopDelaysAndColoursDecode) {
-  GifSpec spec{kWidth, kHeight, 5, 4};
+  GifLayout layout{kWidth, kHeight, 5, 4};
   std::vector<uint8_t> gif;
   std::string error;
-  ASSERT_TRUE(encode_gif(spec, fill_pattern, &gif, &error)) << error;
+  ASSERT_TRUE(encode_gif(layout, fill_pattern, &gif, &error)) << error;
   ASSERT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF89a");
 
   DecodedGif decoded = decode_gif(gif);
@@ -46,10 +46,10 @@ TEST(EncodeGifTest, FramesLoopDelaysAndColoursDecode) {
 }
 
 TEST(EncodeGifTest, SingleFrameStillLoops) {
-  GifSpec spec{kWidth, kHeight, 1, 100};
+  GifLayout layout{kWidth, kHeight, 1, 100};
   std::vector<uint8_t> gif;
   std::string error;
-  ASSERT_TRUE(encode_gif(spec, fill_pattern, &gif, &error)) << error;
+  ASSERT_TRUE(encode_gif(layout, fill_pattern, &gif, &error)) << error;
   DecodedGif decoded = decode_gif(gif);
   ASSERT_TRUE(decoded.ok);
   EXPECT_EQ(decoded.frames.size(), 1u);
@@ -59,14 +59,14 @@ TEST(EncodeGifTest, SingleFrameStillLoops) {
 
 TEST(EncodeGifTest, EachFrameIsFilledOnceInOrder) {
   std::vector<int> asked;
-  GifSpec spec{kWidth, kHeight, 4, 4};
+  GifLayout layout{kWidth, kHeight, 4, 4};
   std::vector<uint8_t> gif;
   std::string error;
   auto fill = [&](int frame, uint8_t* pixels) {
     asked.push_back(frame);
     fill_pattern(frame, pixels);
   };
-  ASSERT_TRUE(encode_gif(spec, fill, &gif, &error)) << error;
+  ASSERT_TRUE(encode_gif(layout, fill, &gif, &error)) << error;
   EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3}));
 }
 

@@ -7,14 +7,14 @@
 
 namespace {
 
-struct CommandSpec {
+struct CommandRule {
   const char* name;
   PlanetviewCommand command;
   int max_files;
   bool needs_output;
 };
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandRule kCommands[] = {
     {"map", PlanetviewCommand::kMap, 1, true},
     {"disc", PlanetviewCommand::kDisc, 2, true},
     {"spin", PlanetviewCommand::kSpin, 2, true},
@@ -46,16 +46,16 @@ constexpr NumberOption kNumberOptions[] = {
      kMillisecondsPerTick, &PlanetviewOptions::delay_ms},
 };
 
-const CommandSpec* find_command(const char* name) {
-  for (const CommandSpec& spec : kCommands) {
-    if (strcmp(spec.name, name) == 0)
-      return &spec;
+const CommandRule* find_command(const char* name) {
+  for (const CommandRule& rule : kCommands) {
+    if (strcmp(rule.name, name) == 0)
+      return &rule;
   }
   return nullptr;
 }
 
-std::string not_an_option_of(const char* option, const CommandSpec& spec) {
-  return quote_word(option) + " is not an option of " + spec.name;
+std::string not_an_option_of(const char* option, const CommandRule& rule) {
+  return quote_word(option) + " is not an option of " + rule.name;
 }
 
 bool parse_number(const NumberOption& option, const char* text, int* value, std::string* error) {
@@ -77,14 +77,14 @@ enum class Taken { kNo, kYes, kBad };
 // Matches argv[*index] against the options that take a value and stores the
 // value. kBad (with error filled) when the option does not belong to the
 // command, lacks its value or has a bad one.
-Taken take_value(int argc, char** argv, int* index, const CommandSpec& spec,
+Taken take_value(int argc, char** argv, int* index, const CommandRule& rule,
                         PlanetviewOptions* options, std::string* error) {
   const char* arg = argv[*index];
   const char* value = nullptr;
   OptionMatch match = match_value_option(argc, argv, index, "output", 'o', &value);
   if (match == OptionMatch::kYes) {
-    if (!spec.needs_output) {
-      *error = not_an_option_of(arg, spec);
+    if (!rule.needs_output) {
+      *error = not_an_option_of(arg, rule);
       return Taken::kBad;
     }
     if (*value == '\0') {
@@ -102,8 +102,8 @@ Taken take_value(int argc, char** argv, int* index, const CommandSpec& spec,
     match = match_value_option(argc, argv, index, option.name, 0, &value);
     if (match == OptionMatch::kNo)
       continue;
-    if (!(option.commands & command_bit(spec.command))) {
-      *error = not_an_option_of(arg, spec);
+    if (!(option.commands & command_bit(rule.command))) {
+      *error = not_an_option_of(arg, rule);
       return Taken::kBad;
     }
     if (match == OptionMatch::kMissingValue) {
@@ -138,15 +138,15 @@ ParseStatus parse_planetview_options(int argc, char** argv, PlanetviewOptions* o
     *error = "no command given (map, disc, spin or dump)";
     return ParseStatus::kUsageError;
   }
-  const CommandSpec* spec = find_command(argv[1]);
-  if (!spec) {
+  const CommandRule* rule = find_command(argv[1]);
+  if (!rule) {
     if (is_option(argv[1]))
       *error = "the command comes first (map, disc, spin or dump), not " + quote_word(argv[1]);
     else
       *error = "unknown command " + quote_word(argv[1]) + " (map, disc, spin or dump)";
     return ParseStatus::kUsageError;
   }
-  options->command = spec->command;
+  options->command = rule->command;
 
   std::vector<const char*> files;
   bool options_ended = false;
@@ -161,14 +161,14 @@ ParseStatus parse_planetview_options(int argc, char** argv, PlanetviewOptions* o
       continue;
     }
     if (match_flag(arg, "code", 0)) {
-      if (spec->command != PlanetviewCommand::kDump) {
-        *error = not_an_option_of(arg, *spec);
+      if (rule->command != PlanetviewCommand::kDump) {
+        *error = not_an_option_of(arg, *rule);
         return ParseStatus::kUsageError;
       }
       options->code = true;
       continue;
     }
-    Taken taken = take_value(argc, argv, &i, *spec, options, error);
+    Taken taken = take_value(argc, argv, &i, *rule, options, error);
     if (taken == Taken::kBad)
       return ParseStatus::kUsageError;
     if (taken == Taken::kNo) {
@@ -177,8 +177,8 @@ ParseStatus parse_planetview_options(int argc, char** argv, PlanetviewOptions* o
     }
   }
 
-  if (static_cast<int>(files.size()) > spec->max_files) {
-    *error = std::string("too many files for ") + spec->name + ": " + quote_word(files.back());
+  if (static_cast<int>(files.size()) > rule->max_files) {
+    *error = std::string("too many files for ") + rule->name + ": " + quote_word(files.back());
     return ParseStatus::kUsageError;
   }
   for (const char* file : files) {
@@ -187,7 +187,7 @@ ParseStatus parse_planetview_options(int argc, char** argv, PlanetviewOptions* o
       return ParseStatus::kUsageError;
     }
   }
-  if (spec->command == PlanetviewCommand::kDump) {
+  if (rule->command == PlanetviewCommand::kDump) {
     if (!files.empty())
       options->gush_path = files[0];
   } else {
@@ -196,8 +196,8 @@ ParseStatus parse_planetview_options(int argc, char** argv, PlanetviewOptions* o
     if (files.size() >= 2)
       options->gush_path = files[1];
   }
-  if (spec->needs_output && options->output_path.empty()) {
-    *error = std::string(spec->name) + " needs an output file (-o FILE)";
+  if (rule->needs_output && options->output_path.empty()) {
+    *error = std::string(rule->name) + " needs an output file (-o FILE)";
     return ParseStatus::kUsageError;
   }
   return ParseStatus::kRun;

@@ -100,8 +100,8 @@ Snapshot take_snapshot(const fs::path& folder) {
   return snapshot;
 }
 
-struct RunSpec {
-  RunSpec(Program program, std::vector<std::string> args, std::string input, bool as_nobody = false,
+struct RunRequest {
+  RunRequest(Program program, std::vector<std::string> args, std::string input, bool as_nobody = false,
           long file_limit = -1)
       : program(program), args(std::move(args)), input(std::move(input)), as_nobody(as_nobody),
         file_limit(file_limit) {}
@@ -123,14 +123,14 @@ struct Outcome {
 // folder it runs in.
 class RunningProgram {
  public:
-  RunningProgram(const RunSpec& spec, const fs::path& folder) {
-    write_whole(io_.path() / "in", spec.input);
+  RunningProgram(const RunRequest& request, const fs::path& folder) {
+    write_whole(io_.path() / "in", request.input);
     std::vector<std::string> words;
-    if (spec.as_nobody) {
+    if (request.as_nobody) {
       words = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     }
-    words.push_back(program_path(spec.program));
-    words.insert(words.end(), spec.args.begin(), spec.args.end());
+    words.push_back(program_path(request.program));
+    words.insert(words.end(), request.args.begin(), request.args.end());
     std::vector<char*> argv;
     for (std::string& word : words)
       argv.push_back(word.data());
@@ -148,11 +148,11 @@ class RunningProgram {
       dup2(in, STDIN_FILENO);
       dup2(out, STDOUT_FILENO);
       dup2(err, STDERR_FILENO);
-      if (spec.file_limit >= 0) {
+      if (request.file_limit >= 0) {
         // A full disk: writes past the limit fail with EFBIG instead of
         // ending the process.
         signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {static_cast<rlim_t>(spec.file_limit), static_cast<rlim_t>(spec.file_limit)};
+        struct rlimit limit = {static_cast<rlim_t>(request.file_limit), static_cast<rlim_t>(request.file_limit)};
         setrlimit(RLIMIT_FSIZE, &limit);
       }
       execv(argv[0], argv.data());
@@ -181,7 +181,7 @@ class RunningProgram {
   pid_t pid_ = -1;
 };
 
-Outcome run_to_end(const RunSpec& spec, const fs::path& folder) { return RunningProgram(spec, folder).wait(); }
+Outcome run_to_end(const RunRequest& request, const fs::path& folder) { return RunningProgram(request, folder).wait(); }
 
 // Whether a process of nobody can be started here: we need to be root and
 // have setpriv.
@@ -645,8 +645,8 @@ TEST_P(EndToEnd, EndsAsStated) {
   chmod(folder.path().c_str(), row.folder_mode);
   Snapshot before = take_snapshot(folder.path());
 
-  RunSpec spec{row.program, row.args, row.input, row.as_nobody, row.file_limit};
-  Outcome outcome = run_to_end(spec, folder.path());
+  RunRequest request{row.program, row.args, row.input, row.as_nobody, row.file_limit};
+  Outcome outcome = run_to_end(request, folder.path());
   chmod(folder.path().c_str(), 0777);
 
   EXPECT_EQ(outcome.status, row.status) << "stdout: " << outcome.out << "\nstderr: " << outcome.err;
@@ -689,7 +689,7 @@ TEST(EndToEndReferences, FilesHaveTheirSizes) {
 // temporary file behind (".NAME.XXXXXX"); nothing else may change.
 struct KillCase {
   std::string name;
-  RunSpec spec;
+  RunRequest request;
   std::vector<FileSpec> files;
   std::string output;
 };
@@ -716,7 +716,7 @@ TEST_P(KilledRun, LeavesOldOrWholeNewFile) {
   {
     Scratch folder;
     lay_out(folder.path(), kill_case.files);
-    Outcome outcome = run_to_end(kill_case.spec, folder.path());
+    Outcome outcome = run_to_end(kill_case.request, folder.path());
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     complete = read_whole(folder.path() / kill_case.output);
     ASSERT_FALSE(complete.empty());
@@ -737,7 +737,7 @@ TEST_P(KilledRun, LeavesOldOrWholeNewFile) {
     Scratch folder;
     lay_out(folder.path(), kill_case.files);
     Snapshot before = take_snapshot(folder.path());
-    RunningProgram run(kill_case.spec, folder.path());
+    RunningProgram run(kill_case.request, folder.path());
     usleep(delay);
     run.kill_now();
     Outcome outcome = run.wait();
