@@ -5,28 +5,23 @@
 // Every other name in the folder, hidden ones too, must come out exactly as
 // it went in. A second table kills runs part way and checks that the output
 // is either the old file or the whole new one.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/run_program.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -43,48 +38,8 @@ const char* program_path(Program program) {
   return "";
 }
 
-constexpr const char* kSetpriv = "/usr/bin/setpriv";
-constexpr int kSignalStatusBase = 128;
 constexpr size_t kMapSize = 32768;
 constexpr size_t kGushSize4 = 347;  // the gush of radius 4
-
-std::string read_whole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_whole(const fs::path& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-  ASSERT_TRUE(out.good()) << path;
-}
-
-// A folder under /tmp that anyone may enter, removed with all it holds.
-class Scratch {
- public:
-  Scratch() {
-    char name[] = "/tmp/planet_e2e_XXXXXX";
-    if (!mkdtemp(name))
-      abort();
-    path_ = name;
-    fs::permissions(path_, fs::perms::all);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    for (auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
-      if (entry.is_directory(ignored))
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // What a folder holds: every name (in subfolders as "sub/name") with its
 // content, or a mark for a folder.
@@ -100,101 +55,8 @@ Snapshot take_snapshot(const fs::path& folder) {
   return snapshot;
 }
 
-struct RunRequest {
-  RunRequest(Program program, std::vector<std::string> args, std::string input, bool as_nobody = false,
-          long file_limit = -1)
-      : program(program), args(std::move(args)), input(std::move(input)), as_nobody(as_nobody),
-        file_limit(file_limit) {}
-
-  Program program;
-  std::vector<std::string> args;
-  std::string input;
-  bool as_nobody = false;
-  long file_limit = -1;  // bytes a process may write to one file, -1 for no limit
-};
-
-struct Outcome {
-  int status = -1;  // the exit status, or 128 + the signal that ended it
-  std::string out;
-  std::string err;
-};
-
-// A started program whose input and output streams are files outside the
-// folder it runs in.
-class RunningProgram {
- public:
-  RunningProgram(const RunRequest& request, const fs::path& folder) {
-    write_whole(io_.path() / "in", request.input);
-    std::vector<std::string> words;
-    if (request.as_nobody) {
-      words = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    }
-    words.push_back(program_path(request.program));
-    words.insert(words.end(), request.args.begin(), request.args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-      argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    int in = open((io_.path() / "in").c_str(), O_RDONLY | O_CLOEXEC);
-    int out = open((io_.path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    int err = open((io_.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (in < 0 || out < 0 || err < 0)
-      abort();
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(folder.c_str()) != 0)
-        _exit(126);
-      dup2(in, STDIN_FILENO);
-      dup2(out, STDOUT_FILENO);
-      dup2(err, STDERR_FILENO);
-      if (request.file_limit >= 0) {
-        // A full disk: writes past the limit fail with EFBIG instead of
-        // ending the process.
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {static_cast<rlim_t>(request.file_limit), static_cast<rlim_t>(request.file_limit)};
-        setrlimit(RLIMIT_FSIZE, &limit);
-      }
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(in);
-    close(out);
-    close(err);
-  }
-
-  void kill_now() { kill(pid_, SIGKILL); }
-
-  Outcome wait() {
-    int raw = 0;
-    while (waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
-    }
-    Outcome outcome;
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : kSignalStatusBase + WTERMSIG(raw);
-    outcome.out = read_whole(io_.path() / "out");
-    outcome.err = read_whole(io_.path() / "err");
-    return outcome;
-  }
-
- private:
-  Scratch io_;
-  pid_t pid_ = -1;
-};
-
-Outcome run_to_end(const RunRequest& request, const fs::path& folder) { return RunningProgram(request, folder).wait(); }
-
-// Whether a process of nobody can be started here: we need to be root and
-// have setpriv.
-bool can_run_as_nobody(std::string* reason) {
-  if (geteuid() != 0) {
-    *reason = "not root, so there is no other user to switch to";
-    return false;
-  }
-  if (access(kSetpriv, X_OK) != 0) {
-    *reason = std::string(kSetpriv) + " is not available";
-    return false;
-  }
-  return true;
+RunRequest request_for(Program program, std::vector<std::string> args, std::string input) {
+  return {program_path(program), std::move(args), std::move(input)};
 }
 
 // Reference files, made once by the programs themselves.
@@ -207,13 +69,13 @@ struct References {
 const References& references() {
   static References refs = [] {
     References made;
-    Scratch folder;
-    run_to_end({Program::kMapgen, {"--seed", "7", "-q"}, ""}, folder.path());
-    made.map = read_whole(folder.path() / "TALU.DAT");
-    run_to_end({Program::kViewgen, {"-q", "-o", "g4"}, "4 0 0\n"}, folder.path());
-    made.gush4 = read_whole(folder.path() / "g4");
-    run_to_end({Program::kViewgen, {"-q", "-o", "g64"}, "64 30 -45\n"}, folder.path());
-    made.gush64 = read_whole(folder.path() / "g64");
+    ScratchFolder folder;
+    run_program(request_for(Program::kMapgen, {"--seed", "7", "-q"}, ""), folder.root());
+    made.map = read_whole(folder.root() / "TALU.DAT");
+    run_program(request_for(Program::kViewgen, {"-q", "-o", "g4"}, "4 0 0\n"), folder.root());
+    made.gush4 = read_whole(folder.root() / "g4");
+    run_program(request_for(Program::kViewgen, {"-q", "-o", "g64"}, "64 30 -45\n"), folder.root());
+    made.gush64 = read_whole(folder.root() / "g64");
     return made;
   }();
   return refs;
@@ -267,7 +129,7 @@ void lay_out(const fs::path& folder, const std::vector<FileSpec>& files) {
     if (file.folder) {
       fs::create_directories(path);
     } else {
-      write_whole(path, content_of(file.content));
+      ASSERT_TRUE(write_whole(path, content_of(file.content))) << path;
       chmod(path.c_str(), file.mode);
     }
   }
@@ -328,7 +190,7 @@ struct Row {
   std::string result;                // content token the first changed file must hold, or ""
   bool as_nobody = false;
   mode_t folder_mode = 0777;
-  long file_limit = -1;
+  long file_limit = kNoFileLimit;
 };
 
 std::string usage_hint(const char* program) { return std::string("(try '") + program + " --help')"; }
@@ -640,20 +502,20 @@ TEST_P(EndToEnd, EndsAsStated) {
   if (row.as_nobody && !can_run_as_nobody(&reason))
     GTEST_SKIP() << "needs a run as an unprivileged user: " << reason;
 
-  Scratch folder;
-  lay_out(folder.path(), row.files);
-  chmod(folder.path().c_str(), row.folder_mode);
-  Snapshot before = take_snapshot(folder.path());
+  ScratchFolder folder;
+  lay_out(folder.root(), row.files);
+  chmod(folder.root().c_str(), row.folder_mode);
+  Snapshot before = take_snapshot(folder.root());
 
-  RunRequest request{row.program, row.args, row.input, row.as_nobody, row.file_limit};
-  Outcome outcome = run_to_end(request, folder.path());
-  chmod(folder.path().c_str(), 0777);
+  RunRequest request{program_path(row.program), row.args, row.input, row.as_nobody, row.file_limit};
+  RunOutcome outcome = run_program(request, folder.root());
+  chmod(folder.root().c_str(), 0777);
 
   EXPECT_EQ(outcome.status, row.status) << "stdout: " << outcome.out << "\nstderr: " << outcome.err;
   expect_text("stdout", row.out, outcome.out);
   expect_text("stderr", row.err, outcome.err);
 
-  Snapshot after = take_snapshot(folder.path());
+  Snapshot after = take_snapshot(folder.root());
   for (const std::string& name : row.changed) {
     ASSERT_TRUE(after.count(name)) << name << " was not written";
     EXPECT_TRUE(!before.count(name) || before.at(name) != after.at(name)) << name << " did not change";
@@ -697,11 +559,12 @@ struct KillCase {
 std::vector<KillCase> make_kill_cases() {
   std::vector<FileSpec> inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}};
   return {
-      {"mapgen", {Program::kMapgen, {"--seed", "4242"}, ""}, {{"TALU.DAT", "an old map"}}, "TALU.DAT"},
-      {"viewgen", {Program::kViewgen, {}, "64 17 -123\n"}, {{"GUSH.DAT", "an old gush"}}, "GUSH.DAT"},
-      {"planetview_disc", {Program::kPlanetview, {"disc", "-o", "d.png", "--scale", "8"}, ""},
+      {"mapgen", request_for(Program::kMapgen, {"--seed", "4242"}, ""), {{"TALU.DAT", "an old map"}}, "TALU.DAT"},
+      {"viewgen", request_for(Program::kViewgen, {}, "64 17 -123\n"), {{"GUSH.DAT", "an old gush"}}, "GUSH.DAT"},
+      {"planetview_disc", request_for(Program::kPlanetview, {"disc", "-o", "d.png", "--scale", "8"}, ""),
        {inputs[0], inputs[1], {"d.png", "an old picture"}}, "d.png"},
-      {"planetview_spin", {Program::kPlanetview, {"spin", "-o", "s.gif", "--frames", "32", "--scale", "2"}, ""},
+      {"planetview_spin",
+       request_for(Program::kPlanetview, {"spin", "-o", "s.gif", "--frames", "32", "--scale", "2"}, ""),
        {inputs[0], inputs[1], {"s.gif", "an old picture"}}, "s.gif"},
   };
 }
@@ -714,11 +577,11 @@ TEST_P(KilledRun, LeavesOldOrWholeNewFile) {
   const KillCase& kill_case = GetParam();
   std::string complete;
   {
-    Scratch folder;
-    lay_out(folder.path(), kill_case.files);
-    Outcome outcome = run_to_end(kill_case.request, folder.path());
+    ScratchFolder folder;
+    lay_out(folder.root(), kill_case.files);
+    RunOutcome outcome = run_program(kill_case.request, folder.root());
     ASSERT_EQ(outcome.status, 0) << outcome.err;
-    complete = read_whole(folder.path() / kill_case.output);
+    complete = read_whole(folder.root() / kill_case.output);
     ASSERT_FALSE(complete.empty());
   }
   std::string old_content = content_of(kill_case.files.back().content);
@@ -734,19 +597,19 @@ TEST_P(KilledRun, LeavesOldOrWholeNewFile) {
   int killed = 0;
   for (int delay : delays_us) {
     SCOPED_TRACE("killed after " + std::to_string(delay) + " us");
-    Scratch folder;
-    lay_out(folder.path(), kill_case.files);
-    Snapshot before = take_snapshot(folder.path());
-    RunningProgram run(kill_case.request, folder.path());
+    ScratchFolder folder;
+    lay_out(folder.root(), kill_case.files);
+    Snapshot before = take_snapshot(folder.root());
+    RunningProgram run(kill_case.request, folder.root());
     usleep(delay);
     run.kill_now();
-    Outcome outcome = run.wait();
+    RunOutcome outcome = run.wait();
     if (outcome.status == kSignalStatusBase + SIGKILL)
       ++killed;
     else
       EXPECT_EQ(outcome.status, 0);
 
-    Snapshot after = take_snapshot(folder.path());
+    Snapshot after = take_snapshot(folder.root());
     ASSERT_TRUE(after.count(kill_case.output));
     const std::string& left = after[kill_case.output];
     EXPECT_TRUE(left == old_content || left == complete)

@@ -1,0 +1,119 @@
+#include "tests/support/run_program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+constexpr const char* kNobodyId = "65534";
+constexpr int kCannotEnterStatus = 126;
+constexpr int kCannotExecStatus = 127;
+constexpr mode_t kCaptureMode = 0666;
+
+std::vector<std::string> command_words(const RunRequest& request) {
+  std::vector<std::string> words;
+  if (request.as_nobody) {
+    words = {kSetpriv, std::string("--reuid=") + kNobodyId, std::string("--regid=") + kNobodyId, "--clear-groups",
+             "--"};
+  }
+  words.push_back(request.program);
+  words.insert(words.end(), request.args.begin(), request.args.end());
+  return words;
+}
+
+}  // namespace
+
+RunningProgram::RunningProgram(const RunRequest& request, const fs::path& folder) {
+  if (!write_whole(io_.root() / "in", request.input)) {
+    failure_ = "cannot write the standard input file";
+    return;
+  }
+  std::vector<std::string> words = command_words(request);
+  std::vector<char*> argv;
+  for (std::string& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  int in = open((io_.root() / "in").c_str(), O_RDONLY | O_CLOEXEC);
+  int out = open((io_.root() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kCaptureMode);
+  int err = open((io_.root() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kCaptureMode);
+  if (in >= 0 && out >= 0 && err >= 0) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(folder.c_str()) != 0)
+        _exit(kCannotEnterStatus);
+      dup2(in, STDIN_FILENO);
+      dup2(out, STDOUT_FILENO);
+      dup2(err, STDERR_FILENO);
+      if (request.file_limit != kNoFileLimit) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {static_cast<rlim_t>(request.file_limit), static_cast<rlim_t>(request.file_limit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      execv(argv[0], argv.data());
+      _exit(kCannotExecStatus);
+    }
+    if (pid_ < 0)
+      failure_ = std::string("cannot fork: ") + strerror(errno);
+  } else {
+    failure_ = std::string("cannot open the stream files: ") + strerror(errno);
+  }
+  for (int handle : {in, out, err}) {
+    if (handle >= 0)
+      close(handle);
+  }
+}
+
+RunningProgram::~RunningProgram() {
+  // A run nobody waited for must not outlive its test.
+  if (pid_ > 0) {
+    kill_now();
+    wait();
+  }
+}
+
+void RunningProgram::kill_now() {
+  if (pid_ > 0)
+    kill(pid_, SIGKILL);
+}
+
+RunOutcome RunningProgram::wait() {
+  RunOutcome outcome;
+  if (pid_ <= 0) {
+    outcome.err = failure_;
+    return outcome;
+  }
+  int raw = 0;
+  while (waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : kSignalStatusBase + WTERMSIG(raw);
+  outcome.out = read_whole(io_.root() / "out");
+  outcome.err = read_whole(io_.root() / "err");
+  return outcome;
+}
+
+RunOutcome run_program(const RunRequest& request, const fs::path& folder) {
+  return RunningProgram(request, folder).wait();
+}
+
+bool can_run_as_nobody(std::string* reason) {
+  if (geteuid() != 0) {
+    *reason = "not root, so there is no other user to switch to";
+    return false;
+  }
+  if (access(kSetpriv, X_OK) != 0) {
+    *reason = std::string(kSetpriv) + " is not available";
+    return false;
+  }
+  return true;
+}

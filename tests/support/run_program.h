@@ -1,0 +1,57 @@
+// Runs a built program the way a user would: in a given folder, with
+// argument words and a standard input, and keeps its exit status and what
+// it wrote on each stream. The streams are files in a scratch folder of
+// their own, so the folder the program runs in holds only what it made.
+// A run may be made as an unprivileged user (through setpriv, for tests of
+// permission bits, which stop nothing for root) or under a limit on the
+// size of any file it writes, with SIGXFSZ ignored so that a write past the
+// limit fails with EFBIG, as on a full disk.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch.h"
+
+constexpr int kSignalStatusBase = 128;
+constexpr long kNoFileLimit = -1;
+
+struct RunRequest {
+  std::string program;  // a path, not looked up on PATH
+  std::vector<std::string> args;
+  std::string input;
+  bool as_nobody = false;
+  long file_limit = kNoFileLimit;  // bytes a process may write to one file
+};
+
+struct RunOutcome {
+  int status = -1;  // the exit status, or 128 + the signal that ended it; -1 when it could not start
+  std::string out;
+  std::string err;  // or why the run could not start
+};
+
+// A started program; wait for it, or kill it first.
+class RunningProgram {
+ public:
+  RunningProgram(const RunRequest& request, const std::filesystem::path& folder);
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  ~RunningProgram();
+
+  void kill_now();
+  RunOutcome wait();
+
+ private:
+  ScratchFolder io_;
+  pid_t pid_ = -1;
+  std::string failure_;
+};
+
+RunOutcome run_program(const RunRequest& request, const std::filesystem::path& folder);
+
+// Whether a run as_nobody can be made here: we need to be root and have
+// setpriv; if not, *reason says why.
+bool can_run_as_nobody(std::string* reason);
