@@ -3,41 +3,33 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr size_t kMapBytes = 32768;
+constexpr long kFullDiskBytes = 8192;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string read_whole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_whole(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
+// A command line's words as a label for failure messages.
+std::string spelled(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words)
+    text += (text.empty() ? "" : " ") + word;
+  return text;
 }
 
 uint64_t fnv1a64(const std::string& bytes) {
@@ -56,52 +48,24 @@ std::string console_lines(const std::string& max_min_line) {
   return text + max_min_line + "Rescaling\n";
 }
 
+// Each test runs the program in a fresh folder of its own.
 class MapgenProgramTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = make_folder("mapgen_run");
-    captures_ = make_folder("mapgen_out");
-  }
-
-  void TearDown() override {
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder_);
-    fs::remove_all(captures_);
-  }
-
-  static fs::path make_folder(const char* stem) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(stem) + ".XXXXXX")).string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    return pattern;
-  }
-
-  // Runs prefix, the program and args in the test's folder, through sh.
-  Outcome run(const std::string& args, const std::string& prefix = "") {
-    std::string command = "cd '" + folder_.string() + "' && " + prefix + "'" MAPGEN_BINARY "' " + args +
-                          " >'" + (captures_ / "out").string() + "' 2>'" + (captures_ / "err").string() + "'";
-    int raw = system(command.c_str());
-    Outcome result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = read_whole(captures_ / "out");
-    result.err = read_whole(captures_ / "err");
-    return result;
-  }
+  RunOutcome run(std::vector<std::string> args) { return run_with({MAPGEN_BINARY, std::move(args), ""}); }
+  RunOutcome run_with(const RunRequest& request) { return run_program(request, folder_.root()); }
 
   std::set<std::string> folder_names() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_))
-      names.insert(entry.path().filename().string());
-    return names;
+    std::vector<std::string> names = folder_.names();
+    return std::set<std::string>(names.begin(), names.end());
   }
 
-  std::string map_file(const char* name = "TALU.DAT") const { return read_whole(folder_ / name); }
+  std::string map_file(const char* name = "TALU.DAT") const { return read_whole(folder_.root() / name); }
 
-  fs::path folder_;
-  fs::path captures_;
+  ScratchFolder folder_;
 };
 
 TEST_F(MapgenProgramTest, WritesTheMapAndOnlyTheConsoleLines) {
-  Outcome result = run("--seed 1");
+  RunOutcome result = run({"--seed", "1"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   size_t max_at = result.out.find("Max: ");
@@ -136,7 +100,7 @@ TEST_F(MapgenProgramTest, GoldenMaps) {
       {"65535", "Max: 312   Min: -106      \n", 0x9ae6de7d19e10932ull},
   };
   for (const Golden& golden : goldens) {
-    Outcome result = run(std::string("-q --seed ") + golden.seed);
+    RunOutcome result = run({"-q", "--seed", golden.seed});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, std::string("Composing riffs\nMaking 8000 fractures\n") + golden.max_min + "Rescaling\n");
     std::string map = map_file();
@@ -146,7 +110,7 @@ TEST_F(MapgenProgramTest, GoldenMaps) {
 }
 
 TEST_F(MapgenProgramTest, ClockSeededRunCanBeMadeAgainFromTheReportedSeed) {
-  Outcome result = run("-v -q");
+  RunOutcome result = run({"-v", "-q"});
   ASSERT_EQ(result.status, 0) << result.err;
   unsigned seed = 0;
   ASSERT_EQ(sscanf(result.err.c_str(), "mapgen: seed %u\n", &seed), 1) << result.err;
@@ -154,14 +118,14 @@ TEST_F(MapgenProgramTest, ClockSeededRunCanBeMadeAgainFromTheReportedSeed) {
   std::string first = map_file();
   ASSERT_EQ(first.size(), kMapBytes);
 
-  Outcome again = run("--seed " + std::to_string(seed) + " --quiet -o again.dat");
+  RunOutcome again = run({"--seed", std::to_string(seed), "--quiet", "-o", "again.dat"});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, result.out);
   EXPECT_EQ(map_file("again.dat"), first);
 }
 
 TEST_F(MapgenProgramTest, NoArgumentsShowsProgressAndWritesTheMap) {
-  Outcome result = run("");
+  RunOutcome result = run({});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out.rfind("Composing riffs\nMaking 8000 fractures\n   Strike: 8000      \r", 0), 0u);
@@ -170,27 +134,29 @@ TEST_F(MapgenProgramTest, NoArgumentsShowsProgressAndWritesTheMap) {
 }
 
 TEST_F(MapgenProgramTest, ReplacesAnOldFileWhole) {
-  write_whole(folder_ / "TALU.DAT", std::string(40000, 'x'));
-  ASSERT_EQ(run("--seed 3 -q").status, 0);
+  ASSERT_TRUE(write_whole(folder_.root() / "TALU.DAT", std::string(40000, 'x')));
+  ASSERT_EQ(run({"--seed", "3", "-q"}).status, 0);
   EXPECT_EQ(map_file().size(), kMapBytes);
   EXPECT_EQ(folder_names(), std::set<std::string>{"TALU.DAT"});
 }
 
 TEST_F(MapgenProgramTest, HelpAndVersionGoToStandardOutputAndWriteNothing) {
-  Outcome help = run("--help");
+  RunOutcome help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: mapgen", 0), 0u);
   EXPECT_EQ(help.err, "");
-  Outcome version = run("--version");
+  RunOutcome version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "mapgen " PLANET_VERSION "\n");
   EXPECT_TRUE(folder_names().empty());
 }
 
 TEST_F(MapgenProgramTest, BadCommandLinesGetOneLineAndStatusTwo) {
-  const char* cases[] = {"--seed 70000", "--seed abc", "--seed", "--bogus", "-o", "extra"};
-  for (const char* args : cases) {
-    Outcome result = run(args);
+  const std::vector<std::string> cases[] = {{"--seed", "70000"}, {"--seed", "abc"}, {"--seed"},
+                                            {"--bogus"},         {"-o"},            {"extra"}};
+  for (const std::vector<std::string>& words : cases) {
+    const std::string args = spelled(words);
+    RunOutcome result = run(words);
     EXPECT_EQ(result.status, 2) << args;
     EXPECT_EQ(result.out, "") << args;
     EXPECT_EQ(result.err.rfind("mapgen: ", 0), 0u) << args;
@@ -204,7 +170,7 @@ class MapgenWriteFailureTest : public MapgenProgramTest {
  protected:
   // The run must fail with the error line, the system's reason, status 1,
   // and leave the folder as it found it.
-  void expect_refused(const Outcome& result, const std::string& name, int error_code) {
+  void expect_refused(const RunOutcome& result, const std::string& name, int error_code) {
     EXPECT_EQ(result.status, 1) << result.err;
     std::string line = "ERROR: Cannot create file " + name + "\n";
     ASSERT_GE(result.out.size(), line.size());
@@ -217,47 +183,51 @@ class MapgenWriteFailureTest : public MapgenProgramTest {
 };
 
 TEST_F(MapgenWriteFailureTest, FullDiskKeepsTheOldFile) {
-  write_whole(folder_ / "TALU.DAT", old_map_);
-  // 16 blocks are far less than a map; with the signal ignored the write
-  // stops half way and fails with EFBIG.
-  Outcome result = run("--seed 1 -q", "sh -c 'ulimit -f 16; trap \"\" XFSZ; exec \"$0\" \"$@\"' ");
+  ASSERT_TRUE(write_whole(folder_.root() / "TALU.DAT", old_map_));
+  // A limit far less than a map; with the signal ignored the write stops
+  // half way and fails with EFBIG.
+  RunRequest request{MAPGEN_BINARY, {"--seed", "1", "-q"}, ""};
+  request.file_limit = kFullDiskBytes;
+  RunOutcome result = run_with(request);
   expect_refused(result, "TALU.DAT", EFBIG);
   EXPECT_EQ(map_file(), old_map_);
   EXPECT_EQ(folder_names(), std::set<std::string>{"TALU.DAT"});
 }
 
 TEST_F(MapgenWriteFailureTest, ReadOnlyTargetKeepsTheOldFile) {
-  write_whole(folder_ / "TALU.DAT", old_map_);
-  ASSERT_EQ(chmod((folder_ / "TALU.DAT").c_str(), 0444), 0);
+  ASSERT_TRUE(write_whole(folder_.root() / "TALU.DAT", old_map_));
+  ASSERT_EQ(chmod((folder_.root() / "TALU.DAT").c_str(), 0444), 0);
   // The folder itself stays writable: only the file's own bits may stop it.
-  ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);
-  std::string prefix;
+  ASSERT_EQ(chmod(folder_.root().c_str(), 0777), 0);
+  RunRequest request{MAPGEN_BINARY, {"--seed", "1", "-q"}, ""};
   if (geteuid() == 0) {
     // Permission bits stop nothing for root: run as an unprivileged user.
-    prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    std::string probe = prefix + "'" MAPGEN_BINARY "' --version >/dev/null 2>&1";
-    if (system(probe.c_str()) != 0)
+    request.as_nobody = true;
+    std::string reason;
+    RunRequest probe{MAPGEN_BINARY, {"--version"}, ""};
+    probe.as_nobody = true;
+    if (!can_run_as_nobody(&reason) || run_with(probe).status != 0)
       GTEST_SKIP() << "cannot run mapgen as user 65534 through setpriv, and root ignores read-only files";
   }
-  Outcome result = run("--seed 1 -q", prefix);
+  RunOutcome result = run_with(request);
   expect_refused(result, "TALU.DAT", EACCES);
   EXPECT_EQ(map_file(), old_map_);
   EXPECT_EQ(folder_names(), std::set<std::string>{"TALU.DAT"});
 }
 
 TEST_F(MapgenWriteFailureTest, MissingFolder) {
-  Outcome result = run("--seed 1 -q -o nowhere/TALU.DAT");
+  RunOutcome result = run({"--seed", "1", "-q", "-o", "nowhere/TALU.DAT"});
   expect_refused(result, "nowhere/TALU.DAT", ENOENT);
   EXPECT_TRUE(folder_names().empty());
 }
 
 TEST_F(MapgenWriteFailureTest, TargetIsAFolder) {
-  fs::create_directory(folder_ / "TALU.DAT");
-  write_whole(folder_ / "TALU.DAT" / "inside", "kept");
-  Outcome result = run("--seed 1 -q");
+  fs::create_directory(folder_.root() / "TALU.DAT");
+  ASSERT_TRUE(write_whole(folder_.root() / "TALU.DAT" / "inside", "kept"));
+  RunOutcome result = run({"--seed", "1", "-q"});
   expect_refused(result, "TALU.DAT", EISDIR);
-  EXPECT_TRUE(fs::is_directory(folder_ / "TALU.DAT"));
-  EXPECT_EQ(read_whole(folder_ / "TALU.DAT" / "inside"), "kept");
+  EXPECT_TRUE(fs::is_directory(folder_.root() / "TALU.DAT"));
+  EXPECT_EQ(read_whole(folder_.root() / "TALU.DAT" / "inside"), "kept");
   EXPECT_EQ(folder_names(), std::set<std::string>{"TALU.DAT"});
 }
 

@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "common/console.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -108,9 +106,8 @@ TEST_F(RescaleTest, FlatPlanetIsAllLowestClass) {
 }
 
 TEST_F(RescaleTest, MapFileLayout) {
-  char folder[] = "/tmp/rescale_test.XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  std::string name = std::string(folder) + "/" + kMapFileName;
+  ScratchFolder folder;
+  std::string name = folder.path(kMapFileName);
 
   // The strikes leave nothing to settle here: the grid is set by hand.
   clear_heights();
@@ -130,17 +127,12 @@ TEST_F(RescaleTest, MapFileLayout) {
   fclose(console);
   EXPECT_EQ(text, "Max: 100   Min: -100      \nRescaling\n");
 
-  FILE* file = fopen(name.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  std::vector<uint8_t> bytes(kMapSize + 1);
-  ASSERT_EQ(fread(bytes.data(), 1, bytes.size(), file), static_cast<size_t>(kMapSize));
-  fclose(file);
+  std::vector<uint8_t> bytes = read_bytes(name);
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(kMapSize));
   EXPECT_EQ(bytes[0], 1);
   EXPECT_EQ(bytes[255], 80);
   EXPECT_EQ(bytes[256], 60);  // 150 * 79 / 200 + 1 = 60.25
   EXPECT_EQ(bytes[32767], 20);  // 50 * 79 / 200 + 1 = 20.75
   EXPECT_EQ(bytes[1], 40);
   clear_heights();
-  unlink(name.c_str());
-  rmdir(folder);
 }
