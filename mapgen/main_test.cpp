@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 constexpr size_t kMapBytes = 32768;
 constexpr long kFullDiskBytes = 8192;
 
-// A command line's words as a label for failure messages.
-std::string spelled(const std::vector<std::string>& words) {
-  std::string text;
-  for (const std::string& word : words)
-    text += (text.empty() ? "" : " ") + word;
-  return text;
-}
-
 uint64_t fnv1a64(const std::string& bytes) {
   uint64_t hash = 0xcbf29ce484222325ull;
   for (unsigned char byte : bytes) {
@@ -155,7 +147,7 @@ TEST_F(MapgenProgramTest, BadCommandLinesGetOneLineAndStatusTwo) {
   const std::vector<std::string> cases[] = {{"--seed", "70000"}, {"--seed", "abc"}, {"--seed"},
                                             {"--bogus"},         {"-o"},            {"extra"}};
   for (const std::vector<std::string>& words : cases) {
-    const std::string args = spelled(words);
+    const std::string args = spell_command(words);
     RunOutcome result = run(words);
     EXPECT_EQ(result.status, 2) << args;
     EXPECT_EQ(result.out, "") << args;

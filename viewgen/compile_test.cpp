@@ -1,17 +1,17 @@
 #include "viewgen/compile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <cstring>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/console.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -276,17 +276,7 @@ TEST_F(ConstructedTableTest, WriteOffsetPastTheSpaceLimitStops) {
 // Runs compile_gush in a scratch folder, keeping what it printed.
 class CompileGushTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/viewgen_compile_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder = name;
-    path = folder + "/GUSH.DAT";
-    clear_table(&table);
-  }
-  void TearDown() override {
-    unlink(path.c_str());
-    rmdir(folder.c_str());
-  }
+  void SetUp() override { clear_table(&table); }
 
   int compile(int radius, GushAllocator allocate = malloc, const std::string& name = "") {
     char* text = nullptr;
@@ -301,27 +291,22 @@ class CompileGushTest : public ::testing::Test {
     return status;
   }
 
-  void write_file(const Bytes& content) {
-    FILE* f = fopen(path.c_str(), "wb");
-    fwrite(content.data(), 1, content.size(), f);
-    fclose(f);
-  }
+  void write_file(const Bytes& content) { ASSERT_TRUE(write_bytes(path, content)); }
 
   // The file's content, or nothing when it is missing.
   bool read_file(Bytes* content) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
+    if (!std::filesystem::exists(path))
       return false;
-    content->clear();
-    for (int c; (c = getc(f)) != EOF;)
-      content->push_back(static_cast<uint8_t>(c));
-    fclose(f);
+    *content = read_bytes(path);
     return true;
   }
 
   static void* no_memory(size_t) { return nullptr; }
 
-  std::string folder, path, printed;
+  ScratchFolder scratch;
+  const std::string folder = scratch.root().string();
+  const std::string path = scratch.path("GUSH.DAT");
+  std::string printed;
   static PixelTable table;
 };
 PixelTable CompileGushTest::table;

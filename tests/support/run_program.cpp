@@ -106,6 +106,16 @@ RunOutcome run_program(const RunRequest& request, const fs::path& folder) {
   return RunningProgram(request, folder).wait();
 }
 
+std::string spell_command(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) {
+    if (!line.empty())
+      line += ' ';
+    line += word.empty() ? "''" : word;
+  }
+  return line;
+}
+
 bool can_run_as_nobody(std::string* reason) {
   if (geteuid() != 0) {
     *reason = "not root, so there is no other user to switch to";

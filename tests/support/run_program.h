@@ -52,6 +52,9 @@ class RunningProgram {
 
 RunOutcome run_program(const RunRequest& request, const std::filesystem::path& folder);
 
+// Words of a command line as one line for messages, an empty word as ''.
+std::string spell_command(const std::vector<std::string>& words);
+
 // Whether a run as_nobody can be made here: we need to be root and have
 // setpriv; if not, *reason says why.
 bool can_run_as_nobody(std::string* reason);
