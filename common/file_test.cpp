@@ -6,12 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -19,23 +17,12 @@ namespace fs = std::filesystem;
 
 class FileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "file_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    name_ = (folder_ / "data.bin").string();
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  void write(const std::string& bytes) { ASSERT_TRUE(write_whole(name_, bytes)); }
+  std::string content() const { return read_whole(name_); }
 
-  void write(const std::string& bytes) { std::ofstream(name_, std::ios::binary) << bytes; }
-
-  std::string content() const {
-    std::ifstream in(name_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  fs::path folder_;
-  std::string name_;
+  ScratchFolder scratch_;
+  const fs::path folder_ = scratch_.root();
+  const std::string name_ = scratch_.path("data.bin");
 };
 
 TEST_F(FileTest, CreateEmptiesAnExistingFile) {
