@@ -1,6 +1,7 @@
-// Helpers the planetview tests share: a scratch folder, whole-file reads and
-// writes, decoders for what the writers produce (through libpng and giflib),
-// and gushes compiled from sampled or constructed pixel tables.
+// Helpers the planetview tests share: decoders for what the writers produce
+// (through libpng and giflib), and gushes compiled from sampled or
+// constructed pixel tables. Scratch folders and whole-file reads and writes
+// come from the shared test support.
 #pragma once
 
 #include <cstdint>
@@ -9,23 +10,9 @@
 
 #include "gush/reader.h"
 #include "planetview/input_files.h"
+#include "tests/support/scratch.h"
 #include "viewgen/sampling.h"
 
-// A fresh folder under the system's temporary folder, removed with all it
-// holds when the object goes.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  std::string path(const std::string& name) const { return root_ + "/" + name; }
-  std::vector<std::string> names() const;  // what the folder holds, sorted
-
- private:
-  std::string root_;
-};
-
-std::vector<uint8_t> read_bytes(const std::string& path);
-void write_bytes(const std::string& path, const std::vector<uint8_t>& data);
 bool file_exists(const std::string& path);
 
 struct DecodedPng {
