@@ -48,6 +48,26 @@ OptionMatch match_value_option(int argc, char** argv, int* index, const char* lo
   return OptionMatch::kYes;
 }
 
+OptionMatch match_output_option(int argc, char** argv, int* index, std::string* output,
+                                std::string* error) {
+  const char* arg = argv[*index];
+  const char* value = nullptr;
+  OptionMatch match = match_value_option(argc, argv, index, "output", 'o', &value);
+  if (match == OptionMatch::kMissingValue) {
+    *error = std::string(arg) + " needs a file name";
+  } else if (match == OptionMatch::kYes && *value == '\0') {
+    *error = "the output file name is empty";
+    return OptionMatch::kMissingValue;
+  } else if (match == OptionMatch::kYes) {
+    *output = value;
+  }
+  return match;
+}
+
+std::string unknown_word_error(const char* arg) {
+  return (arg[0] == '-' ? "unknown option " : "unexpected argument ") + quote_word(arg);
+}
+
 bool match_flag(const char* arg, const char* long_name, char short_name) {
   if (strncmp(arg, "--", 2) == 0 && strcmp(arg + 2, long_name) == 0)
     return true;

@@ -20,6 +20,16 @@ enum class OptionMatch { kNo, kYes, kMissingValue };
 OptionMatch match_value_option(int argc, char** argv, int* index, const char* long_name,
                                char short_name, const char** value);
 
+// Matches "-o FILE" and "--output FILE" in all their spellings. On kYes
+// *output holds the name; on kMissingValue, also for an empty name, error
+// says what is wrong.
+OptionMatch match_output_option(int argc, char** argv, int* index, std::string* output,
+                                std::string* error);
+
+// The complaint about a word no option takes: "unknown option '-x'", or
+// "unexpected argument 'x'" for a word that is not an option at all.
+std::string unknown_word_error(const char* arg);
+
 // True when arg is "--long" or, when short_name is not 0, "-s".
 bool match_flag(const char* arg, const char* long_name, char short_name);
 

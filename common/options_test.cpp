@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 TEST(ParseInteger, WholeNumbersWithinRange) {
@@ -96,4 +97,37 @@ TEST(QuoteWord, PrintableAsItStandsOthersEscapedLongCut) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(quote_word(c.word), c.quoted) << c.word;
+}
+
+TEST(MatchOutputOption, NamesAndComplaints) {
+  struct Case {
+    std::vector<std::string> words;
+    OptionMatch match;
+    std::string output;
+    std::string error;
+  } cases[] = {
+      {{"-o", "a.dat"}, OptionMatch::kYes, "a.dat", ""},
+      {{"--output=b.dat"}, OptionMatch::kYes, "b.dat", ""},
+      {{"-oc.dat"}, OptionMatch::kYes, "c.dat", ""},
+      {{"--output"}, OptionMatch::kMissingValue, "", "--output needs a file name"},
+      {{"-o", ""}, OptionMatch::kMissingValue, "", "the output file name is empty"},
+      {{"--quiet"}, OptionMatch::kNo, "", ""},
+  };
+  for (Case& c : cases) {
+    std::vector<char*> argv;
+    for (std::string& word : c.words)
+      argv.push_back(word.data());
+    int index = 0;
+    std::string output, error;
+    EXPECT_EQ(match_output_option(static_cast<int>(argv.size()), argv.data(), &index, &output, &error),
+              c.match)
+        << c.words[0];
+    EXPECT_EQ(output, c.output) << c.words[0];
+    EXPECT_EQ(error, c.error) << c.words[0];
+  }
+}
+
+TEST(UnknownWordError, OptionOrArgument) {
+  EXPECT_EQ(unknown_word_error("--frob"), "unknown option '--frob'");
+  EXPECT_EQ(unknown_word_error("extra"), "unexpected argument 'extra'");
 }

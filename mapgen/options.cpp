@@ -42,23 +42,12 @@ ParseStatus parse_mapgen_options(int argc, char** argv, MapgenOptions* options, 
       options->seed = static_cast<uint16_t>(seed);
       continue;
     }
-    match = match_value_option(argc, argv, &i, "output", 'o', &value);
-    if (match == OptionMatch::kMissingValue) {
-      *error = std::string(arg) + " needs a file name";
+    match = match_output_option(argc, argv, &i, &options->output, error);
+    if (match == OptionMatch::kMissingValue)
       return ParseStatus::kError;
-    }
-    if (match == OptionMatch::kYes) {
-      if (*value == '\0') {
-        *error = "the output file name is empty";
-        return ParseStatus::kError;
-      }
-      options->output = value;
+    if (match == OptionMatch::kYes)
       continue;
-    }
-    if (arg[0] == '-')
-      *error = "unknown option " + quote_word(arg);
-    else
-      *error = "unexpected argument " + quote_word(arg);
+    *error = unknown_word_error(arg);
     return ParseStatus::kError;
   }
   return ParseStatus::kRun;

@@ -61,24 +61,12 @@ ViewgenStatus parse_viewgen_options(int argc, char** argv, ViewgenOptions* optio
       return ViewgenStatus::kError;
     if (value_match == ValueMatch::kYes)
       continue;
-    const char* value = nullptr;
-    OptionMatch match = match_value_option(argc, argv, &i, "output", 'o', &value);
-    if (match == OptionMatch::kMissingValue) {
-      *error = std::string(arg) + " needs a file name";
+    OptionMatch match = match_output_option(argc, argv, &i, &options->output, error);
+    if (match == OptionMatch::kMissingValue)
       return ViewgenStatus::kError;
-    }
-    if (match == OptionMatch::kYes) {
-      if (*value == '\0') {
-        *error = "the output file name is empty";
-        return ViewgenStatus::kError;
-      }
-      options->output = value;
+    if (match == OptionMatch::kYes)
       continue;
-    }
-    if (arg[0] == '-')
-      *error = "unknown option " + quote_word(arg);
-    else
-      *error = "unexpected argument " + quote_word(arg);
+    *error = unknown_word_error(arg);
     return ViewgenStatus::kError;
   }
   return ViewgenStatus::kRun;
