@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "common/console.h"
+#include "common/file.h"
 #include "gush/format.h"
 #include "mapgen/fracture.h"
 #include "mapgen/rescale.h"
@@ -29,11 +31,7 @@ constexpr View kViews[] = {{4, 0, 0}, {8, 30, -45}, {16, -90, 200}, {32, 15, 15}
 constexpr uint16_t kMapSeed = 1;
 
 bool write_file(const std::string& path, const uint8_t* data, size_t size) {
-  FILE* file = fopen(path.c_str(), "wb");
-  if (!file)
-    return false;
-  bool ok = fwrite(data, 1, size, file) == size;
-  return fclose(file) == 0 && ok;
+  return save_whole_file(path.c_str(), data, size) == 1;
 }
 
 }  // namespace
@@ -64,7 +62,7 @@ int main(int argc, char** argv) {
                        std::to_string(view.theta);
     if (!write_file(folder + "/gush" + name, buffer.data(), length) ||
         (view.radius <= 16 && !write_file(folder + "/input_files" + name, buffer.data(), length))) {
-      perror("fuzz_seeds");
+      fprintf(stderr, "fuzz_seeds: cannot write in %s: %s\n", folder.c_str(), strerror(file_error));
       return 1;
     }
   }

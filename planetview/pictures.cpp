@@ -37,8 +37,9 @@ Picture make_map_picture(const uint8_t map[kMapSize], int scale) {
 void prepare_display(const uint8_t map[kMapSize], DisplayMemory* memory) {
   memory->source.assign(kSegmentSize, 0);
   lay_out_map(map, memory->source.data());
+  // draw_disc clears the planes before every frame.
   for (std::vector<uint8_t>& plane : memory->planes)
-    plane.assign(kSegmentSize, kBackgroundColour);
+    plane.resize(kSegmentSize);
 }
 
 int disc_side(const Gush& gush, int scale) { return 2 * gush.radius * scale; }
