@@ -1,24 +1,66 @@
 #include "common/console.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdarg>
+#include <cstring>
+#include <string>
 
 namespace {
 
 bool quiet = false;
 FILE* output = nullptr;
+int first_error = 0;
+std::string held;
 
 FILE* stream() { return output ? output : stdout; }
 
+void note_failure() {
+  if (first_error == 0)
+    first_error = errno ? errno : EIO;
+}
+
+void write_text(const char* format, va_list args) {
+  if (first_error != 0)
+    return;
+  errno = 0;
+  if (vfprintf(stream(), format, args) < 0 || ferror(stream()))
+    note_failure();
+}
+
+void hold_text(const char* format, va_list args) {
+  va_list again;
+  va_copy(again, args);
+  int length = vsnprintf(nullptr, 0, format, args);
+  if (length > 0) {
+    size_t start = held.size();
+    held.resize(start + static_cast<size_t>(length) + 1);
+    vsnprintf(&held[start], static_cast<size_t>(length) + 1, format, again);
+    held.resize(start + static_cast<size_t>(length));
+  }
+  va_end(again);
+}
+
 }  // namespace
 
-void set_console_quiet(bool on) { quiet = on; }
+void set_console_quiet(bool on) {
+  quiet = on;
+  held.clear();
+}
 
-void set_console_output(FILE* stream) { output = stream; }
+void set_console_output(FILE* stream) {
+  output = stream;
+  first_error = 0;
+  held.clear();
+}
 
 void console_print(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  vfprintf(stream(), format, args);
+  if (quiet)
+    hold_text(format, args);
+  else
+    write_text(format, args);
   va_end(args);
 }
 
@@ -27,6 +69,54 @@ void console_progress(const char* format, ...) {
     return;
   va_list args;
   va_start(args, format);
-  vfprintf(stream(), format, args);
+  write_text(format, args);
   va_end(args);
+}
+
+void console_prompt(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  write_text(format, args);
+  va_end(args);
+  if (first_error == 0 && fflush(stream()) != 0)
+    note_failure();
+}
+
+void console_release() {
+  std::string lines;
+  lines.swap(held);
+  if (!lines.empty() && first_error == 0 && fputs(lines.c_str(), stream()) < 0)
+    note_failure();
+}
+
+int console_finish(bool close) {
+  errno = 0;
+  if (first_error == 0 && (fflush(stream()) != 0 || ferror(stream())))
+    note_failure();
+  if (close) {
+    errno = 0;
+    if (fclose(stream()) != 0)
+      note_failure();
+  }
+  return first_error;
+}
+
+void ignore_broken_pipes() {
+#ifdef SIGPIPE
+  signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+int finish_product_output(const char* program, int status) {
+  int error = console_finish(true);
+  if (error == 0)
+    return status;
+  fprintf(stderr, "%s: standard output: %s\n", program, strerror(error));
+  return 1;
+}
+
+void finish_console_lines(const char* program) {
+  int error = console_finish(true);
+  if (error != 0 && error != EPIPE)
+    fprintf(stderr, "%s: standard output: %s (the console lines are lost)\n", program, strerror(error));
 }

@@ -1,7 +1,12 @@
 // The console printer of the three programs. Every line a program shows goes
-// through here, so that --quiet is one switch: console_progress lines are
-// dropped when quiet, console_print lines never are. Output goes to standard
-// output unless a test points it elsewhere.
+// through here, so that --quiet is one switch and a broken console is one
+// rule. A quiet console drops progress lines and holds the others back: a
+// run that ends well drops them too, any other outcome releases them before
+// its reason. Prompts always show at once.
+//
+// A console whose stream fails (a full disk, a reader that went away) is
+// written no more; the run goes on, and console_finish tells what happened.
+// Output goes to standard output unless a test points it elsewhere.
 #pragma once
 
 #include <cstdio>
@@ -9,8 +14,37 @@
 void set_console_quiet(bool quiet);
 void set_console_output(FILE* stream);
 
-// Prints a line the program always shows.
+// Prints a line of the run's account: held back when quiet.
 void console_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Prints a progress line ("...\r"), unless the console is quiet.
 void console_progress(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Prints text the user must see before the program waits for input, quiet
+// or not, and flushes it.
+void console_prompt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Prints the lines a quiet console held back; the run did not end well.
+void console_release();
+
+// Flushes the console stream and, when close is true, closes it. Returns 0
+// when every write to it went through, or the errno of the first that did
+// not. Printing after a close is a fault.
+int console_finish(bool close);
+
+// Ends a run whose product went to standard output (a dump, the help, a
+// picture written to "-"). Returns status when every write went through;
+// otherwise prints "PROGRAM: standard output: REASON" on standard error and
+// returns 1, whatever status was.
+int finish_product_output(const char* program, int status);
+
+// Ends a run whose console lines went beside the file it made. A failed
+// console changes nothing about the file, so the status stays the run's; a
+// reader that went away is what pipes do, and any other failure is noted on
+// standard error.
+void finish_console_lines(const char* program);
+
+// Lets a write to a pipe whose reader went away fail with EPIPE instead of
+// ending the process, so that its program may finish its file or say what
+// happened.
+void ignore_broken_pipes();

@@ -1,9 +1,142 @@
 #include "common/options.h"
 
+#include <getopt.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// Long-only options get values past every character, so that getopt_long's
+// answer names the option.
+constexpr int kLongOnlyBase = 256;
+
+int value_of(const std::vector<OptionSpec>& specs, size_t index) {
+  return specs[index].short_name ? static_cast<unsigned char>(specs[index].short_name)
+                                 : kLongOnlyBase + static_cast<int>(index);
+}
+
+const OptionSpec* find_by_value(const std::vector<OptionSpec>& specs, int value) {
+  for (size_t i = 0; i < specs.size(); ++i) {
+    if (value_of(specs, i) == value)
+      return &specs[i];
+  }
+  return nullptr;
+}
+
+// The option as the user wrote it: "-o" when the word was a short one.
+std::string spelled(const OptionSpec& spec, const char* word) {
+  bool long_form = word && strncmp(word, "--", 2) == 0;
+  if (spec.short_name && !long_form)
+    return std::string("-") + spec.short_name;
+  return std::string("--") + spec.long_name;
+}
+
+// What is wrong with a long option getopt_long took for no option of specs:
+// unknown, or the start of several.
+std::string long_fault(const std::vector<OptionSpec>& specs, const char* word, std::string* unknown) {
+  std::string name(word + 2);
+  name = name.substr(0, name.find('='));
+  std::string candidates;
+  int matches = 0;
+  for (const OptionSpec& spec : specs) {
+    if (strncmp(spec.long_name, name.c_str(), name.size()) == 0) {
+      candidates += std::string(matches ? ", " : "") + "--" + spec.long_name;
+      ++matches;
+    }
+  }
+  if (matches > 1)
+    return "option " + quote_word("--" + name) + " is ambiguous: " + candidates;
+  if (unknown)
+    *unknown = "--" + name;
+  return "unknown option " + quote_word("--" + name);
+}
+
+}  // namespace
+
+WalkResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& specs, int help_id,
+                        int version_id, OptionTaker take, void* context, std::vector<const char*>* words,
+                        std::string* error, std::string* unknown) {
+  // A leading ':' makes a missing value ':' rather than '?'.
+  std::string shorts = ":";
+  std::vector<option> longs;
+  for (size_t i = 0; i < specs.size(); ++i) {
+    const OptionSpec& spec = specs[i];
+    int has_arg = spec.value_name ? required_argument : no_argument;
+    if (spec.short_name) {
+      shorts += spec.short_name;
+      if (spec.value_name)
+        shorts += ':';
+    }
+    longs.push_back({spec.long_name, has_arg, nullptr, value_of(specs, i)});
+  }
+  longs.push_back({nullptr, 0, nullptr, 0});
+
+  // 0 makes getopt_long start over, forgetting any earlier walk.
+  optind = 0;
+  opterr = 0;
+  WalkResult found = WalkResult::kRun;
+  std::string fault;
+  bool faulty = false;
+  for (;;) {
+    int value = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr);
+    if (value == -1)
+      break;
+    const char* word = optind > 0 && optind <= argc ? argv[optind - 1] : nullptr;
+    std::string message;
+    if (value == ':') {
+      const OptionSpec* spec = find_by_value(specs, optopt);
+      message = "option " + quote_word(spec ? spelled(*spec, word) : "?") + " needs " +
+                (spec ? spec->value_name : "a value");
+    } else if (value == '?') {
+      const OptionSpec* spec = find_by_value(specs, optopt);
+      if (spec)
+        message = "option " + quote_word(std::string("--") + spec->long_name) + " takes no value";
+      else if (optopt != 0) {
+        std::string spelled_short = std::string("-") + static_cast<char>(optopt);
+        message = "unknown option " + quote_word(spelled_short);
+        if (unknown && !faulty)
+          *unknown = spelled_short;
+      }
+      else
+        message = long_fault(specs, word ? word : "--", faulty ? nullptr : unknown);
+    } else {
+      const OptionSpec* spec = find_by_value(specs, value);
+      if (spec->id == help_id || spec->id == version_id) {
+        if (found == WalkResult::kRun)
+          found = spec->id == help_id ? WalkResult::kHelp : WalkResult::kVersion;
+      } else if (!take(context, spec->id, optarg, &message) && message.empty())
+        message = "bad value for " + quote_word(spelled(*spec, word));
+    }
+    if (!message.empty() && !faulty) {
+      faulty = true;
+      fault = message;
+    }
+  }
+  if (found != WalkResult::kRun)
+    return found;
+  if (faulty) {
+    *error = fault;
+    return WalkResult::kError;
+  }
+  words->assign(argv + optind, argv + argc);
+  return WalkResult::kRun;
+}
+
+bool take_output_name(const char* value, std::string* output, std::string* error) {
+  if (*value == '\0') {
+    *error = "the output file name is empty";
+    return false;
+  }
+  if (strcmp(value, "-") == 0) {
+    *error = "the output cannot be '-': standard output carries the console lines";
+    return false;
+  }
+  *output = value;
+  return true;
+}
 
 bool parse_integer(const char* text, long long min, long long max, long long* value) {
   const char* p = text;
@@ -21,57 +154,6 @@ bool parse_integer(const char* text, long long min, long long max, long long* va
     return false;
   *value = parsed;
   return true;
-}
-
-OptionMatch match_value_option(int argc, char** argv, int* index, const char* long_name,
-                               char short_name, const char** value) {
-  const char* arg = argv[*index];
-  size_t long_length = strlen(long_name);
-  bool long_form = strncmp(arg, "--", 2) == 0 && strncmp(arg + 2, long_name, long_length) == 0;
-  if (long_form && arg[2 + long_length] == '=') {
-    *value = arg + 3 + long_length;
-    return OptionMatch::kYes;
-  }
-  bool whole = (long_form && arg[2 + long_length] == '\0') ||
-               (short_name && arg[0] == '-' && arg[1] == short_name && arg[2] == '\0');
-  if (!whole) {
-    if (short_name && arg[0] == '-' && arg[1] == short_name && arg[2] != '\0') {
-      *value = arg + 2;
-      return OptionMatch::kYes;
-    }
-    return OptionMatch::kNo;
-  }
-  if (*index + 1 >= argc)
-    return OptionMatch::kMissingValue;
-  ++*index;
-  *value = argv[*index];
-  return OptionMatch::kYes;
-}
-
-OptionMatch match_output_option(int argc, char** argv, int* index, std::string* output,
-                                std::string* error) {
-  const char* arg = argv[*index];
-  const char* value = nullptr;
-  OptionMatch match = match_value_option(argc, argv, index, "output", 'o', &value);
-  if (match == OptionMatch::kMissingValue) {
-    *error = std::string(arg) + " needs a file name";
-  } else if (match == OptionMatch::kYes && *value == '\0') {
-    *error = "the output file name is empty";
-    return OptionMatch::kMissingValue;
-  } else if (match == OptionMatch::kYes) {
-    *output = value;
-  }
-  return match;
-}
-
-std::string unknown_word_error(const char* arg) {
-  return (arg[0] == '-' ? "unknown option " : "unexpected argument ") + quote_word(arg);
-}
-
-bool match_flag(const char* arg, const char* long_name, char short_name) {
-  if (strncmp(arg, "--", 2) == 0 && strcmp(arg + 2, long_name) == 0)
-    return true;
-  return short_name && arg[0] == '-' && arg[1] == short_name && arg[2] == '\0';
 }
 
 std::string quote_word(std::string_view word) {
@@ -93,6 +175,10 @@ std::string quote_word(std::string_view word) {
   return quoted + "'";
 }
 
-std::string usage_error_line(const char* program, const std::string& message) {
-  return std::string(program) + ": " + message + " (try '" + program + " --help')\n";
+std::string usage_error_text(const char* program, const std::string& message) {
+  return std::string(program) + ": " + message + "\nTry '" + program + " --help' for more information.\n";
+}
+
+std::string version_text(const char* program) {
+  return std::string(program) + " (planet tools) " + PLANET_VERSION + "\n";
 }

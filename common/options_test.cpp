@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,61 +27,135 @@ TEST(ParseInteger, WholeNumbersWithinRange) {
   EXPECT_EQ(value, -5);
 }
 
-TEST(MatchValueOption, Spellings) {
-  struct Case {
-    std::vector<const char*> words;
-    OptionMatch match;
-    const char* value;
-    int last_index;
+namespace {
+
+enum TestId { kName, kCount, kQuiet, kVerbose, kNamely, kHelp, kVersion };
+
+const std::vector<OptionSpec> kTestSpecs = {
+    {"name", 'n', kName, "a name"},   {"count", 0, kCount, "a number"}, {"quiet", 'q', kQuiet, nullptr},
+    {"verbose", 'v', kVerbose, nullptr}, {"namely", 0, kNamely, nullptr}, {"help", 'h', kHelp, nullptr},
+    {"version", 0, kVersion, nullptr},
+};
+
+// What a walk met, as one line: "name=a quiet words=x,y".
+struct Walked {
+  std::string taken;
+};
+
+bool take_test(void* context, int id, const char* value, std::string* error) {
+  static const char* const kNames[] = {"name", "count", "quiet", "verbose", "namely"};
+  auto* walked = static_cast<Walked*>(context);
+  if (id == kCount && strcmp(value, "bad") == 0) {
+    *error = "bad count";
+    return false;
+  }
+  walked->taken += std::string(walked->taken.empty() ? "" : " ") + kNames[id];
+  if (value)
+    walked->taken += std::string("=") + value;
+  return true;
+}
+
+struct WalkCase {
+  std::vector<std::string> words;
+  WalkResult result;
+  std::string taken;  // the options met and then the other words, or the fault
+};
+
+std::string walk(std::vector<std::string> words, WalkResult* result, std::string* unknown = nullptr) {
+  std::vector<char*> argv = {const_cast<char*>("prog")};
+  for (std::string& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  Walked walked;
+  std::vector<const char*> others;
+  std::string error;
+  *result = walk_options(static_cast<int>(argv.size()) - 1, argv.data(), kTestSpecs, kHelp, kVersion, take_test,
+                         &walked, &others, &error, unknown);
+  if (*result == WalkResult::kError)
+    return error;
+  for (const char* word : others)
+    walked.taken += std::string(" [") + word + "]";
+  return walked.taken;
+}
+
+}  // namespace
+
+TEST(WalkOptions, EveryGnuSpelling) {
+  const WalkCase cases[] = {
+      {{}, WalkResult::kRun, ""},
+      {{"-qv"}, WalkResult::kRun, "quiet verbose"},
+      {{"-qnA"}, WalkResult::kRun, "quiet name=A"},
+      {{"-qn", "A"}, WalkResult::kRun, "quiet name=A"},
+      {{"--name=A", "--name", "B"}, WalkResult::kRun, "name=A name=B"},
+      {{"--name="}, WalkResult::kRun, "name="},
+      {{"--co", "3"}, WalkResult::kRun, "count=3"},
+      {{"--verb"}, WalkResult::kRun, "verbose"},
+      {{"--name", "-q"}, WalkResult::kRun, "name=-q"},
+      {{"x", "-q", "y"}, WalkResult::kRun, "quiet [x] [y]"},
+      {{"-q", "--", "-v", "--name"}, WalkResult::kRun, "quiet [-v] [--name]"},
+      {{"-"}, WalkResult::kRun, " [-]"},
+      {{"--help"}, WalkResult::kHelp, ""},
+      {{"--he"}, WalkResult::kHelp, ""},
+      {{"-qh"}, WalkResult::kHelp, "quiet"},
+      {{"--bogus", "-h"}, WalkResult::kHelp, ""},
+      {{"--vers", "--help"}, WalkResult::kVersion, ""},
+      {{"--", "--help"}, WalkResult::kRun, " [--help]"},
   };
-  const Case cases[] = {
-      {{"--out", "a"}, OptionMatch::kYes, "a", 1},
-      {{"--out=b"}, OptionMatch::kYes, "b", 0},
-      {{"--out="}, OptionMatch::kYes, "", 0},
-      {{"-o", "c"}, OptionMatch::kYes, "c", 1},
-      {{"-od"}, OptionMatch::kYes, "d", 0},
-      {{"--out"}, OptionMatch::kMissingValue, nullptr, 0},
-      {{"-o"}, OptionMatch::kMissingValue, nullptr, 0},
-      {{"--outer", "x"}, OptionMatch::kNo, nullptr, 0},
-      {{"--ou", "x"}, OptionMatch::kNo, nullptr, 0},
-      {{"-p", "x"}, OptionMatch::kNo, nullptr, 0},
-      {{"out", "x"}, OptionMatch::kNo, nullptr, 0},
-  };
-  for (const Case& c : cases) {
-    std::vector<char*> argv;
-    for (const char* word : c.words)
-      argv.push_back(const_cast<char*>(word));
-    int index = 0;
-    const char* value = nullptr;
-    OptionMatch match = match_value_option(static_cast<int>(argv.size()), argv.data(), &index, "out", 'o', &value);
-    EXPECT_EQ(match, c.match) << c.words[0];
-    if (c.value) {
-      EXPECT_STREQ(value, c.value) << c.words[0];
-    }
-    EXPECT_EQ(index, c.last_index) << c.words[0];
+  for (const WalkCase& c : cases) {
+    WalkResult result;
+    std::string taken = walk(c.words, &result);
+    EXPECT_EQ(result, c.result) << testing::PrintToString(c.words);
+    EXPECT_EQ(taken, c.taken) << testing::PrintToString(c.words);
   }
 }
 
-TEST(MatchValueOption, NoShortSpellingWhenNoneIsGiven) {
-  char word[] = "-s";
-  char number[] = "5";
-  char* argv[] = {word, number};
-  int index = 0;
-  const char* value = nullptr;
-  EXPECT_EQ(match_value_option(2, argv, &index, "seed", 0, &value), OptionMatch::kNo);
+TEST(WalkOptions, FaultsSayWhatIsWrong) {
+  const WalkCase cases[] = {
+      {{"--bogus"}, WalkResult::kError, "unknown option '--bogus'"},
+      {{"--bogus=1"}, WalkResult::kError, "unknown option '--bogus'"},
+      {{"-x"}, WalkResult::kError, "unknown option '-x'"},
+      {{"-qx"}, WalkResult::kError, "unknown option '-x'"},
+      {{"--n", "A"}, WalkResult::kError, "option '--n' is ambiguous: --name, --namely"},
+      {{"--ver"}, WalkResult::kError, "option '--ver' is ambiguous: --verbose, --version"},
+      {{"-n"}, WalkResult::kError, "option '-n' needs a name"},
+      {{"-qn"}, WalkResult::kError, "option '-n' needs a name"},
+      {{"--name"}, WalkResult::kError, "option '--name' needs a name"},
+      {{"--count"}, WalkResult::kError, "option '--count' needs a number"},
+      {{"--quiet=1"}, WalkResult::kError, "option '--quiet' takes no value"},
+      {{"--namely=1"}, WalkResult::kError, "option '--namely' takes no value"},
+      {{"--count", "bad"}, WalkResult::kError, "bad count"},
+      {{"--count=bad", "--bogus"}, WalkResult::kError, "bad count"},
+      {{"--x\ny"}, WalkResult::kError, "unknown option '--x\\x0Ay'"},
+  };
+  for (const WalkCase& c : cases) {
+    WalkResult result;
+    std::string taken = walk(c.words, &result);
+    EXPECT_EQ(result, c.result) << testing::PrintToString(c.words);
+    EXPECT_EQ(taken, c.taken) << testing::PrintToString(c.words);
+  }
 }
 
-TEST(MatchFlag, LongAndShort) {
-  EXPECT_TRUE(match_flag("--quiet", "quiet", 'q'));
-  EXPECT_TRUE(match_flag("-q", "quiet", 'q'));
-  EXPECT_FALSE(match_flag("-qq", "quiet", 'q'));
-  EXPECT_FALSE(match_flag("--quieter", "quiet", 'q'));
-  EXPECT_FALSE(match_flag("-q", "quiet", 0));
-  EXPECT_FALSE(match_flag("quiet", "quiet", 'q'));
+TEST(WalkOptions, NamesTheUnknownOption) {
+  WalkResult result;
+  std::string unknown;
+  walk({"--turn=3"}, &result, &unknown);
+  EXPECT_EQ(unknown, "--turn");
+  unknown.clear();
+  walk({"-qo", "x"}, &result, &unknown);
+  EXPECT_EQ(unknown, "-o");
+  unknown.clear();
+  walk({"--n"}, &result, &unknown);
+  EXPECT_EQ(unknown, "") << "an ambiguous option is known";
 }
 
-TEST(UsageErrorLine, OneLineWithTheHint) {
-  EXPECT_EQ(usage_error_line("mapgen", "bad seed"), "mapgen: bad seed (try 'mapgen --help')\n");
+// getopt_long keeps its place between calls; every walk must start afresh,
+// also after one that stopped inside a bundle.
+TEST(WalkOptions, StartsAfreshEveryTime) {
+  WalkResult result;
+  EXPECT_EQ(walk({"-qxv", "-n"}, &result), "unknown option '-x'");
+  EXPECT_EQ(walk({"-vq"}, &result), "verbose quiet");
+  EXPECT_EQ(walk({"a", "-q", "b"}, &result), "quiet [a] [b]");
+  EXPECT_EQ(walk({"-q", "c"}, &result), "quiet [c]");
 }
 
 TEST(QuoteWord, PrintableAsItStandsOthersEscapedLongCut) {
@@ -99,35 +174,3 @@ TEST(QuoteWord, PrintableAsItStandsOthersEscapedLongCut) {
     EXPECT_EQ(quote_word(c.word), c.quoted) << c.word;
 }
 
-TEST(MatchOutputOption, NamesAndComplaints) {
-  struct Case {
-    std::vector<std::string> words;
-    OptionMatch match;
-    std::string output;
-    std::string error;
-  } cases[] = {
-      {{"-o", "a.dat"}, OptionMatch::kYes, "a.dat", ""},
-      {{"--output=b.dat"}, OptionMatch::kYes, "b.dat", ""},
-      {{"-oc.dat"}, OptionMatch::kYes, "c.dat", ""},
-      {{"--output"}, OptionMatch::kMissingValue, "", "--output needs a file name"},
-      {{"-o", ""}, OptionMatch::kMissingValue, "", "the output file name is empty"},
-      {{"--quiet"}, OptionMatch::kNo, "", ""},
-  };
-  for (Case& c : cases) {
-    std::vector<char*> argv;
-    for (std::string& word : c.words)
-      argv.push_back(word.data());
-    int index = 0;
-    std::string output, error;
-    EXPECT_EQ(match_output_option(static_cast<int>(argv.size()), argv.data(), &index, &output, &error),
-              c.match)
-        << c.words[0];
-    EXPECT_EQ(output, c.output) << c.words[0];
-    EXPECT_EQ(error, c.error) << c.words[0];
-  }
-}
-
-TEST(UnknownWordError, OptionOrArgument) {
-  EXPECT_EQ(unknown_word_error("--frob"), "unknown option '--frob'");
-  EXPECT_EQ(unknown_word_error("extra"), "unexpected argument 'extra'");
-}

@@ -50,7 +50,7 @@ uint16_t read_word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0]
 
 std::string hex_byte(uint8_t value) {
   char text[8];
-  std::snprintf(text, sizeof text, "%02X", value);
+  std::snprintf(text, sizeof text, "0x%02X", value);
   return text;
 }
 
@@ -81,7 +81,7 @@ bool decode_instruction(Reader* reader, uint32_t offset, GushInstruction* instru
   if (opcode == kOpMovByte) {
     if (modrm != kModRmAlSi && modrm != kModRmAhSi) {
       return report(reader, offset,
-                    "8A " + hex_byte(modrm) + " is neither MOV AL,[SI+D] nor MOV AH,[SI+D]");
+                    "0x8A " + hex_byte(modrm) + " is neither MOV AL,[SI+D] nor MOV AH,[SI+D]");
     }
     instruction->op = modrm == kModRmAlSi ? GushOp::kMovAl : GushOp::kMovAh;
   } else {

@@ -208,12 +208,12 @@ std::vector<FaultCase> fault_cases() {
       {"Entry3MissesPlane3", with_byte(good, 11, 2), 11, "entry 3"},
       {"HeaderOnly", truncated(good, 13), 13, "before the RETF of plane code 0"},
       {"NoRetfOfPlane3", truncated(good, 16), 16, "before the RETF of plane code 3"},
-      {"UnknownByte", with_plane0({0x90, 0xCB}), 13, "byte 90"},
+      {"UnknownByte", with_plane0({0x90, 0xCB}), 13, "byte 0x90"},
       {"UnknownByteInPlane2",
        build_gush(4,
                   {single_runs(2, true), kEmptyPlane, {0x8A, 0x84, 0, 0, 0xAA, 0x90}, kEmptyPlane}),
-       13 + 17 + 1 + 5, "byte 90"},
-      {"NearJumpInCode", with_plane0({0xE9, 0, 0, 0xCB}), 13, "byte E9"},
+       13 + 17 + 1 + 5, "byte 0x90"},
+      {"NearJumpInCode", with_plane0({0xE9, 0, 0, 0xCB}), 13, "byte 0xE9"},
       {"AddToOtherRegister", with_plane0({0x83, 0xC6, 1, 0xCB}), 13, "is not ADD DI"},
       {"MovFromOtherAddress", with_plane0({0x8A, 0x85, 0, 0, 0xAA, 0xCB}), 13, "neither MOV AL"},
       {"AddDi8Zero", with_plane0({0x83, 0xC7, 0, 0x8A, 0x84, 0, 0, 0xAA, 0xCB}), 13, "carries 0"},
@@ -269,8 +269,8 @@ std::vector<FaultCase> fault_cases() {
                 {0x81, 0xC7, 0x80, 0, 0x8A, 0x84, 0, 0, 0xAA, 0xCB}),
        kMaxGushSize, "longer than 65502"},
       {"FaultBeforeLimitInLongFile", appended(with_byte(longest, 100, 0x90), {0xCB}), 100,
-       "byte 90"},
-      {"Plane0FaultBeforeEntry1", with_byte(with_byte(good, 5, 0), 13, 0x90), 13, "byte 90"},
+       "byte 0x90"},
+      {"Plane0FaultBeforeEntry1", with_byte(with_byte(good, 5, 0), 13, 0x90), 13, "byte 0x90"},
   };
 }
 

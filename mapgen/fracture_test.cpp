@@ -17,11 +17,16 @@ namespace {
 
 // Runs the whole fracture run with the console going to a temporary file and
 // returns what it printed.
-std::string run_and_capture(uint16_t seed, bool quiet, int16_t* base_level) {
+// release: the run then ends as a failed one would, showing what a quiet
+// console held back.
+std::string run_and_capture(uint16_t seed, bool quiet, int16_t* base_level, bool release = false) {
   FILE* file = tmpfile();
   set_console_output(file);
   set_console_quiet(quiet);
   *base_level = run_fractures(seed);
+  if (release)
+    console_release();
+  console_finish(false);
   set_console_output(nullptr);
   set_console_quiet(false);
   std::string text;
@@ -130,9 +135,10 @@ TEST_F(FractureRunTest, ConsoleLines) {
   EXPECT_EQ(text, expected);
 }
 
-TEST_F(FractureRunTest, QuietDropsOnlyTheProgressLines) {
+TEST_F(FractureRunTest, QuietHoldsTheLinesBackAndDropsTheProgress) {
   int16_t base_level = 0;
-  EXPECT_EQ(run_and_capture(1, true, &base_level), "Composing riffs\nMaking 8000 fractures\n");
+  EXPECT_EQ(run_and_capture(1, true, &base_level), "");
+  EXPECT_EQ(run_and_capture(1, true, &base_level, true), "Composing riffs\nMaking 8000 fractures\n");
 }
 
 TEST_F(FractureRunTest, SameSeedSameRunOtherSeedOtherRun) {

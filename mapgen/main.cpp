@@ -22,18 +22,21 @@ uint16_t clock_seed() { return static_cast<uint16_t>(time(nullptr) & 0xFFFF); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The map is the product; a reader of the console lines that goes away
+  // must not take it down half made.
+  ignore_broken_pipes();
   MapgenOptions options;
   std::string error;
   switch (parse_mapgen_options(argc, argv, &options, &error)) {
     case ParseStatus::kError:
-      fputs(usage_error_line(kProgram, error).c_str(), stderr);
+      fputs(usage_error_text(kProgram, error).c_str(), stderr);
       return kUsageStatus;
     case ParseStatus::kHelp:
-      fputs(mapgen_help_text(), stdout);
-      return 0;
+      console_print("%s", mapgen_help_text());
+      return finish_product_output(kProgram, 0);
     case ParseStatus::kVersion:
-      printf("%s %s\n", kProgram, PLANET_VERSION);
-      return 0;
+      console_print("%s", version_text(kProgram).c_str());
+      return finish_product_output(kProgram, 0);
     case ParseStatus::kRun:
       break;
   }
@@ -45,9 +48,12 @@ int main(int argc, char** argv) {
 
   int16_t base_level = run_fractures(seed);
   if (!make_map_file(base_level, options.output.c_str())) {
-    fflush(stdout);
-    fprintf(stderr, "%s: %s: %s\n", kProgram, options.output.c_str(), strerror(file_error));
+    int reason = file_error;
+    console_release();
+    finish_console_lines(kProgram);
+    fprintf(stderr, "%s: %s: %s\n", kProgram, options.output.c_str(), strerror(reason));
     return kCannotWriteStatus;
   }
+  finish_console_lines(kProgram);
   return 0;
 }

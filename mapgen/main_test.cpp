@@ -92,9 +92,12 @@ TEST_F(MapgenProgramTest, GoldenMaps) {
       {"65535", "Max: 312   Min: -106      \n", 0x9ae6de7d19e10932ull},
   };
   for (const Golden& golden : goldens) {
-    RunOutcome result = run({"-q", "--seed", golden.seed});
+    RunOutcome result = run({"--seed", golden.seed});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, std::string("Composing riffs\nMaking 8000 fractures\n") + golden.max_min + "Rescaling\n");
+    EXPECT_EQ(result.out.rfind("Composing riffs\nMaking 8000 fractures\n", 0), 0u);
+    const std::string end = std::string("      \r") + golden.max_min + "Rescaling\n";
+    ASSERT_GE(result.out.size(), end.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);
     std::string map = map_file();
     ASSERT_EQ(map.size(), kMapBytes);
     EXPECT_EQ(fnv1a64(map), golden.hash) << "seed " << golden.seed << std::hex << " hash 0x" << fnv1a64(map);
@@ -139,11 +142,11 @@ TEST_F(MapgenProgramTest, HelpAndVersionGoToStandardOutputAndWriteNothing) {
   EXPECT_EQ(help.err, "");
   RunOutcome version = run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "mapgen " PLANET_VERSION "\n");
+  EXPECT_EQ(version.out, "mapgen (planet tools) " PLANET_VERSION "\n");
   EXPECT_TRUE(folder_names().empty());
 }
 
-TEST_F(MapgenProgramTest, BadCommandLinesGetOneLineAndStatusTwo) {
+TEST_F(MapgenProgramTest, BadCommandLinesGetTheComplaintAndTheHintAndStatusTwo) {
   const std::vector<std::string> cases[] = {{"--seed", "70000"}, {"--seed", "abc"}, {"--seed"},
                                             {"--bogus"},         {"-o"},            {"extra"}};
   for (const std::vector<std::string>& words : cases) {
@@ -152,8 +155,8 @@ TEST_F(MapgenProgramTest, BadCommandLinesGetOneLineAndStatusTwo) {
     EXPECT_EQ(result.status, 2) << args;
     EXPECT_EQ(result.out, "") << args;
     EXPECT_EQ(result.err.rfind("mapgen: ", 0), 0u) << args;
-    EXPECT_NE(result.err.find("(try 'mapgen --help')\n"), std::string::npos) << args;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << args;
+    EXPECT_NE(result.err.find("\nTry 'mapgen --help' for more information.\n"), std::string::npos) << args;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << args;
     EXPECT_TRUE(folder_names().empty()) << args;
   }
 }

@@ -1,5 +1,7 @@
 #include "mapgen/options.h"
 
+#include <vector>
+
 #include "common/options.h"
 #include "mapgen/rescale.h"
 
@@ -7,47 +9,56 @@ namespace {
 
 constexpr long long kSeedMax = UINT16_MAX;
 
+enum OptionId { kSeed, kOutput, kQuiet, kVerbose, kHelp, kVersion };
+
+const std::vector<OptionSpec> kSpecs = {
+    {"seed", 0, kSeed, "a number 0..65535"},
+    {"output", 'o', kOutput, "a file name"},
+    {"quiet", 'q', kQuiet, nullptr},
+    {"verbose", 'v', kVerbose, nullptr},
+    {"help", 'h', kHelp, nullptr},
+    {"version", 0, kVersion, nullptr},
+};
+
+bool take_option(void* context, int id, const char* value, std::string* error) {
+  auto* options = static_cast<MapgenOptions*>(context);
+  switch (id) {
+    case kSeed: {
+      long long seed = 0;
+      if (!parse_integer(value, 0, kSeedMax, &seed)) {
+        *error = "bad seed " + quote_word(value) + ": it must be a number 0..65535";
+        return false;
+      }
+      options->seed_given = true;
+      options->seed = static_cast<uint16_t>(seed);
+      return true;
+    }
+    case kOutput:
+      return take_output_name(value, &options->output, error);
+    case kQuiet:
+      options->quiet = true;
+      return true;
+    case kVerbose:
+      options->verbose = true;
+      return true;
+  }
+  return true;
+}
+
 }  // namespace
 
 ParseStatus parse_mapgen_options(int argc, char** argv, MapgenOptions* options, std::string* error) {
   *options = MapgenOptions();
   options->output = kMapFileName;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    const char* value = nullptr;
-    if (match_flag(arg, "help", 0))
-      return ParseStatus::kHelp;
-    if (match_flag(arg, "version", 0))
-      return ParseStatus::kVersion;
-    if (match_flag(arg, "quiet", 'q')) {
-      options->quiet = true;
-      continue;
-    }
-    if (match_flag(arg, "verbose", 'v')) {
-      options->verbose = true;
-      continue;
-    }
-    OptionMatch match = match_value_option(argc, argv, &i, "seed", 0, &value);
-    if (match == OptionMatch::kMissingValue) {
-      *error = "--seed needs a number 0..65535";
-      return ParseStatus::kError;
-    }
-    if (match == OptionMatch::kYes) {
-      long long seed = 0;
-      if (!parse_integer(value, 0, kSeedMax, &seed)) {
-        *error = "bad seed " + quote_word(value) + ": it must be a number 0..65535";
-        return ParseStatus::kError;
-      }
-      options->seed_given = true;
-      options->seed = static_cast<uint16_t>(seed);
-      continue;
-    }
-    match = match_output_option(argc, argv, &i, &options->output, error);
-    if (match == OptionMatch::kMissingValue)
-      return ParseStatus::kError;
-    if (match == OptionMatch::kYes)
-      continue;
-    *error = unknown_word_error(arg);
+  std::vector<const char*> words;
+  switch (walk_options(argc, argv, kSpecs, kHelp, kVersion, take_option, options, &words, error)) {
+    case WalkResult::kHelp: return ParseStatus::kHelp;
+    case WalkResult::kVersion: return ParseStatus::kVersion;
+    case WalkResult::kError: return ParseStatus::kError;
+    case WalkResult::kRun: break;
+  }
+  if (!words.empty()) {
+    *error = "unexpected argument " + quote_word(words[0]);
     return ParseStatus::kError;
   }
   return ParseStatus::kRun;
@@ -63,7 +74,7 @@ const char* mapgen_help_text() {
          "  -o, --output FILE  write the map to FILE instead of TALU.DAT\n"
          "  -q, --quiet        leave out the progress lines\n"
          "  -v, --verbose      report the seed used on standard error\n"
-         "      --help         show this help and exit\n"
+         "  -h, --help         show this help and exit\n"
          "      --version      show the version and exit\n"
          "\n"
          "Exit status: 0 when the map was written, 1 when the file could not be\n"

@@ -45,12 +45,21 @@ TEST(MapgenOptions, EverySpelling) {
 
   ASSERT_EQ(parse({"-oc.dat", "--output", "d.dat"}, &options, &error), ParseStatus::kRun);
   EXPECT_EQ(options.output, "d.dat") << "the last one counts";
+
+  ASSERT_EQ(parse({"-qvo", "e.dat", "--se", "5", "--out=f.dat", "--"}, &options, &error), ParseStatus::kRun);
+  EXPECT_TRUE(options.quiet && options.verbose);
+  EXPECT_EQ(options.seed, 5);
+  EXPECT_EQ(options.output, "f.dat");
 }
 
 TEST(MapgenOptions, HelpAndVersion) {
   MapgenOptions options;
   std::string error;
   EXPECT_EQ(parse({"--help"}, &options, &error), ParseStatus::kHelp);
+  EXPECT_EQ(parse({"-h"}, &options, &error), ParseStatus::kHelp);
+  EXPECT_EQ(parse({"-qh"}, &options, &error), ParseStatus::kHelp);
+  EXPECT_EQ(parse({"--seed", "x", "--help"}, &options, &error), ParseStatus::kHelp);
+  EXPECT_EQ(parse({"--", "--help"}, &options, &error), ParseStatus::kError) << "after --, a word";
   EXPECT_EQ(parse({"-q", "--version"}, &options, &error), ParseStatus::kVersion);
 }
 
@@ -65,9 +74,14 @@ TEST(MapgenOptions, Errors) {
       {{"--seed", "abc"}, "bad seed 'abc': it must be a number 0..65535"},
       {{"--seed=12x"}, "bad seed '12x': it must be a number 0..65535"},
       {{"--seed="}, "bad seed '': it must be a number 0..65535"},
-      {{"--seed"}, "--seed needs a number 0..65535"},
-      {{"-o"}, "-o needs a file name"},
-      {{"--output"}, "--output needs a file name"},
+      {{"--seed"}, "option '--seed' needs a number 0..65535"},
+      {{"-o"}, "option '-o' needs a file name"},
+      {{"-qo"}, "option '-o' needs a file name"},
+      {{"--output"}, "option '--output' needs a file name"},
+      {{"-o", "-"}, "the output cannot be '-': standard output carries the console lines"},
+      {{"--quiet=yes"}, "option '--quiet' takes no value"},
+      {{"--ver"}, "option '--ver' is ambiguous: --verbose, --version"},
+      {{"-qx"}, "unknown option '-x'"},
       {{"--output="}, "the output file name is empty"},
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
       {{"-x"}, "unknown option '-x'"},

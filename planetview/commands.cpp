@@ -1,5 +1,9 @@
 #include "planetview/commands.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "common/console.h"
 #include "planetview/dump.h"
 #include "planetview/gif_writer.h"
@@ -9,28 +13,45 @@
 
 namespace {
 
-bool write_picture(const char* path, int width, int height, const std::vector<uint8_t>& bytes,
+// The picture on standard output, whose close the caller checks.
+bool write_to_standard_output(const std::vector<uint8_t>& bytes, std::string* error) {
+  if (fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && fflush(stdout) == 0)
+    return true;
+  *error = std::string("standard output: cannot write: ") + strerror(errno);
+  return false;
+}
+
+bool write_picture(const PlanetviewOptions& options, int width, int height, const std::vector<uint8_t>& bytes,
                    std::string* error) {
+  const char* path = options.output_path.c_str();
+  if (options.output_path == kStandardStream) {
+    if (!write_to_standard_output(bytes, error))
+      return false;
+    // Standard output holds the picture, so its line goes beside it.
+    if (!options.quiet)
+      fprintf(stderr, "standard output: %d x %d pixels, %zu bytes\n", width, height, bytes.size());
+    return true;
+  }
   if (!save_file(path, bytes, error))
     return false;
   console_print("%s: %d x %d pixels, %zu bytes\n", path, width, height, bytes.size());
   return true;
 }
 
-bool write_png(const char* path, const Picture& picture, std::string* error) {
+bool write_png(const PlanetviewOptions& options, const Picture& picture, std::string* error) {
   std::vector<uint8_t> png;
   if (!encode_png(picture.pixels.data(), picture.width, picture.height, &png, error)) {
-    *error = std::string(path) + ": " + *error;
+    *error = options.output_path + ": " + *error;
     return false;
   }
-  return write_picture(path, picture.width, picture.height, png, error);
+  return write_picture(options, picture.width, picture.height, png, error);
 }
 
 bool run_map(const PlanetviewOptions& options, std::string* error) {
   uint8_t map[kMapSize];
   if (!load_map(options.map_path.c_str(), map, error))
     return false;
-  return write_png(options.output_path.c_str(), make_map_picture(map, options.scale), error);
+  return write_png(options, make_map_picture(map, options.scale), error);
 }
 
 bool load_both(const PlanetviewOptions& options, uint8_t map[kMapSize], Gush* gush,
@@ -45,7 +66,7 @@ bool run_disc(const PlanetviewOptions& options, std::string* error) {
   if (!load_both(options, map, &gush, error))
     return false;
   Picture picture = make_disc_picture(gush, map, options.turn, options.scale);
-  return write_png(options.output_path.c_str(), picture, error);
+  return write_png(options, picture, error);
 }
 
 bool run_spin(const PlanetviewOptions& options, std::string* error) {
@@ -60,7 +81,7 @@ bool run_spin(const PlanetviewOptions& options, std::string* error) {
     return false;
   }
   int side = disc_side(gush, options.scale);
-  return write_picture(path, side, side, gif, error);
+  return write_picture(options, side, side, gif, error);
 }
 
 bool run_dump(const PlanetviewOptions& options, std::string* error) {

@@ -6,71 +6,91 @@
 
 #include "common/file.h"
 #include "gush/format.h"
+#include "planetview/options.h"
 
 namespace {
 
 // The largest piece one read of the file module moves.
 constexpr uint32_t kReadChunk = 0x8000;
 
-std::string reason(const char* path, const char* what) {
-  return std::string(path) + ": " + what + ": " + strerror(file_error);
+// Standard input is handle 0 in the file module, as in the system.
+constexpr int kStandardInput = 0;
+
+// The file's name as messages show it.
+std::string shown(const char* path) {
+  return strcmp(path, kStandardStream) == 0 ? "standard input" : path;
 }
 
-// Reads the whole file at path, refusing one longer than limit bytes (its
-// length then comes back in *length with data empty).
-bool read_whole(const char* path, uint32_t limit, std::vector<uint8_t>* data, int32_t* length,
-                std::string* error) {
-  int handle = file_open(path, kOpenRead);
+std::string reason(const char* path, const char* what) {
+  return shown(path) + ": " + what + ": " + strerror(file_error);
+}
+
+// Reads the file at path ("-": standard input) from start to end, without
+// seeking, so that pipes and devices read as files do. Stops one byte past
+// limit: data then holds limit + 1 bytes, and the file is longer than any
+// valid one, however long it would have run.
+bool read_whole(const char* path, uint32_t limit, std::vector<uint8_t>* data, std::string* error) {
+  bool standard = strcmp(path, kStandardStream) == 0;
+  int handle = standard ? kStandardInput : file_open(path, kOpenRead);
   if (handle < 0) {
     *error = reason(path, "cannot open");
     return false;
   }
-  *length = file_length(handle);
-  if (*length < 0) {
-    *error = reason(path, "cannot read");
-    file_close(handle);
-    return false;
-  }
   data->clear();
-  if (static_cast<uint32_t>(*length) > limit) {
-    file_close(handle);
-    return true;
-  }
-  data->resize(static_cast<size_t>(*length));
-  size_t done = 0;
-  while (done < data->size()) {
-    size_t want = std::min<size_t>(kReadChunk, data->size() - done);
+  size_t wanted = static_cast<size_t>(limit) + 1;
+  bool ok = true;
+  while (data->size() < wanted) {
+    size_t done = data->size();
+    size_t want = std::min<size_t>(kReadChunk, wanted - done);
+    data->resize(done + want);
     uint16_t moved = file_read(handle, data->data() + done, static_cast<uint16_t>(want));
+    data->resize(done + moved);
     if (moved == 0) {
-      if (file_error == 0)
-        *error = std::string(path) + ": cannot read: the file ended early";
-      else
+      if (file_error != 0) {
         *error = reason(path, "cannot read");
-      file_close(handle);
-      return false;
+        ok = false;
+      }
+      break;
     }
-    done += moved;
   }
-  file_close(handle);
-  return true;
+  if (!standard)
+    file_close(handle);
+  return ok;
+}
+
+// The size of data as a message gives it: beyond limit it is only known to
+// be longer.
+std::string size_of(const std::vector<uint8_t>& data, uint32_t limit) {
+  if (data.size() > limit)
+    return "more than " + std::to_string(limit) + " bytes";
+  return std::to_string(data.size()) + " bytes";
+}
+
+bool looks_like_gush(const std::vector<uint8_t>& data) {
+  return data.size() <= kMaxGushSize && read_gush(data.data(), data.size(), nullptr, nullptr);
+}
+
+std::string map_fault(const char* path, const std::vector<uint8_t>& data, const std::string& what) {
+  std::string message = shown(path) + ": " + what;
+  if (looks_like_gush(data))
+    message += " (it looks like a gush file)";
+  return message;
 }
 
 }  // namespace
 
 bool load_map(const char* path, uint8_t map[kMapSize], std::string* error) {
   std::vector<uint8_t> data;
-  int32_t length = 0;
-  if (!read_whole(path, kMapSize, &data, &length, error))
+  if (!read_whole(path, kMapSize, &data, error))
     return false;
-  if (length != kMapSize) {
-    *error = std::string(path) + ": " + std::to_string(length) +
-             " bytes, a map file holds exactly " + std::to_string(kMapSize);
+  if (data.size() != kMapSize) {
+    *error = map_fault(path, data, size_of(data, kMapSize) + ", a map file holds exactly " + std::to_string(kMapSize));
     return false;
   }
   for (int i = 0; i < kMapSize; ++i) {
     if (data[i] < kLowestClass || data[i] > kHighestClass) {
-      *error = std::string(path) + ": offset " + std::to_string(i) + ": byte " +
-               std::to_string(data[i]) + " is no height class (1 to 80)";
+      *error = map_fault(path, data, "offset " + std::to_string(i) + ": byte " + std::to_string(data[i]) +
+                                         " is no height class (1 to 80)");
       return false;
     }
   }
@@ -80,17 +100,17 @@ bool load_map(const char* path, uint8_t map[kMapSize], std::string* error) {
 
 bool load_gush(const char* path, Gush* gush, std::string* error) {
   std::vector<uint8_t> data;
-  int32_t length = 0;
-  if (!read_whole(path, kMaxGushSize, &data, &length, error))
+  if (!read_whole(path, kMaxGushSize, &data, error))
     return false;
-  if (static_cast<uint32_t>(length) > kMaxGushSize) {
-    *error = std::string(path) + ": " + std::to_string(length) +
-             " bytes, longer than any gush (at most " + std::to_string(kMaxGushSize) + ")";
+  if (data.size() > kMaxGushSize) {
+    *error = shown(path) + ": " + size_of(data, kMaxGushSize) + ", longer than any gush";
     return false;
   }
   GushFault fault;
   if (!read_gush(data.data(), data.size(), gush, &fault)) {
-    *error = std::string(path) + ": offset " + std::to_string(fault.offset) + ": " + fault.message;
+    *error = shown(path) + ": offset " + std::to_string(fault.offset) + ": " + fault.message;
+    if (data.size() == static_cast<size_t>(kMapSize))
+      *error += " (32768 bytes: it looks like a map file)";
     return false;
   }
   return true;

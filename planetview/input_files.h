@@ -1,6 +1,9 @@
 // Loading the two input files: the map file (exactly 32768 bytes, 128 rows of
 // 256 height classes) and the gush, read whole and checked by the gush
-// reader. Errors come back as one line naming the file.
+// reader. "-" names standard input. Files are read from start to end without
+// seeking (pipes and devices work), at most one byte past the largest valid
+// size. Errors come back as one line naming the file, with a hint when the
+// file looks like the other kind.
 #pragma once
 
 #include <cstdint>

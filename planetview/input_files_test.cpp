@@ -34,7 +34,8 @@ TEST_F(InputFilesTest, MapOfAnotherLengthIsRefused) {
     uint8_t map[kMapSize];
     std::string error;
     EXPECT_FALSE(load_map(path.c_str(), map, &error)) << size;
-    EXPECT_EQ(error, path + ": " + std::to_string(size) + " bytes, a map file holds exactly 32768");
+    std::string told = size > kMapSize ? "more than 32768" : std::to_string(size);
+    EXPECT_EQ(error, path + ": " + told + " bytes, a map file holds exactly 32768");
   }
 }
 
@@ -105,7 +106,7 @@ TEST_F(InputFilesTest, GushLongerThanAnyGushIsRefusedUnread) {
   Gush gush;
   std::string error;
   EXPECT_FALSE(load_gush(path.c_str(), &gush, &error));
-  EXPECT_EQ(error, path + ": 65503 bytes, longer than any gush (at most 65502)");
+  EXPECT_EQ(error, path + ": more than 65502 bytes, longer than any gush");
 }
 
 }  // namespace

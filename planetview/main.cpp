@@ -7,23 +7,37 @@
 #include "planetview/options.h"
 
 int main(int argc, char** argv) {
+  // Standard output may be the product; a reader that goes away is a failed
+  // write, reported like any other.
+  ignore_broken_pipes();
   PlanetviewOptions options;
   std::string error;
   switch (parse_planetview_options(argc, argv, &options, &error)) {
     case ParseStatus::kHelp:
       console_print("%s", planetview_help().c_str());
-      return kDoneStatus;
+      return finish_product_output(kProgramName, kDoneStatus);
     case ParseStatus::kVersion:
-      console_print("%s %s\n", kProgramName, PLANET_VERSION);
-      return kDoneStatus;
+      console_print("%s", version_text(kProgramName).c_str());
+      return finish_product_output(kProgramName, kDoneStatus);
     case ParseStatus::kUsageError:
-      fputs(usage_error_line(kProgramName, error).c_str(), stderr);
+      fputs(usage_error_text(kProgramName, error).c_str(), stderr);
       return kUsageStatus;
     case ParseStatus::kRun:
       break;
   }
+  set_console_quiet(options.quiet);
   int status = run_planetview(options, &error);
-  if (status != kDoneStatus)
+  if (status != kDoneStatus) {
+    console_release();
+    console_finish(true);
     fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
-  return status;
+    return status;
+  }
+  // A picture written to a file is the product and its line only says so,
+  // as with the other two tools; a dump or a picture on "-" is standard output.
+  if (options.command != PlanetviewCommand::kDump && options.output_path != kStandardStream) {
+    finish_console_lines(kProgramName);
+    return status;
+  }
+  return finish_product_output(kProgramName, status);
 }

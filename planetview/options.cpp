@@ -1,5 +1,6 @@
 #include "planetview/options.h"
 
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -7,30 +8,45 @@
 
 namespace {
 
+enum OptionId { kOutput, kQuiet, kScale, kTurn, kFrames, kDelay, kCode, kHelp, kVersion };
+
+const OptionSpec kHelpOption = {"help", 'h', kHelp, nullptr};
+const OptionSpec kVersionOption = {"version", 0, kVersion, nullptr};
+const OptionSpec kOutputOption = {"output", 'o', kOutput, "a file name"};
+const OptionSpec kQuietOption = {"quiet", 'q', kQuiet, nullptr};
+const OptionSpec kScaleOption = {"scale", 0, kScale, "a number"};
+const OptionSpec kTurnOption = {"turn", 0, kTurn, "a number"};
+const OptionSpec kFramesOption = {"frames", 0, kFrames, "a number"};
+const OptionSpec kDelayOption = {"delay", 0, kDelay, "a number"};
+const OptionSpec kCodeOption = {"code", 0, kCode, nullptr};
+
+// Each command with its own option table; a new command is one more row and
+// its options' cases in take_option.
 struct CommandRule {
   const char* name;
   PlanetviewCommand command;
   int max_files;
-  bool needs_output;
+  const char* extension;  // of the picture it writes; nullptr for none
+  const char* format;
+  std::vector<OptionSpec> options;
 };
 
-constexpr CommandRule kCommands[] = {
-    {"map", PlanetviewCommand::kMap, 1, true},
-    {"disc", PlanetviewCommand::kDisc, 2, true},
-    {"spin", PlanetviewCommand::kSpin, 2, true},
-    {"dump", PlanetviewCommand::kDump, 1, false},
+const CommandRule kCommands[] = {
+    {"map", PlanetviewCommand::kMap, 1, ".png", "a PNG picture",
+     {kOutputOption, kQuietOption, kScaleOption, kHelpOption, kVersionOption}},
+    {"disc", PlanetviewCommand::kDisc, 2, ".png", "a PNG picture",
+     {kOutputOption, kQuietOption, kScaleOption, kTurnOption, kHelpOption, kVersionOption}},
+    {"spin", PlanetviewCommand::kSpin, 2, ".gif", "a GIF animation",
+     {kOutputOption, kQuietOption, kScaleOption, kFramesOption, kDelayOption, kHelpOption, kVersionOption}},
+    {"dump", PlanetviewCommand::kDump, 1, nullptr, nullptr, {kCodeOption, kHelpOption, kVersionOption}},
 };
 
-constexpr unsigned command_bit(PlanetviewCommand command) {
-  return 1u << static_cast<unsigned>(command);
-}
-constexpr unsigned kPictures = command_bit(PlanetviewCommand::kMap) |
-                               command_bit(PlanetviewCommand::kDisc) |
-                               command_bit(PlanetviewCommand::kSpin);
+// The options before any command.
+const std::vector<OptionSpec> kTopOptions = {kHelpOption, kVersionOption};
 
 struct NumberOption {
+  int id;
   const char* name;
-  unsigned commands;  // bits of the commands that take it
   int min;
   int max;
   int step;  // the value must be a multiple of it
@@ -38,12 +54,10 @@ struct NumberOption {
 };
 
 constexpr NumberOption kNumberOptions[] = {
-    {"scale", kPictures, kMinScale, kMaxScale, 1, &PlanetviewOptions::scale},
-    {"turn", command_bit(PlanetviewCommand::kDisc), 0, kMaxTurn, 1, &PlanetviewOptions::turn},
-    {"frames", command_bit(PlanetviewCommand::kSpin), kMinFrames, kMaxFrames, 1,
-     &PlanetviewOptions::frames},
-    {"delay", command_bit(PlanetviewCommand::kSpin), kMinDelayMs, kMaxDelayMs,
-     kMillisecondsPerTick, &PlanetviewOptions::delay_ms},
+    {kScale, "scale", kMinScale, kMaxScale, 1, &PlanetviewOptions::scale},
+    {kTurn, "turn", 0, kMaxTurn, 1, &PlanetviewOptions::turn},
+    {kFrames, "frames", kMinFrames, kMaxFrames, 1, &PlanetviewOptions::frames},
+    {kDelay, "delay", kMinDelayMs, kMaxDelayMs, kMillisecondsPerTick, &PlanetviewOptions::delay_ms},
 };
 
 const CommandRule* find_command(const char* name) {
@@ -54,8 +68,18 @@ const CommandRule* find_command(const char* name) {
   return nullptr;
 }
 
-std::string not_an_option_of(const char* option, const CommandRule& rule) {
-  return quote_word(option) + " is not an option of " + rule.name;
+// The command, other than rule, that takes option ("--turn" or "-o").
+const CommandRule* command_taking(const std::string& option, const CommandRule& rule) {
+  for (const CommandRule& other : kCommands) {
+    if (&other == &rule)
+      continue;
+    for (const OptionSpec& spec : other.options) {
+      if (option == std::string("--") + spec.long_name ||
+          (spec.short_name && option == std::string("-") + spec.short_name))
+        return &other;
+    }
+  }
+  return nullptr;
 }
 
 bool parse_number(const NumberOption& option, const char* text, int* value, std::string* error) {
@@ -72,109 +96,90 @@ bool parse_number(const NumberOption& option, const char* text, int* value, std:
   return true;
 }
 
-enum class Taken { kNo, kYes, kBad };
-
-// Matches argv[*index] against the options that take a value and stores the
-// value. kBad (with error filled) when the option does not belong to the
-// command, lacks its value or has a bad one.
-Taken take_value(int argc, char** argv, int* index, const CommandRule& rule,
-                        PlanetviewOptions* options, std::string* error) {
-  const char* arg = argv[*index];
-  const char* value = nullptr;
-  OptionMatch match = match_value_option(argc, argv, index, "output", 'o', &value);
-  if (match == OptionMatch::kYes) {
-    if (!rule.needs_output) {
-      *error = not_an_option_of(arg, rule);
-      return Taken::kBad;
-    }
-    if (*value == '\0') {
-      *error = quote_word(arg) + " needs a file name";
-      return Taken::kBad;
-    }
-    options->output_path = value;
-    return Taken::kYes;
-  }
-  if (match == OptionMatch::kMissingValue) {
-    *error = quote_word(arg) + " needs a file name";
-    return Taken::kBad;
+bool take_option(void* context, int id, const char* value, std::string* error) {
+  auto* options = static_cast<PlanetviewOptions*>(context);
+  switch (id) {
+    case kOutput:
+      if (*value == '\0') {
+        *error = "the output file name is empty";
+        return false;
+      }
+      options->output_path = value;
+      return true;
+    case kQuiet:
+      options->quiet = true;
+      return true;
+    case kCode:
+      options->code = true;
+      return true;
   }
   for (const NumberOption& option : kNumberOptions) {
-    match = match_value_option(argc, argv, index, option.name, 0, &value);
-    if (match == OptionMatch::kNo)
-      continue;
-    if (!(option.commands & command_bit(rule.command))) {
-      *error = not_an_option_of(arg, rule);
-      return Taken::kBad;
-    }
-    if (match == OptionMatch::kMissingValue) {
-      *error = quote_word(arg) + " needs a value";
-      return Taken::kBad;
-    }
-    if (!parse_number(option, value, &(options->*option.field), error))
-      return Taken::kBad;
-    return Taken::kYes;
+    if (option.id == id)
+      return parse_number(option, value, &(options->*option.field), error);
   }
-  return Taken::kNo;
+  return true;
 }
 
-bool is_option(const char* arg) { return arg[0] == '-' && arg[1] != '\0'; }
+char lower(char c) { return static_cast<char>(tolower(static_cast<unsigned char>(c))); }
+
+// Whether path may hold the picture: "-", no extension, or the format's own
+// in any case. A leading dot starts a hidden name, not an extension.
+bool extension_fits(const std::string& path, const char* extension) {
+  if (path == kStandardStream)
+    return true;
+  size_t name_start = path.rfind('/');
+  name_start = name_start == std::string::npos ? 0 : name_start + 1;
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot <= name_start)
+    return true;
+  std::string given = path.substr(dot);
+  if (given.size() != strlen(extension))
+    return false;
+  for (size_t i = 0; i < given.size(); ++i) {
+    if (lower(given[i]) != extension[i])
+      return false;
+  }
+  return true;
+}
+
+ParseStatus walk_top(int argc, char** argv, std::string* error) {
+  std::vector<const char*> words;
+  std::string ignored;
+  switch (walk_options(argc, argv, kTopOptions, kHelp, kVersion, take_option, nullptr, &words, &ignored)) {
+    case WalkResult::kHelp: return ParseStatus::kHelp;
+    case WalkResult::kVersion: return ParseStatus::kVersion;
+    default: break;
+  }
+  if (argc < 2)
+    *error = "no command given (map, disc, spin or dump)";
+  else if (argv[1][0] == '-' && argv[1][1] != '\0')
+    *error = "the command comes first (map, disc, spin or dump), not " + quote_word(argv[1]);
+  else
+    *error = "unknown command " + quote_word(argv[1]) + " (map, disc, spin or dump)";
+  return ParseStatus::kUsageError;
+}
 
 }  // namespace
 
 ParseStatus parse_planetview_options(int argc, char** argv, PlanetviewOptions* options,
                                      std::string* error) {
-  // Help and the version win over everything else on the line, as long as
-  // they stand before a "--".
-  for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "--") == 0)
-      break;
-    if (match_flag(argv[i], "help", 'h'))
-      return ParseStatus::kHelp;
-    if (match_flag(argv[i], "version", 0))
-      return ParseStatus::kVersion;
-  }
-
-  if (argc < 2) {
-    *error = "no command given (map, disc, spin or dump)";
-    return ParseStatus::kUsageError;
-  }
-  const CommandRule* rule = find_command(argv[1]);
-  if (!rule) {
-    if (is_option(argv[1]))
-      *error = "the command comes first (map, disc, spin or dump), not " + quote_word(argv[1]);
-    else
-      *error = "unknown command " + quote_word(argv[1]) + " (map, disc, spin or dump)";
-    return ParseStatus::kUsageError;
-  }
+  const CommandRule* rule = argc >= 2 ? find_command(argv[1]) : nullptr;
+  if (!rule)
+    return walk_top(argc, argv, error);
   options->command = rule->command;
 
+  // The command word stands where getopt_long expects the program's name.
   std::vector<const char*> files;
-  bool options_ended = false;
-  for (int i = 2; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (!options_ended && strcmp(arg, "--") == 0) {
-      options_ended = true;
-      continue;
-    }
-    if (options_ended || !is_option(arg)) {
-      files.push_back(arg);
-      continue;
-    }
-    if (match_flag(arg, "code", 0)) {
-      if (rule->command != PlanetviewCommand::kDump) {
-        *error = not_an_option_of(arg, *rule);
-        return ParseStatus::kUsageError;
-      }
-      options->code = true;
-      continue;
-    }
-    Taken taken = take_value(argc, argv, &i, *rule, options, error);
-    if (taken == Taken::kBad)
+  std::string unknown;
+  switch (walk_options(argc - 1, argv + 1, rule->options, kHelp, kVersion, take_option, options, &files, error,
+                       &unknown)) {
+    case WalkResult::kHelp: return ParseStatus::kHelp;
+    case WalkResult::kVersion: return ParseStatus::kVersion;
+    case WalkResult::kError:
+      if (!unknown.empty() && command_taking(unknown, *rule))
+        *error = quote_word(unknown) + " is not an option of " + rule->name;
       return ParseStatus::kUsageError;
-    if (taken == Taken::kNo) {
-      *error = "unknown option " + quote_word(arg);
-      return ParseStatus::kUsageError;
-    }
+    case WalkResult::kRun: break;
   }
 
   if (static_cast<int>(files.size()) > rule->max_files) {
@@ -196,9 +201,20 @@ ParseStatus parse_planetview_options(int argc, char** argv, PlanetviewOptions* o
     if (files.size() >= 2)
       options->gush_path = files[1];
   }
-  if (rule->needs_output && options->output_path.empty()) {
-    *error = std::string(rule->name) + " needs an output file (-o FILE)";
+  if (files.size() == 2 && options->map_path == kStandardStream && options->gush_path == kStandardStream) {
+    *error = "'-' stands for standard input, which can feed only one of the two files";
     return ParseStatus::kUsageError;
+  }
+  if (rule->extension) {
+    if (options->output_path.empty()) {
+      *error = std::string(rule->name) + " needs an output file (-o FILE" + rule->extension + ")";
+      return ParseStatus::kUsageError;
+    }
+    if (!extension_fits(options->output_path, rule->extension)) {
+      *error = std::string(rule->name) + " writes " + rule->format + ": " + quote_word(options->output_path) +
+               " should end in " + rule->extension;
+      return ParseStatus::kUsageError;
+    }
   }
   return ParseStatus::kRun;
 }
@@ -208,12 +224,12 @@ std::string planetview_help() {
              "Usage: planetview COMMAND [FILES] [OPTIONS]\n"
              "Shows a planet map file and a gush as pictures, or describes a gush.\n"
              "\n"
-             "  planetview map [TALU.DAT] -o FILE.png [--scale N]\n"
+             "  planetview map [TALU.DAT] -o FILE.png [--scale N] [-q]\n"
              "      the map as a 256 x 128 picture, north at the top\n"
-             "  planetview disc [TALU.DAT] [GUSH.DAT] -o FILE.png [--turn N] [--scale N]\n"
+             "  planetview disc [TALU.DAT] [GUSH.DAT] -o FILE.png [--turn N] [--scale N] [-q]\n"
              "      the planet as the display draws it, turned by N columns (0..255, default 0)\n"
              "  planetview spin [TALU.DAT] [GUSH.DAT] -o FILE.gif [--frames N] [--delay MS]\n"
-             "                  [--scale N]\n"
+             "                  [--scale N] [-q]\n"
              "      one whole turn as a GIF that loops forever: N frames (1..256, default ") +
          std::to_string(kDefaultFrames) + "),\n"
          "      MS milliseconds each (10..10000 in steps of 10, default " +
@@ -224,9 +240,13 @@ std::string planetview_help() {
          "      instruction with its offset\n"
          "\n"
          "Files default to TALU.DAT and GUSH.DAT in the current folder. --scale N\n"
-         "(1..8, default 1) draws every pixel as an N x N square.\n"
+         "(1..8, default 1) draws every pixel as an N x N square. An input file\n"
+         "named - is read from standard input.\n"
          "\n"
-         "  -o, --output FILE  the picture to write (replaced whole, or left as it was)\n"
+         "  -o, --output FILE  the picture to write (replaced whole, or left as it was);\n"
+         "                     its name ends in .png or .gif as the command draws, or\n"
+         "                     has no extension; - writes it to standard output\n"
+         "  -q, --quiet        print nothing when the picture is written\n"
          "  -h, --help         show this text\n"
          "      --version      show the version\n"
          "\n"

@@ -1,6 +1,8 @@
 // The command line of planetview: a command (map, disc, spin or dump), up to
-// two input files and the options that command takes. Parsing prints nothing;
-// the caller shows help, the version or the complaint.
+// two input files and the options that command takes, each command with a
+// table of its own. "-" for an input is standard input, for the output
+// standard output. Parsing prints nothing; the caller shows help, the version
+// or the complaint.
 #pragma once
 
 #include <string>
@@ -30,12 +32,18 @@ struct PlanetviewOptions {
   int frames = kDefaultFrames;
   int delay_ms = kDefaultDelayMs;
   bool code = false;
+  bool quiet = false;
 };
+
+// The name that stands for standard input or standard output.
+constexpr const char* kStandardStream = "-";
 
 enum class ParseStatus { kRun, kHelp, kVersion, kUsageError };
 
-// Parses argv[1..argc). On kUsageError, error holds the complaint without the
-// program name (for usage_error_line); options is then partly filled.
+// Parses argv[1..argc) (and may reorder it). On kUsageError, error holds the
+// complaint without the program name (for usage_error_text); options is then
+// partly filled. A picture's output name must end in its format's extension
+// (any case) or have none.
 ParseStatus parse_planetview_options(int argc, char** argv, PlanetviewOptions* options,
                                      std::string* error);
 

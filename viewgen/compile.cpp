@@ -126,17 +126,22 @@ int compile_gush(int radius, const PixelTable& table, const char* file_name, Gus
   uint8_t* buffer = static_cast<uint8_t*>(allocate(kGushBufferSize));
   if (!buffer) {
     console_print("ERROR: Run out of memory\n");
+    console_release();
     return 1;
   }
   uint16_t length = 0;
   if (generate_gush(radius, table, buffer, &length) == GushStatus::kOutOfSpace) {
     console_print("Sorry, run out of space for gush\nTry a smaller planet radius\n");
+    console_release();
     free(buffer);
     return 0;
   }
   if (!save_block(file_name, buffer, length)) {
+    int reason = file_error;
     console_print("ERROR: Cannot create %s\n", file_name);
-    fprintf(stderr, "viewgen: %s: %s\n", file_name, strerror(file_error));
+    console_release();
+    console_finish(false);
+    fprintf(stderr, "viewgen: %s: %s\n", file_name, strerror(reason));
     free(buffer);
     return 1;
   }

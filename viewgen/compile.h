@@ -33,5 +33,6 @@ using GushAllocator = void* (*)(size_t size);
 //   0  the gush passed the space limit: the two-line apology, no file
 //   1  the file could not be written: "ERROR: Cannot create %s\n", and the
 //      system's reason on standard error; an existing file is left as it was
-// The console lines go through the console printer.
+// The console lines go through the console printer; a quiet console
+// releases them on every outcome but the first.
 int compile_gush(int radius, const PixelTable& table, const char* file_name, GushAllocator allocate);

@@ -18,7 +18,6 @@ constexpr int kRadiusStepMask = ~3;
 
 bool is_blank(int c) { return isspace(static_cast<unsigned char>(c)) != 0; }
 
-
 // Reads the next token of input: white space skipped, then every byte up to
 // the next white space or the end. Returns false at the end of the input.
 bool read_token(FILE* input, std::string* token) {
@@ -41,11 +40,14 @@ bool ask_value(FILE* input, const char* prompt, const char* name, const PresetVa
     *value = preset.value;
     return true;
   }
-  console_print("%s", prompt);
-  // The prompt has no line end; it must show before the program waits.
-  fflush(stdout);
+  // The prompt has no line end; it must show before the program waits,
+  // quiet or not.
+  console_prompt("%s", prompt);
   std::string token;
   if (!read_token(input, &token)) {
+    // Nothing typed ends the prompt's line, so the reason that follows on
+    // standard error would start mid-line.
+    console_prompt("\n");
     *error = std::string("cannot read ") + name + ": the input ended";
     return false;
   }

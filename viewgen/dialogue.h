@@ -46,5 +46,6 @@ struct ViewPresets {
 // the console printer and reads one token from input; then settles the three
 // values and writes the echo. Returns false, with error naming the value and
 // what stood in its place (and without the echo), when a token is not a
-// whole number or the input ends first.
+// whole number or the input ends first; at the end of the input the
+// console's line is ended, since the prompt left it open.
 bool read_view_parameters(FILE* input, const ViewPresets& presets, ViewParameters* view, std::string* error);

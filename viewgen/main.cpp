@@ -19,18 +19,21 @@ PixelTable table;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The gush is the product; a reader of the console lines that goes away
+  // must not take it down half made.
+  ignore_broken_pipes();
   ViewgenOptions options;
   std::string error;
   switch (parse_viewgen_options(argc, argv, &options, &error)) {
     case ViewgenStatus::kError:
-      fputs(usage_error_line(kProgram, error).c_str(), stderr);
+      fputs(usage_error_text(kProgram, error).c_str(), stderr);
       return kUsageStatus;
     case ViewgenStatus::kHelp:
-      fputs(viewgen_help_text(), stdout);
-      return 0;
+      console_print("%s", viewgen_help_text());
+      return finish_product_output(kProgram, 0);
     case ViewgenStatus::kVersion:
-      printf("%s %s\n", kProgram, PLANET_VERSION);
-      return 0;
+      console_print("%s", version_text(kProgram).c_str());
+      return finish_product_output(kProgram, 0);
     case ViewgenStatus::kRun:
       break;
   }
@@ -38,10 +41,13 @@ int main(int argc, char** argv) {
   set_console_quiet(options.quiet);
   ViewParameters view;
   if (!read_view_parameters(stdin, options.presets, &view, &error)) {
-    fflush(stdout);
+    console_release();
+    finish_console_lines(kProgram);
     fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
     return kUnreadableStatus;
   }
   sample_sphere(view.radius, view.phi, view.theta, &table);
-  return compile_gush(view.radius, table, options.output.c_str(), malloc);
+  int status = compile_gush(view.radius, table, options.output.c_str(), malloc);
+  finish_console_lines(kProgram);
+  return status;
 }

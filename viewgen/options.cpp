@@ -1,31 +1,43 @@
 #include "viewgen/options.h"
 
 #include <cstring>
+#include <vector>
 
 #include "common/options.h"
 
 namespace {
 
-// Whether argv[*index] gave one of the view values: kBad, with error filled,
-// when the option is there but its value is missing or not a whole number.
-enum class ValueMatch { kNo, kYes, kBad };
+enum OptionId { kRadius, kPhi, kTheta, kOutput, kQuiet, kHelp, kVersion };
 
-ValueMatch match_view_value(int argc, char** argv, int* index, const char* name, PresetValue* preset,
-                            std::string* error) {
-  const char* value = nullptr;
-  OptionMatch match = match_value_option(argc, argv, index, name, 0, &value);
-  if (match == OptionMatch::kNo)
-    return ValueMatch::kNo;
-  if (match == OptionMatch::kMissingValue) {
-    *error = std::string("--") + name + " needs a whole number";
-    return ValueMatch::kBad;
-  }
+const std::vector<OptionSpec> kSpecs = {
+    {"radius", 0, kRadius, "a whole number"},
+    {"phi", 0, kPhi, "a whole number"},
+    {"theta", 0, kTheta, "a whole number"},
+    {"output", 'o', kOutput, "a file name"},
+    {"quiet", 'q', kQuiet, nullptr},
+    {"help", 'h', kHelp, nullptr},
+    {"version", 0, kVersion, nullptr},
+};
+
+bool take_view_value(const char* name, const char* value, PresetValue* preset, std::string* error) {
   if (!parse_view_number(value, strlen(value), &preset->value)) {
     *error = std::string("bad ") + name + " " + quote_word(value) + ": it must be a whole number";
-    return ValueMatch::kBad;
+    return false;
   }
   preset->given = true;
-  return ValueMatch::kYes;
+  return true;
+}
+
+bool take_option(void* context, int id, const char* value, std::string* error) {
+  auto* options = static_cast<ViewgenOptions*>(context);
+  switch (id) {
+    case kRadius: return take_view_value("radius", value, &options->presets.radius, error);
+    case kPhi: return take_view_value("phi", value, &options->presets.phi, error);
+    case kTheta: return take_view_value("theta", value, &options->presets.theta, error);
+    case kOutput: return take_output_name(value, &options->output, error);
+    case kQuiet: options->quiet = true; return true;
+  }
+  return true;
 }
 
 }  // namespace
@@ -33,40 +45,15 @@ ValueMatch match_view_value(int argc, char** argv, int* index, const char* name,
 ViewgenStatus parse_viewgen_options(int argc, char** argv, ViewgenOptions* options, std::string* error) {
   *options = ViewgenOptions();
   options->output = kGushFileName;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (match_flag(arg, "help", 0))
-      return ViewgenStatus::kHelp;
-    if (match_flag(arg, "version", 0))
-      return ViewgenStatus::kVersion;
-    if (match_flag(arg, "quiet", 'q')) {
-      options->quiet = true;
-      continue;
-    }
-    struct {
-      const char* name;
-      PresetValue* preset;
-    } const kValues[] = {
-        {"radius", &options->presets.radius},
-        {"phi", &options->presets.phi},
-        {"theta", &options->presets.theta},
-    };
-    ValueMatch value_match = ValueMatch::kNo;
-    for (const auto& value : kValues) {
-      value_match = match_view_value(argc, argv, &i, value.name, value.preset, error);
-      if (value_match != ValueMatch::kNo)
-        break;
-    }
-    if (value_match == ValueMatch::kBad)
-      return ViewgenStatus::kError;
-    if (value_match == ValueMatch::kYes)
-      continue;
-    OptionMatch match = match_output_option(argc, argv, &i, &options->output, error);
-    if (match == OptionMatch::kMissingValue)
-      return ViewgenStatus::kError;
-    if (match == OptionMatch::kYes)
-      continue;
-    *error = unknown_word_error(arg);
+  std::vector<const char*> words;
+  switch (walk_options(argc, argv, kSpecs, kHelp, kVersion, take_option, options, &words, error)) {
+    case WalkResult::kHelp: return ViewgenStatus::kHelp;
+    case WalkResult::kVersion: return ViewgenStatus::kVersion;
+    case WalkResult::kError: return ViewgenStatus::kError;
+    case WalkResult::kRun: break;
+  }
+  if (!words.empty()) {
+    *error = "unexpected argument " + quote_word(words[0]);
     return ViewgenStatus::kError;
   }
   return ViewgenStatus::kRun;
@@ -83,7 +70,7 @@ const char* viewgen_help_text() {
          "  --theta T          the clockwise turn in degrees, without asking\n"
          "  -o, --output FILE  write the code to FILE instead of GUSH.DAT\n"
          "  -q, --quiet        leave out the progress lines\n"
-         "      --help         show this help and exit\n"
+         "  -h, --help         show this help and exit\n"
          "      --version      show the version and exit\n"
          "\n"
          "Values, typed or given, are whole decimal numbers of any length. A radius\n"

@@ -65,12 +65,14 @@ struct BadLine {
 
 TEST(ViewgenOptionsTest, BadCommandLines) {
   const BadLine kBad[] = {
-      {{"--radius"}, "--radius needs a whole number"},
+      {{"--radius"}, "option '--radius' needs a whole number"},
+      {{"--r", "x"}, "bad radius 'x': it must be a whole number"},
+      {{"-o", "-"}, "the output cannot be '-': standard output carries the console lines"},
       {{"--radius", "3.5"}, "bad radius '3.5': it must be a whole number"},
       {{"--phi", "abc"}, "bad phi 'abc': it must be a whole number"},
       {{"--theta="}, "bad theta '': it must be a whole number"},
       {{"--theta", "--"}, "bad theta '--': it must be a whole number"},
-      {{"-o"}, "-o needs a file name"},
+      {{"-o"}, "option '-o' needs a file name"},
       {{"--output", ""}, "the output file name is empty"},
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"-x"}, "unknown option '-x'"},

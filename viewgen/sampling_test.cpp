@@ -172,7 +172,7 @@ TEST(SamplingConsoleTest, AnnouncesTheLinesAndCountsThemFromZero) {
   free(text);
 }
 
-TEST(SamplingConsoleTest, QuietDropsTheProgressLinesOnly) {
+TEST(SamplingConsoleTest, QuietHoldsTheLineBackAndDropsTheProgress) {
   char* text = nullptr;
   size_t size = 0;
   FILE* stream = open_memstream(&text, &size);
@@ -180,6 +180,9 @@ TEST(SamplingConsoleTest, QuietDropsTheProgressLinesOnly) {
   set_console_quiet(true);
   static PixelTable table;
   sample_sphere(4, 0, 0, &table);
+  console_finish(false);
+  EXPECT_EQ(size, 0u);
+  console_release();
   set_console_quiet(false);
   set_console_output(nullptr);
   fclose(stream);

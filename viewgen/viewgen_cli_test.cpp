@@ -58,13 +58,21 @@ TEST_F(ViewgenCliTest, DialogueRunWritesTheGush) {
   EXPECT_EQ(folder_entries(), std::set<std::string>{"GUSH.DAT"});
 }
 
+std::string progress_lines(int lines) {
+  std::string text;
+  for (int r = 0; r < lines; ++r)
+    text += "   Line: " + std::to_string(r) + "\r";
+  return text;
+}
+
 TEST_F(ViewgenCliTest, OptionsGiveValuesWithoutPrompts) {
-  RunOutcome result = run({"--radius", "70", "--phi=100000", "--theta", "-100000", "-q", "-o", "other.dat"}, "");
+  RunOutcome result = run({"--radius", "70", "--phi=100000", "--theta", "-100000", "-o", "other.dat"}, "");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out,
             "\nRadius = 32, Phi = 280, Theta = -280\n\n"
-            "Calculating 64 lines\n"
-            "Compiling data\n"
+            "Calculating 64 lines\n" +
+                progress_lines(64) +
+                "Compiling data\n"
             "\nData saved to other.dat, length " +
                 std::to_string(read_whole(folder + "/other.dat").size()) + " bytes\n");
   EXPECT_EQ(folder_entries(), std::set<std::string>{"other.dat"});
@@ -77,7 +85,7 @@ TEST_F(ViewgenCliTest, HelpAndVersion) {
   EXPECT_NE(help.out.find("100000 means 280"), std::string::npos);
   RunOutcome version = run({"--version"}, "");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "viewgen " PLANET_VERSION "\n");
+  EXPECT_EQ(version.out, "viewgen (planet tools) " PLANET_VERSION "\n");
   EXPECT_TRUE(folder_entries().empty());
 }
 
@@ -90,11 +98,12 @@ TEST_F(ViewgenCliTest, BadOptionsChangeNothing) {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"-x"}, "unknown option '-x'"},
       {{"extra"}, "unexpected argument 'extra'"},
-      {{"--radius"}, "--radius needs a whole number"},
+      {{"--radius"}, "option '--radius' needs a whole number"},
       {{"--radius", "3.5"}, "bad radius '3.5': it must be a whole number"},
       {{"--phi", "abc"}, "bad phi 'abc': it must be a whole number"},
       {{"--theta", "--"}, "bad theta '--': it must be a whole number"},
-      {{"-o"}, "-o needs a file name"},
+      {{"-o"}, "option '-o' needs a file name"},
+      {{"-o", "-"}, "the output cannot be '-': standard output carries the console lines"},
       {{"--output", ""}, "the output file name is empty"},
   };
   ASSERT_TRUE(write_whole(gush, kOldContent));
@@ -103,7 +112,7 @@ TEST_F(ViewgenCliTest, BadOptionsChangeNothing) {
     RunOutcome result = run(bad.args, "4\n0\n0\n");
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, std::string("viewgen: ") + bad.message + " (try 'viewgen --help')\n");
+    EXPECT_EQ(result.err, std::string("viewgen: ") + bad.message + "\nTry 'viewgen --help' for more information.\n");
     EXPECT_EQ(read_whole(gush), kOldContent);
     EXPECT_EQ(folder_entries(), std::set<std::string>{"GUSH.DAT"});
   }
