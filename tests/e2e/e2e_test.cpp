@@ -135,7 +135,7 @@ void lay_out(const fs::path& folder, const std::vector<FileSpec>& files) {
   }
 }
 
-enum class Check { kEmpty, kAny, kExact, kContains, kOneLine };
+enum class Check { kEmpty, kAny, kExact, kContains, kOneLine, kUsage };
 
 struct TextCheck {
   Check check;
@@ -148,6 +148,9 @@ TextCheck exact(const std::string& text) { return {Check::kExact, text}; }
 TextCheck contains(const std::string& text) { return {Check::kContains, text}; }
 // Exactly one line, ending in a line feed, that holds text.
 TextCheck one_line(const std::string& text) { return {Check::kOneLine, text}; }
+// The complaint about a bad command line of program: "PROG: what is wrong",
+// then the hint, nothing else.
+TextCheck usage_error(const std::string& program) { return {Check::kUsage, program}; }
 
 void expect_text(const char* stream, const TextCheck& check, const std::string& actual) {
   switch (check.check) {
@@ -167,6 +170,14 @@ void expect_text(const char* stream, const TextCheck& check, const std::string& 
       EXPECT_EQ(actual.find('\n'), actual.size() - 1) << stream << " is not one line: " << actual;
       EXPECT_NE(actual.find(check.text), std::string::npos) << stream << " lacks '" << check.text << "': " << actual;
       break;
+    case Check::kUsage: {
+      std::string hint = "Try '" + check.text + " --help' for more information.\n";
+      size_t first_end = actual.find('\n');
+      ASSERT_NE(first_end, std::string::npos) << stream << ": " << actual;
+      EXPECT_EQ(actual.rfind(check.text + ": ", 0), 0u) << stream << ": " << actual;
+      EXPECT_EQ(actual.substr(first_end + 1), hint) << stream << ": " << actual;
+      break;
+    }
   }
 }
 
@@ -191,9 +202,9 @@ struct Row {
   bool as_nobody = false;
   mode_t folder_mode = 0777;
   long file_limit = kNoFileLimit;
+  OutputTarget output = OutputTarget::kCaptured;
+  bool input_piped = false;
 };
-
-std::string usage_hint(const char* program) { return std::string("(try '") + program + " --help')"; }
 
 // Every bad command line of a program ends with status 2, nothing on
 // standard output, one line on standard error, and no file touched.
@@ -201,7 +212,7 @@ void add_usage_rows(std::vector<Row>* rows, Program program, const char* name,
                     const std::vector<std::pair<std::string, std::vector<std::string>>>& lines) {
   for (const auto& [label, args] : lines) {
     Row row{std::string(name) + "_usage_" + label, program, args, "4 0 0\n", {}, 2, empty(),
-            one_line(usage_hint(name)), {}};
+            usage_error(name), {}};
     // The same with a map and a gush present, which must stay as they are.
     rows->push_back(row);
     row.name += "_with_files";
@@ -216,7 +227,11 @@ std::vector<Row> make_rows() {
   add_usage_rows(&rows, Program::kMapgen, "mapgen",
                  {{"unknown_long", {"--bogus"}},
                   {"unknown_short", {"-x"}},
-                  {"doubled_short", {"-qq"}},
+                  {"unknown_in_bundle", {"-qx"}},
+                  {"value_on_flag", {"--quiet=1"}},
+                  {"ambiguous", {"--ver"}},
+                  {"output_dash", {"-o", "-"}},
+                  {"argument_after_dashes", {"--", "-q"}},
                   {"argument", {"TALU.DAT"}},
                   {"seed_missing", {"--seed"}},
                   {"seed_empty", {"--seed="}},
@@ -247,6 +262,8 @@ std::vector<Row> make_rows() {
                   {"theta_word", {"--theta=x"}},
                   {"output_missing", {"-o"}},
                   {"output_empty", {"--output="}},
+                  {"output_dash", {"--output=-"}},
+                  {"unknown_in_bundle", {"-qz"}},
                   {"bad_after_good", {"--radius", "8", "--bogus"}}});
   add_usage_rows(&rows, Program::kPlanetview, "planetview",
                  {{"nothing", {}},
@@ -276,16 +293,24 @@ std::vector<Row> make_rows() {
                   {"too_many_files_map", {"map", "a", "b", "-o", "m.png"}},
                   {"too_many_files_disc", {"disc", "a", "b", "c", "-o", "d.png"}},
                   {"too_many_files_dump", {"dump", "a", "b"}},
-                  {"empty_file_name", {"map", "", "-o", "m.png"}}});
+                  {"empty_file_name", {"map", "", "-o", "m.png"}},
+                  {"png_as_gif", {"map", "-o", "m.gif"}},
+                  {"gif_as_png", {"spin", "-o", "s.PNG"}},
+                  {"disc_as_gif", {"disc", "-o", "out.d/d.Gif"}},
+                  {"both_inputs_dash", {"disc", "-", "-", "-o", "d.png"}},
+                  {"value_on_flag", {"map", "-o", "m.png", "--quiet=1"}},
+                  {"unknown_in_bundle", {"map", "-qx", "-o", "m.png"}}});
 
   // The exact complaints, for one line of each program.
   rows.push_back({"mapgen_usage_exact", Program::kMapgen, {"--bogus"}, "", {}, 2, empty(),
-                  exact("mapgen: unknown option '--bogus' (try 'mapgen --help')\n"), {}});
+                  exact("mapgen: unknown option '--bogus'\nTry 'mapgen --help' for more information.\n"), {}});
   rows.push_back({"viewgen_usage_exact", Program::kViewgen, {"--radius", "abc"}, "", {}, 2, empty(),
-                  exact("viewgen: bad radius 'abc': it must be a whole number (try 'viewgen --help')\n"), {}});
+                  exact("viewgen: bad radius 'abc': it must be a whole number\nTry 'viewgen --help' for more information.\n"),
+                  {}});
   rows.push_back({"planetview_usage_exact", Program::kPlanetview, {"map", "-o", "m.png", "--scale", "9"}, "", {},
                   2, empty(),
-                  exact("planetview: --scale takes a whole number from 1 to 8, not '9' (try 'planetview --help')\n"),
+                  exact("planetview: --scale takes a whole number from 1 to 8, not '9'\n"
+                        "Try 'planetview --help' for more information.\n"),
                   {}});
   // A bad word is quoted in the complaint; one holding a line feed must not
   // break it into two lines.
@@ -293,29 +318,36 @@ std::vector<Row> make_rows() {
                                      std::tuple{Program::kViewgen, "viewgen", "--x\ny"},
                                      std::tuple{Program::kPlanetview, "planetview", "map\nx"}}) {
     rows.push_back({std::string(name) + "_usage_line_feed_in_word", program, {word}, "", {}, 2, empty(),
-                    one_line(usage_hint(name)), {}});
+                    usage_error(name), {}});
   }
 
   // Help and version print to standard output and touch nothing.
   rows.push_back({"mapgen_help", Program::kMapgen, {"--help"}, "", {}, 0, contains("Usage: mapgen"), empty(), {}});
-  rows.push_back({"mapgen_version", Program::kMapgen, {"--version"}, "", {}, 0, contains("mapgen "), empty(), {}});
+  rows.push_back({"mapgen_version", Program::kMapgen, {"--version"}, "", {}, 0,
+                  exact("mapgen (planet tools) " PLANET_VERSION "\n"), empty(), {}});
+  rows.push_back({"mapgen_help_short", Program::kMapgen, {"-h"}, "", {}, 0, contains("Usage: mapgen"), empty(), {}});
+  rows.push_back({"viewgen_help_short", Program::kViewgen, {"-qh"}, "", {}, 0, contains("Usage: viewgen"), empty(),
+                  {}});
+  rows.push_back({"planetview_help_short", Program::kPlanetview, {"dump", "-h"}, "", {}, 0,
+                  contains("Usage: planetview"), empty(), {}});
   rows.push_back({"viewgen_help", Program::kViewgen, {"--help"}, "", {}, 0, contains("Usage: viewgen"), empty(), {}});
-  rows.push_back({"viewgen_version", Program::kViewgen, {"--version"}, "", {}, 0, contains("viewgen "), empty(), {}});
+  rows.push_back({"viewgen_version", Program::kViewgen, {"--vers"}, "", {}, 0,
+                  exact("viewgen (planet tools) " PLANET_VERSION "\n"), empty(), {}});
   rows.push_back({"planetview_help", Program::kPlanetview, {"--help"}, "", {}, 0, contains("Usage: planetview"),
                   empty(), {}});
   rows.push_back({"planetview_help_after_bad", Program::kPlanetview, {"map", "--bogus", "-h"}, "", {}, 0,
                   contains("Usage: planetview"), empty(), {}});
-  rows.push_back({"planetview_version", Program::kPlanetview, {"--version"}, "", {}, 0, contains("planetview "),
-                  empty(), {}});
+  rows.push_back({"planetview_version", Program::kPlanetview, {"--version"}, "", {}, 0,
+                  exact("planetview (planet tools) " PLANET_VERSION "\n"), empty(), {}});
 
   // mapgen: a run, and the ways its file cannot be written.
   const std::string map_made = "Composing riffs\nMaking 8000 fractures\n";
-  rows.push_back({"mapgen_creates", Program::kMapgen, {"--seed", "7", "-q"}, "", {}, 0, contains(map_made), empty(),
+  rows.push_back({"mapgen_creates", Program::kMapgen, {"--seed", "7"}, "", {}, 0, contains(map_made), empty(),
                   {"TALU.DAT"}, "@map"});
   rows.push_back({"mapgen_replaces_longer", Program::kMapgen, {"--seed", "7"}, "",
                   {{"TALU.DAT", std::string(40000, 'x')}}, 0, contains("Rescaling\n"), empty(), {"TALU.DAT"}, "@map"});
   rows.push_back({"mapgen_replaces_shorter", Program::kMapgen, {"--seed=7", "--quiet"}, "",
-                  {{"TALU.DAT", "old"}, {"GUSH.DAT", "@gush4"}}, 0, contains("Rescaling\n"), empty(), {"TALU.DAT"},
+                  {{"TALU.DAT", "old"}, {"GUSH.DAT", "@gush4"}}, 0, empty(), empty(), {"TALU.DAT"},
                   "@map"});
   rows.push_back({"mapgen_output_option", Program::kMapgen, {"--seed", "7", "-q", "-o", "sub/other.dat"}, "",
                   {{"sub", "", 0, true}, {"TALU.DAT", "old"}}, 0, any(), empty(), {"sub/other.dat"}, "@map"});
@@ -348,7 +380,7 @@ std::vector<Row> make_rows() {
     row.folder_mode = 0777;
     row.args = {"-q", "--seed", "7"};
     row.status = 0;
-    row.out = contains("Rescaling\n");
+    row.out = empty();
     row.err = empty();
     row.changed = {"TALU.DAT"};
     row.result = "@map";
@@ -360,13 +392,13 @@ std::vector<Row> make_rows() {
   const std::string saved4 = "\nData saved to GUSH.DAT, length 347 bytes\n";
   rows.push_back({"viewgen_creates", Program::kViewgen, {}, "4\n0\n0\n", {}, 0, contains(saved4), empty(),
                   {"GUSH.DAT"}, "@gush4"});
-  rows.push_back({"viewgen_settles_values", Program::kViewgen, {"-q"}, "7 360 -720", {}, 0,
+  rows.push_back({"viewgen_settles_values", Program::kViewgen, {}, "7 360 -720", {}, 0,
                   contains("\nRadius = 4, Phi = 0, Theta = 0\n\n"), empty(), {"GUSH.DAT"}, "@gush4"});
   rows.push_back({"viewgen_presets", Program::kViewgen, {"--radius", "4", "--phi=0", "--theta", "0"}, "", {}, 0,
                   contains(saved4), empty(), {"GUSH.DAT"}, "@gush4"});
-  rows.push_back({"viewgen_replaces", Program::kViewgen, {"-q"}, "64 30 -45", {{"GUSH.DAT", "@gush4"}}, 0,
+  rows.push_back({"viewgen_replaces", Program::kViewgen, {}, "64 30 -45", {{"GUSH.DAT", "@gush4"}}, 0,
                   contains("Data saved to GUSH.DAT"), empty(), {"GUSH.DAT"}, "@gush64"});
-  rows.push_back({"viewgen_output_option", Program::kViewgen, {"-q", "--output", "g.dat"}, "4 0 0",
+  rows.push_back({"viewgen_output_option", Program::kViewgen, {"--output", "g.dat"}, "4 0 0",
                   {{"GUSH.DAT", "old"}}, 0, contains("Data saved to g.dat, length 347 bytes"), empty(), {"g.dat"},
                   "@gush4"});
   struct Unreadable {
@@ -434,7 +466,10 @@ std::vector<Row> make_rows() {
       {"map_missing", {"disc", "-o", "d.png"}, {{"GUSH.DAT", "@gush4"}}, "TALU.DAT: cannot open"},
       {"map_100_bytes", {"map", "-o", "m.png"}, {{"TALU.DAT", "@map-100"}}, "TALU.DAT: 100 bytes"},
       {"map_empty", {"map", "-o", "m.png"}, {{"TALU.DAT", ""}}, "TALU.DAT: 0 bytes"},
-      {"map_one_too_long", {"map", "-o", "m.png"}, {{"TALU.DAT", "@map-long"}}, "TALU.DAT: 32769 bytes"},
+      {"map_one_too_long", {"map", "-o", "m.png"}, {{"TALU.DAT", "@map-long"}}, "TALU.DAT: more than 32768 bytes"},
+      {"map_is_gush", {"map", "-o", "m.png"}, {{"TALU.DAT", "@gush4"}},
+       "TALU.DAT: 347 bytes, a map file holds exactly 32768 (it looks like a gush file)"},
+      {"map_from_dev_zero", {"map", "/dev/zero", "-o", "m.png"}, {}, "/dev/zero: more than 32768 bytes"},
       {"map_no_height_class", {"disc", "-o", "d.png"}, {{"TALU.DAT", "@map-zero"}, {"GUSH.DAT", "@gush4"}},
        "TALU.DAT: offset 0"},
       {"map_is_folder", {"map", "-o", "m.png"}, {{"TALU.DAT", "", 0, true}}, "TALU.DAT"},
@@ -445,10 +480,12 @@ std::vector<Row> make_rows() {
       {"gush_truncated", {"disc", "-o", "d.png"}, {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4-short"}},
        "GUSH.DAT: offset 200"},
       {"gush_bad_opcode", {"spin", "-o", "s.gif"}, {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4-opcode"}},
-       "GUSH.DAT: offset 13"},
+       "GUSH.DAT: offset 13: byte 0x90 begins no gush instruction"},
       {"gush_bad_jump", {"dump"}, {{"GUSH.DAT", "@gush4-jump"}}, "GUSH.DAT: offset"},
-      {"gush_huge", {"dump"}, {{"GUSH.DAT", "@gush-huge"}}, "GUSH.DAT: 70000 bytes"},
-      {"gush_is_map", {"disc", "-o", "d.png"}, {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@map"}}, "GUSH.DAT: offset"},
+      {"gush_huge", {"dump"}, {{"GUSH.DAT", "@gush-huge"}}, "GUSH.DAT: more than 65502 bytes"},
+      {"gush_from_dev_zero", {"dump", "/dev/zero"}, {}, "/dev/zero: more than 65502 bytes"},
+      {"gush_is_map", {"disc", "-o", "d.png"}, {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@map"}},
+       "(32768 bytes: it looks like a map file)"},
       {"gush_is_folder", {"dump"}, {{"GUSH.DAT", "", 0, true}}, "GUSH.DAT"},
   };
   for (const BadInput& bad : bad_inputs) {
@@ -489,6 +526,141 @@ std::vector<Row> make_rows() {
     row.err = one_line("TALU.DAT: cannot open");
     rows.push_back(row);
   }
+
+  // Standard output. Where it carries the console lines beside a file, the
+  // file is made whole and the status is the file's, whatever became of the
+  // lines; where it is the product, its loss is a failure.
+  struct Stream {
+    const char* label;
+    Program program;
+    std::vector<std::string> args;
+    std::string input;
+    OutputTarget output;
+    int status;
+    TextCheck err;
+    std::vector<std::string> changed;
+    std::string result = "";
+  };
+  const std::string full = "standard output: No space left on device";
+  const std::string broken = "standard output: Broken pipe";
+  const std::vector<FileSpec> view_inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
+  const std::vector<Stream> streams = {
+      {"mapgen_closed_pipe", Program::kMapgen, {"--seed", "7"}, "", OutputTarget::kClosedPipe, 0, empty(),
+       {"TALU.DAT"}, "@map"},
+      {"mapgen_full", Program::kMapgen, {"--seed", "7"}, "", OutputTarget::kFull, 0, one_line(full), {"TALU.DAT"},
+       "@map"},
+      {"mapgen_quiet_full", Program::kMapgen, {"-q", "--seed", "7"}, "", OutputTarget::kFull, 0, empty(),
+       {"TALU.DAT"}, "@map"},
+      {"mapgen_help_full", Program::kMapgen, {"--help"}, "", OutputTarget::kFull, 1, one_line("mapgen: " + full), {}},
+      {"mapgen_version_closed_pipe", Program::kMapgen, {"--version"}, "", OutputTarget::kClosedPipe, 1,
+       one_line("mapgen: " + broken), {}},
+      {"viewgen_closed_pipe", Program::kViewgen, {}, "4 0 0\n", OutputTarget::kClosedPipe, 0, empty(), {"GUSH.DAT"},
+       "@gush4"},
+      {"viewgen_full", Program::kViewgen, {}, "4 0 0\n", OutputTarget::kFull, 0, one_line(full), {"GUSH.DAT"},
+       "@gush4"},
+      {"viewgen_closed_pipe_input_ended", Program::kViewgen, {}, "4 0", OutputTarget::kClosedPipe, 1,
+       one_line("the input ended"), {}},
+      {"viewgen_help_closed_pipe", Program::kViewgen, {"--help"}, "", OutputTarget::kClosedPipe, 1,
+       one_line("viewgen: " + broken), {}},
+      {"viewgen_version_full", Program::kViewgen, {"--version"}, "", OutputTarget::kFull, 1,
+       one_line("viewgen: " + full), {}},
+      {"planetview_dump_full", Program::kPlanetview, {"dump"}, "", OutputTarget::kFull, 1,
+       one_line("planetview: " + full), {}},
+      {"planetview_dump_closed_pipe", Program::kPlanetview, {"dump", "--code"}, "", OutputTarget::kClosedPipe, 1,
+       one_line("planetview: " + broken), {}},
+      {"planetview_help_full", Program::kPlanetview, {"-h"}, "", OutputTarget::kFull, 1,
+       one_line("planetview: " + full), {}},
+      {"planetview_version_closed_pipe", Program::kPlanetview, {"--version"}, "", OutputTarget::kClosedPipe, 1,
+       one_line("planetview: " + broken), {}},
+      {"planetview_picture_to_full", Program::kPlanetview, {"map", "-o", "-"}, "", OutputTarget::kFull, 1,
+       one_line("planetview: standard output: cannot write: No space left on device"), {}},
+      {"planetview_picture_to_closed_pipe", Program::kPlanetview, {"disc", "-o", "-"}, "",
+       OutputTarget::kClosedPipe, 1, one_line("planetview: standard output: cannot write: Broken pipe"), {}},
+      {"planetview_picture_file_closed_pipe", Program::kPlanetview, {"map", "-o", "m.png"}, "",
+       OutputTarget::kClosedPipe, 0, empty(), {"m.png"}},
+      {"planetview_picture_file_full", Program::kPlanetview, {"map", "-o", "m.png"}, "", OutputTarget::kFull, 0,
+       one_line(full), {"m.png"}},
+  };
+  for (const Stream& stream : streams) {
+    Row row{std::string("stdout_") + stream.label, stream.program, stream.args, stream.input, {}, stream.status,
+            any(), stream.err, stream.changed, stream.result};
+    if (stream.program == Program::kPlanetview)
+      row.files = view_inputs;
+    row.output = stream.output;
+    rows.push_back(row);
+  }
+
+  // -q: a run that writes its file prints nothing but its prompts; any other
+  // outcome prints every line.
+  const std::string prompts =
+      "\nPlanet radius (max 64): \nBackward tilt in degrees (phi): \nClockwise turn in degrees (theta): ";
+  rows.push_back({"mapgen_quiet", Program::kMapgen, {"-q", "--seed", "7"}, "", {}, 0, empty(), empty(),
+                  {"TALU.DAT"}, "@map"});
+  rows.push_back({"mapgen_quiet_failure_shows_the_lines", Program::kMapgen, {"-q", "-o", "nowhere/m.dat"}, "", {}, 1,
+                  contains("Composing riffs\nMaking 8000 fractures\nMax: "), one_line("nowhere/m.dat"), {}});
+  rows.push_back({"viewgen_quiet_prompts_only", Program::kViewgen, {"-q"}, "4 0 0\n", {}, 0, exact(prompts),
+                  empty(), {"GUSH.DAT"}, "@gush4"});
+  rows.push_back({"viewgen_quiet_presets", Program::kViewgen, {"-q", "--radius=4", "--phi", "0", "--th", "0"}, "",
+                  {}, 0, empty(), empty(), {"GUSH.DAT"}, "@gush4"});
+  rows.push_back({"viewgen_quiet_failure_shows_the_lines", Program::kViewgen, {"-q", "-o", "nowhere/g.dat"},
+                  "4 0 0\n", {}, 1,
+                  exact(prompts + "\nRadius = 4, Phi = 0, Theta = 0\n\nCalculating 8 lines\nCompiling data\n"
+                                  "ERROR: Cannot create nowhere/g.dat\n"),
+                  one_line("nowhere/g.dat"), {}});
+  // The end of the input at a prompt ends the prompt's line first.
+  rows.push_back({"viewgen_input_ends_at_a_prompt", Program::kViewgen, {"-q"}, "64 30", {}, 1, exact(prompts + "\n"),
+                  exact("viewgen: cannot read the clockwise turn (theta): the input ended\n"), {}});
+  rows.push_back({"viewgen_word_at_a_prompt", Program::kViewgen, {"--radius", "4"}, "abc\n", {}, 1,
+                  exact("\nBackward tilt in degrees (phi): "),
+                  exact("viewgen: cannot read the backward tilt (phi): 'abc' is not a whole number\n"), {}});
+  rows.push_back({"planetview_quiet", Program::kPlanetview, {"disc", "-qo", "d.png", "--tu=3", "--sc", "2"}, "",
+                  view_inputs, 0, empty(), empty(), {"d.png"}});
+  rows.push_back({"planetview_quiet_failure", Program::kPlanetview, {"map", "-q", "-o", "m.png"}, "",
+                  {{"TALU.DAT", "@map-100"}}, 1, empty(), one_line("TALU.DAT: 100 bytes"), {}});
+
+  // Option forms that must run.
+  rows.push_back({"mapgen_bundled_and_abbreviated", Program::kMapgen, {"-qvo", "m.dat", "--se", "7", "--"}, "", {}, 0,
+                  empty(), exact("mapgen: seed 7\n"), {"m.dat"}, "@map"});
+  rows.push_back({"viewgen_options_anywhere", Program::kViewgen, {"--rad", "4", "-qoout.dat", "--phi=0"}, "0\n", {},
+                  0, exact("\nClockwise turn in degrees (theta): "), empty(), {"out.dat"}, "@gush4"});
+  rows.push_back({"planetview_spin_abbreviated", Program::kPlanetview,
+                  {"spin", "--fr", "2", "--de=20", "-o", "S.GIF", "--", "TALU.DAT"}, "", view_inputs, 0,
+                  contains("S.GIF: 8 x 8 pixels"), empty(), {"S.GIF"}});
+  rows.push_back({"planetview_output_without_extension", Program::kPlanetview, {"map", "-o", "picture"}, "",
+                  view_inputs, 0, contains("picture: 256 x 128 pixels"), empty(), {"picture"}});
+
+  // "-" and streams on the input side: read to the end, never sought.
+  rows.push_back({"planetview_picture_to_stdout", Program::kPlanetview, {"map", "-o", "-"}, "", view_inputs, 0,
+                  contains("\x89PNG\r\n"), exact("standard output: 256 x 128 pixels, "), {}});
+  rows.back().err = contains("standard output: 256 x 128 pixels, ");
+  rows.push_back({"planetview_quiet_picture_to_stdout", Program::kPlanetview, {"spin", "-qo-", "--frames=2"}, "",
+                  view_inputs, 0, contains("GIF89a"), empty(), {}});
+  struct Piped {
+    const char* label;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    TextCheck err;
+    std::vector<std::string> changed = {};
+  };
+  const std::vector<Piped> piped = {
+      {"map_from_dash", {"map", "-", "-o", "m.png"}, "@map", 0, empty(), {"m.png"}},
+      {"map_from_dev_stdin", {"map", "/dev/stdin", "-o", "m.png"}, "@map", 0, empty(), {"m.png"}},
+      {"gush_from_dash", {"disc", "TALU.DAT", "-", "-o", "d.png"}, "@gush4", 0, empty(), {"d.png"}},
+      {"dump_from_dash", {"dump", "-"}, "@gush4", 0, empty(), {}},
+      {"map_short_from_pipe", {"map", "-", "-o", "m.png"}, "@map-100", 1,
+       one_line("planetview: standard input: 100 bytes, a map file holds exactly 32768"), {}},
+      {"map_long_from_pipe", {"map", "-", "-o", "m.png"}, "@map-long", 1,
+       one_line("planetview: standard input: more than 32768 bytes"), {}},
+      {"map_empty_pipe", {"map", "-", "-o", "m.png"}, "", 1, one_line("standard input: 0 bytes"), {}},
+      {"gush_is_map_from_pipe", {"dump", "-"}, "@map", 1, one_line("it looks like a map file"), {}},
+  };
+  for (const Piped& pipe_case : piped) {
+    Row row{std::string("planetview_piped_") + pipe_case.label, Program::kPlanetview, pipe_case.args,
+            content_of(pipe_case.input), view_inputs, pipe_case.status, any(), pipe_case.err, pipe_case.changed};
+    row.input_piped = true;
+    rows.push_back(row);
+  }
   return rows;
 }
 
@@ -507,7 +679,8 @@ TEST_P(EndToEnd, EndsAsStated) {
   chmod(folder.root().c_str(), row.folder_mode);
   Snapshot before = take_snapshot(folder.root());
 
-  RunRequest request{program_path(row.program), row.args, row.input, row.as_nobody, row.file_limit};
+  RunRequest request{program_path(row.program), row.args,   row.input,       row.as_nobody,
+                     row.file_limit,                 row.output, row.input_piped};
   RunOutcome outcome = run_program(request, folder.root());
   chmod(folder.root().c_str(), 0777);
 

@@ -43,14 +43,43 @@ RunningProgram::RunningProgram(const RunRequest& request, const fs::path& folder
     argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  int in = open((io_.root() / "in").c_str(), O_RDONLY | O_CLOEXEC);
-  int out = open((io_.root() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kCaptureMode);
+  // A write to a pipe whose reader is gone must come back as EPIPE here;
+  // the child gets the default back, so that each program shows its own.
+  signal(SIGPIPE, SIG_IGN);
+  int in = -1, feed = -1;
+  if (request.input_piped) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) == 0) {
+      in = ends[0];
+      feed = ends[1];
+    }
+  } else {
+    in = open((io_.root() / "in").c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  int out = -1;
+  switch (request.output) {
+    case OutputTarget::kCaptured:
+      out = open((io_.root() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kCaptureMode);
+      break;
+    case OutputTarget::kFull:
+      out = open("/dev/full", O_WRONLY | O_CLOEXEC);
+      break;
+    case OutputTarget::kClosedPipe: {
+      int ends[2];
+      if (pipe2(ends, O_CLOEXEC) == 0) {
+        close(ends[0]);
+        out = ends[1];
+      }
+      break;
+    }
+  }
   int err = open((io_.root() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kCaptureMode);
   if (in >= 0 && out >= 0 && err >= 0) {
     pid_ = fork();
     if (pid_ == 0) {
       if (chdir(folder.c_str()) != 0)
         _exit(kCannotEnterStatus);
+      signal(SIGPIPE, SIG_DFL);
       dup2(in, STDIN_FILENO);
       dup2(out, STDOUT_FILENO);
       dup2(err, STDERR_FILENO);
@@ -70,6 +99,19 @@ RunningProgram::RunningProgram(const RunRequest& request, const fs::path& folder
   for (int handle : {in, out, err}) {
     if (handle >= 0)
       close(handle);
+  }
+  if (feed >= 0) {
+    // The program may stop reading early; what it leaves unread is its own.
+    const std::string& input = request.input;
+    size_t done = 0;
+    while (pid_ > 0 && done < input.size()) {
+      ssize_t moved = write(feed, input.data() + done, input.size() - done);
+      if (moved <= 0 && errno != EINTR)
+        break;
+      if (moved > 0)
+        done += static_cast<size_t>(moved);
+    }
+    close(feed);
   }
 }
 

@@ -5,7 +5,9 @@
 // A run may be made as an unprivileged user (through setpriv, for tests of
 // permission bits, which stop nothing for root) or under a limit on the
 // size of any file it writes, with SIGXFSZ ignored so that a write past the
-// limit fails with EFBIG, as on a full disk.
+// limit fails with EFBIG, as on a full disk. Standard output may instead be
+// a full device or a pipe whose reader is gone before the run starts, and
+// standard input a pipe rather than a file.
 #pragma once
 
 #include <sys/types.h>
@@ -19,12 +21,20 @@
 constexpr int kSignalStatusBase = 128;
 constexpr long kNoFileLimit = -1;
 
+enum class OutputTarget {
+  kCaptured,    // a file, read back into RunOutcome::out
+  kFull,        // /dev/full: every write fails with ENOSPC
+  kClosedPipe,  // a pipe nobody reads: every write fails with EPIPE or SIGPIPE
+};
+
 struct RunRequest {
   std::string program;  // a path, not looked up on PATH
   std::vector<std::string> args;
   std::string input;
   bool as_nobody = false;
   long file_limit = kNoFileLimit;  // bytes a process may write to one file
+  OutputTarget output = OutputTarget::kCaptured;
+  bool input_piped = false;  // input comes through a pipe that cannot seek
 };
 
 struct RunOutcome {
