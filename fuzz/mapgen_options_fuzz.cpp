@@ -1,4 +1,5 @@
-// The map maker's command line: any words, split from the input at NUL.
+// The map maker's command line: any words, split from the input at NUL,
+// parsed twice in a row with the same outcome.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status == ParseStatus::kError)
     FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
   if (status == ParseStatus::kRun)
-    FUZZ_CHECK(!options.output.empty());
+    FUZZ_CHECK(!options.output.empty() && options.output != "-");
+
+  // getopt_long keeps state between calls; the parser must start afresh.
+  FuzzArgv again("mapgen", data, size);
+  MapgenOptions second;
+  std::string second_error;
+  FUZZ_CHECK(parse_mapgen_options(again.argc(), again.argv(), &second, &second_error) == status);
+  FUZZ_CHECK(second_error == error && second.output == options.output && second.seed == options.seed &&
+             second.quiet == options.quiet && second.verbose == options.verbose);
   return 0;
 }

@@ -1,5 +1,6 @@
 // The command line of planetview: any words, split from the input at NUL.
-// A line that parses must carry values the commands can work with.
+// A line that parses must carry values the commands can work with, and a
+// second parse of the same words ends the same.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,6 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!options.map_path.empty() && !options.gush_path.empty());
     if (options.command != PlanetviewCommand::kDump)
       FUZZ_CHECK(!options.output_path.empty());
+    FUZZ_CHECK(!(options.map_path == "-" && options.gush_path == "-"));
   }
+  // getopt_long keeps state between calls; the parser must start afresh.
+  FuzzArgv again("planetview", data, size);
+  PlanetviewOptions second;
+  std::string second_error;
+  FUZZ_CHECK(parse_planetview_options(again.argc(), again.argv(), &second, &second_error) == status);
+  FUZZ_CHECK(second_error == error && second.output_path == options.output_path &&
+             second.map_path == options.map_path && second.gush_path == options.gush_path &&
+             second.scale == options.scale && second.quiet == options.quiet);
   return 0;
 }

@@ -1,5 +1,6 @@
 // The view compiler's command line: any words, split from the input at NUL.
-// Values given on the line must settle into range without a prompt.
+// Values given on the line must settle into range without a prompt; a
+// second parse of the same words ends the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ViewgenStatus status = parse_viewgen_options(args.argc(), args.argv(), &options, &error);
   if (status == ViewgenStatus::kError)
     FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
+  // getopt_long keeps state between calls; the parser must start afresh.
+  FuzzArgv again("viewgen", data, size);
+  ViewgenOptions second;
+  std::string second_error;
+  FUZZ_CHECK(parse_viewgen_options(again.argc(), again.argv(), &second, &second_error) == status);
+  FUZZ_CHECK(second_error == error && second.output == options.output &&
+             second.presets.radius.value == options.presets.radius.value);
   if (status != ViewgenStatus::kRun)
     return 0;
   FUZZ_CHECK(!options.output.empty());
