@@ -72,11 +72,12 @@ const char* mapgen_help_text() {
          "  --seed N           seed the random source with N (0..65535) instead of\n"
          "                     the low 16 bits of the clock's seconds\n"
          "  -o, --output FILE  write the map to FILE instead of TALU.DAT\n"
-         "  -q, --quiet        leave out the progress lines\n"
+         "  -q, --quiet        print nothing when the map is written\n"
          "  -v, --verbose      report the seed used on standard error\n"
          "  -h, --help         show this help and exit\n"
          "      --version      show the version and exit\n"
          "\n"
-         "Exit status: 0 when the map was written, 1 when the file could not be\n"
-         "written (the old file is left as it was), 2 for a bad command line.\n";
+         "Exit status: 0 when the map was written, also when standard output was\n"
+         "lost on the way; 1 when the file could not be written (the old file is\n"
+         "left as it was) or the help could not be shown; 2 for a bad command line.\n";
 }

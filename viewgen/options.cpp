@@ -69,7 +69,7 @@ const char* viewgen_help_text() {
          "  --phi P            the backward tilt in degrees, without asking\n"
          "  --theta T          the clockwise turn in degrees, without asking\n"
          "  -o, --output FILE  write the code to FILE instead of GUSH.DAT\n"
-         "  -q, --quiet        leave out the progress lines\n"
+         "  -q, --quiet        print only the prompts when the code is written\n"
          "  -h, --help         show this help and exit\n"
          "      --version      show the version and exit\n"
          "\n"
