@@ -107,7 +107,7 @@ WalkResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& sp
       if (spec->id == help_id || spec->id == version_id) {
         if (found == WalkResult::kRun)
           found = spec->id == help_id ? WalkResult::kHelp : WalkResult::kVersion;
-      } else if (!take(context, spec->id, optarg, &message) && message.empty())
+      } else if (!take(context, spec->id, spec->value_name ? optarg : nullptr, &message) && message.empty())
         message = "bad value for " + quote_word(spelled(*spec, word));
     }
     if (!message.empty() && !faulty) {
