@@ -91,17 +91,19 @@ WalkResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& sp
       message = "option " + quote_word(spec ? spelled(*spec, word) : "?") + " needs " +
                 (spec ? spec->value_name : "a value");
     } else if (value == '?') {
+      // A known option here is a flag given a value; optopt 0 is a long
+      // option that matched none or several.
       const OptionSpec* spec = find_by_value(specs, optopt);
-      if (spec)
+      if (spec) {
         message = "option " + quote_word(std::string("--") + spec->long_name) + " takes no value";
-      else if (optopt != 0) {
+      } else if (optopt != 0) {
         std::string spelled_short = std::string("-") + static_cast<char>(optopt);
         message = "unknown option " + quote_word(spelled_short);
         if (unknown && !faulty)
           *unknown = spelled_short;
-      }
-      else
+      } else {
         message = long_fault(specs, word ? word : "--", faulty ? nullptr : unknown);
+      }
     } else {
       const OptionSpec* spec = find_by_value(specs, value);
       if (spec->id == help_id || spec->id == version_id) {

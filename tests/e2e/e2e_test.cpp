@@ -727,7 +727,13 @@ struct KillCase {
   RunRequest request;
   std::vector<FileSpec> files;
   std::string output;
+  int signal = SIGKILL;
 };
+
+RunRequest into_closed_pipe(RunRequest request) {
+  request.output = OutputTarget::kClosedPipe;
+  return request;
+}
 
 std::vector<KillCase> make_kill_cases() {
   std::vector<FileSpec> inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}};
@@ -739,6 +745,12 @@ std::vector<KillCase> make_kill_cases() {
       {"planetview_spin",
        request_for(Program::kPlanetview, {"spin", "-o", "s.gif", "--frames", "32", "--scale", "2"}, ""),
        {inputs[0], inputs[1], {"s.gif", "an old picture"}}, "s.gif"},
+      // An interrupt from the keyboard still ends a run whose console is
+      // a pipe, though a reader going away does not.
+      {"mapgen_interrupted", into_closed_pipe(request_for(Program::kMapgen, {"--seed", "4242"}, "")),
+       {{"TALU.DAT", "an old map"}}, "TALU.DAT", SIGINT},
+      {"viewgen_interrupted", into_closed_pipe(request_for(Program::kViewgen, {}, "64 17 -123\n")),
+       {{"GUSH.DAT", "an old gush"}}, "GUSH.DAT", SIGINT},
   };
 }
 
@@ -775,9 +787,9 @@ TEST_P(KilledRun, LeavesOldOrWholeNewFile) {
     Snapshot before = take_snapshot(folder.root());
     RunningProgram run(kill_case.request, folder.root());
     usleep(delay);
-    run.kill_now();
+    run.kill_now(kill_case.signal);
     RunOutcome outcome = run.wait();
-    if (outcome.status == kSignalStatusBase + SIGKILL)
+    if (outcome.status == kSignalStatusBase + kill_case.signal)
       ++killed;
     else
       EXPECT_EQ(outcome.status, 0);

@@ -123,9 +123,9 @@ RunningProgram::~RunningProgram() {
   }
 }
 
-void RunningProgram::kill_now() {
+void RunningProgram::kill_now(int signal) {
   if (pid_ > 0)
-    kill(pid_, SIGKILL);
+    kill(pid_, signal);
 }
 
 RunOutcome RunningProgram::wait() {

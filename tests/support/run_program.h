@@ -10,6 +10,7 @@
 // standard input a pipe rather than a file.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -51,7 +52,8 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
   ~RunningProgram();
 
-  void kill_now();
+  // Sends signal, by default one that cannot be caught.
+  void kill_now(int signal = SIGKILL);
   RunOutcome wait();
 
  private:

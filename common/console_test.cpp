@@ -1,0 +1,68 @@
+#include "common/console.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The console pointed at a memory stream for one test.
+class ConsoleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    stream_ = open_memstream(&text_, &size_);
+    set_console_output(stream_);
+  }
+  void TearDown() override {
+    set_console_quiet(false);
+    set_console_output(nullptr);
+    fclose(stream_);
+    free(text_);
+  }
+  std::string shown() {
+    fflush(stream_);
+    return std::string(text_, size_);
+  }
+
+  FILE* stream_ = nullptr;
+  char* text_ = nullptr;
+  size_t size_ = 0;
+};
+
+TEST_F(ConsoleTest, QuietHoldsLinesDropsProgressAndShowsPrompts) {
+  set_console_quiet(true);
+  console_print("Rescaling %d\n", 1);
+  console_progress("   Line: %d\r", 2);
+  console_prompt("Radius: ");
+  EXPECT_EQ(shown(), "Radius: ");
+  console_release();
+  EXPECT_EQ(shown(), "Radius: Rescaling 1\n");
+  console_release();
+  EXPECT_EQ(shown(), "Radius: Rescaling 1\n") << "released once";
+  EXPECT_EQ(console_finish(false), 0);
+}
+
+TEST_F(ConsoleTest, LongLinesAreHeldWhole) {
+  set_console_quiet(true);
+  std::string long_line(5000, 'x');
+  console_print("%s\n", long_line.c_str());
+  console_release();
+  EXPECT_EQ(shown(), long_line + "\n");
+}
+
+TEST_F(ConsoleTest, AFailedStreamIsWrittenNoMoreAndNamesItsReason) {
+  FILE* full = fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  set_console_output(full);
+  console_prompt("a prompt: ");
+  console_print("a line\n");
+  EXPECT_EQ(console_finish(false), ENOSPC);
+  set_console_output(stream_);
+  fclose(full);
+  EXPECT_EQ(console_finish(false), 0) << "a new stream starts clean";
+}
+
+}  // namespace
