@@ -16,7 +16,8 @@ constexpr int kFailureStatus = 1;
 
 // Runs options.command. Returns kDoneStatus, or kFailureStatus with error
 // holding one line (no line feed) naming the file at fault. The dump and a
-// line on each written picture go to the console.
+// line on each written picture go to the console; a picture written to "-"
+// goes to standard output and its line to standard error.
 int run_planetview(const PlanetviewOptions& options, std::string* error);
 
 // One whole turn of the planet as a looping GIF: frame f drawn with
