@@ -75,7 +75,7 @@ expect "my world.dat" mapgen -o my
 
 # planetview's commands, their own options and their files.
 want_commands=$("${program_path[planetview]}" --help |
-  sed -nE 's/^ *planetview ([a-z]+) .*/\1/p' | sort -u | paste -sd ' ' -)
+  sed -nE 's/^ *((Usage|usage|or):? +)?planetview ([a-z]+)( .*)?$/\3/p' | sort -u | paste -sd ' ' -)
 expect "$want_commands" planetview ''
 expect "disc dump" planetview d
 expect "--help --version" planetview --
