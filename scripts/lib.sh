@@ -21,10 +21,24 @@ ensure_packages() {
   apt-get install -y -q "${missing[@]}"
 }
 
-project_packages() {
-  grep -v '^#' "$(dirname "${BASH_SOURCE[0]}")/packages.txt"
+# The packages of scripts/NAME-packages.txt (run or test).
+package_list() {
+  grep -v '^#' "$(dirname "${BASH_SOURCE[0]}")/$1-packages.txt"
 }
 
+# PLANET_JOBS, or every core.
 build_jobs() {
-  nproc 2>/dev/null || echo 2
+  echo "${PLANET_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+}
+
+# Runs a command with its output kept in LOG, shown only when it fails.
+run_logged() {
+  local log=$1
+  shift
+  mkdir -p "$(dirname "$log")"
+  if ! "$@" > "$log" 2>&1; then
+    cat "$log" >&2
+    echo "Failed: $* (the output above is kept in $log)" >&2
+    exit 1
+  fi
 }

@@ -1,0 +1,105 @@
+#!/bin/bash
+# Sources the bash completions as bash-completion would load them and checks
+# what they offer: options, planetview's commands, values and file names.
+# The options offered must be the long options each program's --help names,
+# and planetview's commands those its --help shows.
+#
+#   completion_test.sh COMPLETIONS_DIR MAPGEN VIEWGEN PLANETVIEW
+set -u
+
+completions=$1
+declare -A program_path=([mapgen]=$2 [viewgen]=$3 [planetview]=$4)
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+for program in mapgen viewgen planetview; do
+  # shellcheck source=/dev/null
+  . "$completions/$program" || fail "$completions/$program does not source"
+done
+
+# The completion bash would offer for the words given, the last being the
+# word under the cursor, as one sorted line.
+offered() {
+  local spec function
+  spec=$(complete -p "$1" 2>/dev/null) || { echo "(no completion for $1)"; return; }
+  function=${spec#*-F }
+  function=${function%% *}
+  COMP_WORDS=("$@")
+  COMP_CWORD=$(($# - 1))
+  COMP_LINE="$*"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  "$function" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  printf '%s\n' "${COMPREPLY[@]}" | sort -V | paste -sd ' ' -
+}
+
+expect() {
+  local want=$1
+  shift
+  local got
+  got=$(offered "$@")
+  [ "$got" = "$want" ] || fail "completing '$*': got '$got', want '$want'"
+}
+
+long_options_of_help() {
+  "${program_path[$1]}" --help | grep -oE -- '--[a-z][a-z0-9-]*' | sort -uV | paste -sd ' ' -
+}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+touch TALU.DAT GUSH.DAT map.png 'my world.dat'
+mkdir saved
+
+# Options, as --help names them.
+expect "$(long_options_of_help mapgen)" mapgen --
+expect "$(long_options_of_help viewgen)" viewgen --
+expect "--seed" mapgen --se
+expect "--radius" viewgen --r
+expect "--phi" viewgen --p
+expect "" mapgen --seed ''
+expect "" viewgen --theta ''
+expect "4 8 12 16 20 24 28 32 36 40 44 48 52 56 60 64" viewgen --radius ''
+expect "48" viewgen --radius 4 --phi 3 --radius 48
+
+# Output file names, also after --output= and with blanks in a name.
+expect "TALU.DAT" mapgen -o TA
+expect "GUSH.DAT" viewgen --output G
+expect "GUSH.DAT" viewgen --output = G
+expect "saved" mapgen -q -o sa
+expect "my world.dat" mapgen -o my
+
+# planetview's commands, their own options and their files.
+want_commands=$("${program_path[planetview]}" --help |
+  sed -nE 's/^ *((Usage|usage|or):? +)?planetview ([a-z]+)( .*)?$/\3/p' | sort -u | paste -sd ' ' -)
+expect "$want_commands" planetview ''
+expect "disc dump" planetview d
+expect "--help --version" planetview --
+expect "--turn" planetview disc --t
+expect "--code --help" planetview dump --
+expect "--delay --frames --help --output --scale" planetview spin --
+expect "--help --output --scale" planetview map TALU.DAT --
+expect "1 2 3 4 5 6 7 8" planetview spin --scale ''
+expect "" planetview disc --turn ''
+expect "TALU.DAT" planetview disc T
+expect "GUSH.DAT" planetview disc TALU.DAT G
+expect "map.png my world.dat" planetview map TALU.DAT -o m
+expect "" planetview nosuch T
+
+# Every long option of planetview's --help is offered for some command.
+union=$(for command in "" map disc spin dump; do
+  if [ -z "$command" ]; then offered planetview --; else offered planetview "$command" --; fi
+done | tr ' ' '\n' | sort -u | paste -sd ' ' -)
+want=$(long_options_of_help planetview)
+[ "$union" = "$want" ] ||
+  fail "planetview's completions offer '$union', its --help names '$want'"
+
+if [ $failures -ne 0 ]; then
+  echo "$failures completion checks failed" >&2
+  exit 1
+fi
+echo "all completion checks passed"
