@@ -87,8 +87,17 @@ void run_gush(const Gush& gush) {
   uint8_t* planes[kGushPlanes];
   for (int i = 0; i < kGushPlanes; ++i)
     planes[i] = s.planes[i].data();
-  draw_frame(gush, s.source.data(), 0, planes, centred_box_offset(gush.radius));
-  draw_frame(gush, s.source.data(), 0xFFFF, planes, 0xFFFF);
+  // A frame drawn from the listed copies writes what the instructions write.
+  for (uint16_t di0 : {centred_box_offset(gush.radius), uint16_t{0xFFFF}}) {
+    std::vector<uint8_t> run[kGushPlanes];
+    for (int i = 0; i < kGushPlanes; ++i) {
+      run[i] = s.planes[i];
+      run_plane(gush, i, s.source.data(), di0, run[i].data(), di0);
+    }
+    draw_frame(gush, s.source.data(), di0, planes, di0);
+    for (int i = 0; i < kGushPlanes; ++i)
+      FUZZ_CHECK(run[i] == s.planes[i]);
+  }
   // The runner copies map bytes and nothing else.
   for (auto& plane : s.planes) {
     for (uint8_t& byte : plane) {

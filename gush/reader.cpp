@@ -182,6 +182,40 @@ bool follow(Reader* reader, const GushInstruction& instruction, Place* place) {
   return true;
 }
 
+// The bytes a well-formed plane code copies. Every STOSW follows its MOV AL
+// and MOV AH and every STOSB its MOV AL, so each store copies a known byte.
+void list_copies(GushPlaneCode* code) {
+  code->copies.clear();
+  uint16_t di = 0;
+  uint16_t al = 0;
+  uint16_t ah = 0;
+  for (const GushInstruction& instruction : code->code) {
+    switch (instruction.op) {
+      case GushOp::kAddDi8:
+      case GushOp::kAddDi16:
+        di = static_cast<uint16_t>(di + instruction.operand);
+        break;
+      case GushOp::kMovAl:
+        al = instruction.operand;
+        break;
+      case GushOp::kMovAh:
+        ah = instruction.operand;
+        break;
+      case GushOp::kStosw:
+        code->copies.push_back({di, al});
+        code->copies.push_back({static_cast<uint16_t>(di + 1), ah});
+        di = static_cast<uint16_t>(di + 2);
+        break;
+      case GushOp::kStosb:
+        code->copies.push_back({di, al});
+        di = static_cast<uint16_t>(di + 1);
+        break;
+      case GushOp::kRetf:
+        return;
+    }
+  }
+}
+
 // Reads plane code `plane` from its start up to and with its RETF.
 bool read_plane(Reader* reader, int plane, GushPlaneCode* code) {
   uint32_t offset = code->start;
@@ -200,6 +234,7 @@ bool read_plane(Reader* reader, int plane, GushPlaneCode* code) {
     if (instruction.op == GushOp::kRetf) break;
   }
   code->length = static_cast<uint16_t>(offset - code->start);
+  list_copies(code);
   return true;
 }
 

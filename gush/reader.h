@@ -33,10 +33,22 @@ struct GushInstruction {
   uint16_t operand;  // n of ADD DI, D of MOV; 0 otherwise
 };
 
+// One byte that a plane code copies: the byte at DS:(SI + source) goes to
+// ES:(DI0 + destination), DI0 being DI at the entry; both sums wrap at 64 KB.
+struct GushCopy {
+  uint16_t destination;
+  uint16_t source;
+};
+
 struct GushPlaneCode {
   uint16_t start;   // offset of its first byte in the file
   uint16_t length;  // bytes, its RETF included
   std::vector<GushInstruction> code;
+  // What code writes, in the order it writes it, as read_gush derives it, so
+  // that a frame is drawn without decoding the instructions again. Empty for
+  // a plane code that writes nothing or that was not read by read_gush;
+  // whoever changes code must clear it.
+  std::vector<GushCopy> copies;
 };
 
 struct Gush {
@@ -58,6 +70,7 @@ struct GushFault {
 // offset is that of the instruction (or header byte) that breaks the rule, or
 // the file size when the file ends too early. Reads no byte outside
 // data[0, size) and takes time linear in size. gush and fault may be null.
+// Fills each plane's copies as well as its code.
 bool read_gush(const uint8_t* data, size_t size, Gush* gush, GushFault* fault);
 
 struct GushPlaneCounts {

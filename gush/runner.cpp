@@ -1,6 +1,7 @@
 #include "gush/runner.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -9,6 +10,12 @@ constexpr int kBoxCentreY = kScreenHeight / 2;
 constexpr int kPixelsPerPlaneByte = 4;
 
 uint16_t add_offset(uint16_t base, uint32_t step) { return static_cast<uint16_t>(base + step); }
+
+void copy_plane(const std::vector<GushCopy>& copies, const uint8_t* source, uint16_t si,
+                uint8_t* destination, uint16_t di0) {
+  for (const GushCopy& copy : copies)
+    destination[add_offset(di0, copy.destination)] = source[add_offset(si, copy.source)];
+}
 
 }  // namespace
 
@@ -65,5 +72,11 @@ uint16_t centred_box_offset(int radius) {
 
 void draw_frame(const Gush& gush, const uint8_t* source, uint16_t si, uint8_t* const planes[4],
                 uint16_t di0) {
-  for (int i = 0; i < kGushPlanes; ++i) run_plane(gush, i, source, si, planes[i], di0);
+  for (int i = 0; i < kGushPlanes; ++i) {
+    const std::vector<GushCopy>& copies = gush.planes[i].copies;
+    if (copies.empty())
+      run_plane(gush, i, source, si, planes[i], di0);
+    else
+      copy_plane(copies, source, si, planes[i], di0);
+  }
 }

@@ -30,6 +30,8 @@ void lay_out_map(const uint8_t* map, uint8_t* segment);
 uint16_t centred_box_offset(int radius);
 
 // Runs entry i into planes[i] for i = 0..3, each from DI = di0: one frame of
-// the display with the box's left edge on a multiple of four.
+// the display with the box's left edge on a multiple of four. A plane with
+// copies is drawn from them, one read and one write a byte; any other plane
+// is run instruction by instruction. The planes come out the same either way.
 void draw_frame(const Gush& gush, const uint8_t* source, uint16_t si, uint8_t* const planes[4],
                 uint16_t di0);

@@ -155,6 +155,44 @@ TEST_F(GushRunner, DrawFrameRunsEachEntryIntoItsPlane) {
   }
 }
 
+// draw_frame draws a plane that read_gush listed the copies of from those
+// copies: the planes must come out as the instructions make them, wrapping
+// SI + D and DI alike.
+TEST_F(GushRunner, DrawFrameFromTheCopiesWritesWhatTheInstructionsWrite) {
+  PlaneBuilder wrapping;
+  wrapping.mov_al(1).stosb().add_di8(10).mov_al(2).mov_ah(kMaxSourceDisplacement).stosw();
+  wrapping.add_di16(0xFF00).mov_al(3).mov_ah(4).stosw().mov_al(0x0100).stosb().retf();
+  const std::vector<uint8_t> kPlanes[] = {build_radius4_plane0(kDisplacements), wrapping.bytes()};
+  for (const std::vector<uint8_t>& plane0 : kPlanes) {
+    Gush gush = read_plane0(plane0);
+    ASSERT_FALSE(gush.planes[0].copies.empty());
+    for (uint16_t si : {0, 77, 0x0300, 0xFFFF}) {
+      for (uint16_t di0 : {0, 1000, 65530, 0xFFFF}) {
+        std::vector<uint8_t> run(kSegmentSize, kBackground);
+        run_plane(gush, 0, source_.data(), si, run.data(), di0);
+        std::vector<std::vector<uint8_t>> drawn(kGushPlanes,
+                                                std::vector<uint8_t>(kSegmentSize, kBackground));
+        uint8_t* const targets[4] = {drawn[0].data(), drawn[1].data(), drawn[2].data(),
+                                     drawn[3].data()};
+        draw_frame(gush, source_.data(), si, targets, di0);
+        ASSERT_EQ(drawn[0], run) << "SI " << si << " DI " << di0;
+      }
+    }
+  }
+}
+
+// A hand-made plane has no copies; draw_frame runs its instructions.
+TEST_F(GushRunner, DrawFrameRunsAPlaneWithoutCopies) {
+  Gush gush = {};
+  gush.planes[0].code = {{0, GushOp::kMovAl, 5}, {0, GushOp::kStosb, 0}, {0, GushOp::kRetf, 0}};
+  std::vector<std::vector<uint8_t>> drawn(kGushPlanes,
+                                          std::vector<uint8_t>(kSegmentSize, kBackground));
+  uint8_t* const targets[4] = {drawn[0].data(), drawn[1].data(), drawn[2].data(),
+                               drawn[3].data()};
+  draw_frame(gush, source_.data(), 3, targets, 9);
+  EXPECT_EQ(drawn[0][9], source_[8]);
+}
+
 TEST(GushMap, LaysEachRowOutTwiceAt512BytePitch) {
   std::vector<uint8_t> map(kMapRows * kMapColumns);
   for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint8_t>(1 + i % 80 + i / 4096);

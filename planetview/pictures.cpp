@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/palette.h"
 #include "gush/runner.h"
 
@@ -14,16 +18,104 @@ constexpr int kTurnSteps = kMapColumns;
 // square; out holds (width * scale) x (height * scale) indices.
 void scale_up(const uint8_t* pixels, int width, int height, int scale, uint8_t* out) {
   size_t out_width = static_cast<size_t>(width) * scale;
+  if (scale == 1) {
+    memcpy(out, pixels, out_width * height);
+    return;
+  }
   for (int y = 0; y < height; ++y) {
     uint8_t* first = out + static_cast<size_t>(y) * scale * out_width;
-    for (int x = 0; x < width; ++x)
-      memset(first + static_cast<size_t>(x) * scale, pixels[y * width + x], scale);
+    const uint8_t* line = pixels + static_cast<size_t>(y) * width;
+    for (size_t i = 0; i < out_width; ++i)
+      first[i] = line[i / scale];
     for (int copy = 1; copy < scale; ++copy)
       memcpy(first + copy * out_width, first, out_width);
   }
 }
 
+uint8_t screen_pixel(const DisplayMemory& memory, int x, int y) {
+  return memory.planes[x % kPixelsPerPlaneByte][y * kPlaneRowBytes + x / kPixelsPerPlaneByte];
+}
+
+#if defined(__SSE2__)
+// The four planes' bytes first..first+n-1 of one screen row, interleaved into
+// 4n pixels: sixteen bytes of each plane at a time, then one at a time.
+void interleave_planes(const uint8_t* const rows[kGushPlanes], int first, int n, uint8_t* out) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[0] + first + i));
+    __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[1] + first + i));
+    __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2] + first + i));
+    __m128i p3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[3] + first + i));
+    __m128i low01 = _mm_unpacklo_epi8(p0, p1);
+    __m128i low23 = _mm_unpacklo_epi8(p2, p3);
+    __m128i high01 = _mm_unpackhi_epi8(p0, p1);
+    __m128i high23 = _mm_unpackhi_epi8(p2, p3);
+    __m128i* to = reinterpret_cast<__m128i*>(out + kPixelsPerPlaneByte * i);
+    _mm_storeu_si128(to, _mm_unpacklo_epi16(low01, low23));
+    _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low01, low23));
+    _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(high01, high23));
+    _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(high01, high23));
+  }
+  for (; i < n; ++i) {
+    for (int plane = 0; plane < kGushPlanes; ++plane)
+      out[kPixelsPerPlaneByte * i + plane] = rows[plane][first + i];
+  }
+}
+#endif
+
+// Fills a plane with the background colour. Sixteen bytes a store: the C
+// library's fill takes one step a byte in the instruction counts the speed
+// figures come from.
+void clear_plane(uint8_t* plane) {
+#if defined(__SSE2__)
+  const __m128i background = _mm_set1_epi8(static_cast<char>(kBackgroundColour));
+  __m128i* to = reinterpret_cast<__m128i*>(plane);
+  for (uint32_t i = 0; i < kSegmentSize / sizeof(__m128i); i += 4) {
+    _mm_storeu_si128(to + i, background);
+    _mm_storeu_si128(to + i + 1, background);
+    _mm_storeu_si128(to + i + 2, background);
+    _mm_storeu_si128(to + i + 3, background);
+  }
+#else
+  memset(plane, kBackgroundColour, kSegmentSize);
+#endif
+}
+
 }  // namespace
+
+void read_screen_by_pixel(const DisplayMemory& memory, int x, int y, int width, int height,
+                          uint8_t* out) {
+  for (int r = 0; r < height; ++r) {
+    for (int k = 0; k < width; ++k)
+      out[r * width + k] = screen_pixel(memory, x + k, y + r);
+  }
+}
+
+void read_screen(const DisplayMemory& memory, int x, int y, int width, int height, uint8_t* out) {
+#if defined(__SSE2__)
+  // A row is a ragged start up to a multiple of four, whole plane bytes of
+  // four pixels each, and a ragged end.
+  int lead = (kPixelsPerPlaneByte - x % kPixelsPerPlaneByte) % kPixelsPerPlaneByte;
+  if (lead > width)
+    lead = width;
+  int groups = (width - lead) / kPixelsPerPlaneByte;
+  int body = groups * kPixelsPerPlaneByte;
+  for (int r = 0; r < height; ++r) {
+    int row = (y + r) * kPlaneRowBytes;
+    uint8_t* line = out + static_cast<size_t>(r) * width;
+    const uint8_t* rows[kGushPlanes];
+    for (int plane = 0; plane < kGushPlanes; ++plane)
+      rows[plane] = memory.planes[plane].data() + row;
+    for (int k = 0; k < lead; ++k)
+      line[k] = screen_pixel(memory, x + k, y + r);
+    interleave_planes(rows, (x + lead) / kPixelsPerPlaneByte, groups, line + lead);
+    for (int k = lead + body; k < width; ++k)
+      line[k] = screen_pixel(memory, x + k, y + r);
+  }
+#else
+  read_screen_by_pixel(memory, x, y, width, height, out);
+#endif
+}
 
 Picture make_map_picture(const uint8_t map[kMapSize], int scale) {
   Picture picture;
@@ -47,7 +139,7 @@ int disc_side(const Gush& gush, int scale) { return 2 * gush.radius * scale; }
 void draw_disc(const Gush& gush, int turn, int scale, DisplayMemory* memory, uint8_t* pixels) {
   uint8_t* planes[kGushPlanes];
   for (int i = 0; i < kGushPlanes; ++i) {
-    memset(memory->planes[i].data(), kBackgroundColour, kSegmentSize);
+    clear_plane(memory->planes[i].data());
     planes[i] = memory->planes[i].data();
   }
   uint16_t di0 = centred_box_offset(gush.radius);
@@ -58,15 +150,12 @@ void draw_disc(const Gush& gush, int turn, int scale, DisplayMemory* memory, uin
   int x0 = di0 % kPlaneRowBytes * kPixelsPerPlaneByte;
   int y0 = di0 / kPlaneRowBytes;
   int side = 2 * gush.radius;
-  std::vector<uint8_t> box(static_cast<size_t>(side) * side);
-  for (int r = 0; r < side; ++r) {
-    int y = y0 + r;
-    for (int k = 0; k < side; ++k) {
-      int x = x0 + k;
-      box[r * side + k] =
-          memory->planes[x % kPixelsPerPlaneByte][y * kPlaneRowBytes + x / kPixelsPerPlaneByte];
-    }
+  if (scale == 1) {
+    read_screen(*memory, x0, y0, side, side, pixels);
+    return;
   }
+  std::vector<uint8_t> box(static_cast<size_t>(side) * side);
+  read_screen(*memory, x0, y0, side, side, box.data());
   scale_up(box.data(), side, side, scale, pixels);
 }
 

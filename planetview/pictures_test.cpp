@@ -136,6 +136,59 @@ TEST(DiscPictureTest, PlanesHoldTheBoxWhereTheScreenPutsIt) {
   EXPECT_EQ(memory.planes[3][199 * kPlaneRowBytes + 79], kBackgroundColour);
 }
 
+// read_screen against the pixel-by-pixel reading, for rectangles starting
+// at every column offset within a plane byte and of every ragged width.
+TEST(ReadScreenTest, ReadsWhatThePixelsHold) {
+  DisplayMemory memory;
+  prepare_display(make_test_map().data(), &memory);
+  for (int plane = 0; plane < kGushPlanes; ++plane) {
+    for (uint32_t i = 0; i < kSegmentSize; ++i)
+      memory.planes[plane][i] = static_cast<uint8_t>(i * 5 + plane * 71 + (i >> 7));
+  }
+  struct Rectangle {
+    int x, y, width, height;
+  };
+  std::vector<Rectangle> rectangles = {{0, 0, kScreenWidth, kScreenHeight}, {32, 36, 128, 128},
+                                       {319, 199, 1, 1}, {0, 5, 0, 3}};
+  for (int x = 0; x < 8; ++x) {
+    for (int width = 1; width <= 80; width += (width < 12 ? 1 : 17))
+      rectangles.push_back({x, 2 * x, width, 3});
+  }
+  rectangles.push_back({3, 190, kScreenWidth - 3, 10});
+  for (const Rectangle& r : rectangles) {
+    std::vector<uint8_t> fast(static_cast<size_t>(r.width) * r.height + 1, 0xAA);
+    std::vector<uint8_t> plain(fast);
+    read_screen(memory, r.x, r.y, r.width, r.height, fast.data());
+    read_screen_by_pixel(memory, r.x, r.y, r.width, r.height, plain.data());
+    ASSERT_EQ(fast, plain) << r.x << "," << r.y << " " << r.width << " x " << r.height;
+    if (r.width > 0 && r.height > 0)
+      EXPECT_EQ(plain[0], memory.planes[r.x % 4][r.y * kPlaneRowBytes + r.x / 4]);
+  }
+}
+
+// The disc drawn from the gush's listed copies matches the one its
+// instructions draw, at every admitted radius.
+TEST(DiscPictureTest, CopiesDrawWhatTheInstructionsDraw) {
+  std::vector<uint8_t> map = make_test_map();
+  for (int radius = kMinRadius; radius <= kMaxRadius; radius += 4) {
+    Gush gush = decode(compile_table(radius, sample_view(radius, 30, 40)));
+    DisplayMemory memory;
+    prepare_display(map.data(), &memory);
+    std::vector<uint8_t> pixels(static_cast<size_t>(disc_side(gush, 1)) * disc_side(gush, 1));
+    draw_disc(gush, 99, 1, &memory, pixels.data());
+    Gush uncopied = gush;
+    for (GushPlaneCode& plane : uncopied.planes)
+      plane.copies.clear();
+    DisplayMemory run_memory;
+    prepare_display(map.data(), &run_memory);
+    std::vector<uint8_t> run_pixels(pixels.size());
+    draw_disc(uncopied, 99, 1, &run_memory, run_pixels.data());
+    for (int i = 0; i < kGushPlanes; ++i)
+      ASSERT_EQ(memory.planes[i], run_memory.planes[i]) << "radius " << radius << " plane " << i;
+    ASSERT_EQ(pixels, run_pixels) << "radius " << radius;
+  }
+}
+
 TEST(SpinTurnTest, StepsEvenlyThroughAWholeTurn) {
   EXPECT_EQ(spin_turn(0, 64), 0);
   EXPECT_EQ(spin_turn(1, 64), 4);
