@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "common/console.h"
+#include "mapgen/cell_strike.h"
 #include "mapgen/fracture.h"
 #include "mapgen/heights.h"
 #include "mapgen/rand15.h"
@@ -24,29 +25,7 @@
 namespace {
 
 constexpr uint16_t kBenchSeed = 1;
-constexpr int kFarDepthBase = kGridRows - 1;
-
 HeightGrid cell_grid;
-
-void raise_column(int column, int depth, int16_t s) {
-  int c = column & (kGridColumns - 1);
-  for (int r = depth - 1; r >= 0; --r)
-    cell_grid[r][c] = static_cast<int16_t>(cell_grid[r][c] + s);
-}
-
-// The strike as the old tool made it: for each pair of columns one riff
-// entry, then s added to both columns row by row up to row 0.
-void strike_cell_by_cell(int16_t u, int16_t s, int16_t m) {
-  const uint8_t* riff = riff_table[u];
-  for (int k = 0; k < kRiffLength; ++k) {
-    raise_column(m + k, riff[k], s);
-    raise_column(m - 1 - k, riff[k], s);
-  }
-  for (int k = 0; k < kRiffLength; ++k) {
-    raise_column(m + 128 + k, kFarDepthBase - riff[k], s);
-    raise_column(m + 127 - k, kFarDepthBase - riff[k], s);
-  }
-}
 
 // run_fractures with the cell-by-cell strike, without the console lines.
 int16_t run_fractures_cell_by_cell(uint16_t seed) {
@@ -56,9 +35,10 @@ int16_t run_fractures_cell_by_cell(uint16_t seed) {
   compose_riffs();
   for (int q = kStrikeCount; q >= 1; --q) {
     Fault fault = draw_fault(q);
-    if (fault.g == 0)
-      base_level = static_cast<int16_t>(base_level - fault.s);
-    strike_cell_by_cell(fault.u, fault.s, static_cast<int16_t>(fault.m));
+    if (fault.moves_base_level)
+      base_level = static_cast<int16_t>(base_level - fault.magnitude);
+    strike_cell_by_cell(cell_grid, fault.profile, fault.magnitude,
+                        static_cast<int16_t>(fault.crest_column));
   }
   return base_level;
 }

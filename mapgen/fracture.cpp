@@ -44,9 +44,10 @@ constexpr std::array<int16_t, kStrikeCount + 1> make_magnitudes() {
 
 constexpr std::array<int16_t, kStrikeCount + 1> kMagnitudes = make_magnitudes();
 
-// The weight of each profile index: the sine of its crest latitude, formed
-// as the old tool did (angle at extended precision, sine in double, result
-// in single precision). Computed once instead of once per strike.
+// The weight of each profile index: the sine of its crest latitude, with the
+// angle formed at extended precision, the sine taken in double and the result
+// kept in single precision; the map's bytes depend on each of these
+// precisions. Computed once instead of once per strike.
 struct Weights {
   float o[kProfileCount];
   Weights() {
@@ -75,26 +76,33 @@ Fault draw_fault(int q) {
   int r3 = rand15();
   int r4 = rand15();
   int r5 = rand15();
-  fault.p = scale_draw(r1, kProfileCount);
-  fault.g = scale_draw(r2, kCoinSides);
-  fault.h = scale_draw(r3, kCoinSides);
-  fault.t = static_cast<float>(r4 / static_cast<long double>(kThresholdDivisor));
-  fault.m = scale_draw(r5, kCrestColumns);
-  fault.o = weights().o[fault.p];
+  fault.drawn_profile = scale_draw(r1, kProfileCount);
+  fault.moves_base_level = scale_draw(r2, kCoinSides) == 0;
+  fault.negated = scale_draw(r3, kCoinSides) == 0;
+  fault.threshold = fault_threshold(r4);
+  fault.crest_column = scale_draw(r5, kCrestColumns);
+  fault.weight = weights().o[fault.drawn_profile];
   // The square of a float is exact in a double. Turning rarely-wanted
   // profiles into their mirror makes profile j come out in proportion to
   // sin^2 of its crest latitude.
-  double square = static_cast<double>(fault.o) * fault.o;
-  fault.u = static_cast<int16_t>(square < fault.t ? kLargestProfile - fault.p : fault.p);
+  double square = static_cast<double>(fault.weight) * fault.weight;
+  fault.profile = static_cast<int16_t>(square < fault.threshold ? kLargestProfile - fault.drawn_profile
+                                                                : fault.drawn_profile);
   int16_t s = fault_magnitude(q);
-  fault.s = fault.h == 0 ? static_cast<int16_t>(-s) : s;
+  fault.magnitude = fault.negated ? static_cast<int16_t>(-s) : s;
   return fault;
 }
 
+float fault_threshold(int draw) { return static_cast<float>(draw) / kThresholdDivisor; }
+
+float threshold_by_extended_division(int draw) {
+  return static_cast<float>(draw / static_cast<long double>(kThresholdDivisor));
+}
+
 void apply_fault(const Fault& fault, int16_t* base_level) {
-  if (fault.g == 0)
-    *base_level = static_cast<int16_t>(*base_level - fault.s);
-  strike_fault(fault.u, fault.s, static_cast<int16_t>(fault.m));
+  if (fault.moves_base_level)
+    *base_level = static_cast<int16_t>(*base_level - fault.magnitude);
+  strike_fault(fault.profile, fault.magnitude, static_cast<int16_t>(fault.crest_column));
 }
 
 int16_t run_fractures(uint16_t seed) {

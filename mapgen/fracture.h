@@ -11,14 +11,16 @@ constexpr int kStrikeCount = 8000;
 
 // One strike as drawn.
 struct Fault {
-  int p = 0;      // profile index as drawn, 0..63
-  int g = 0;      // 0: the base level moves with this strike
-  int h = 0;      // 0: the magnitude is negated
-  float t = 0;    // acceptance threshold for p, 0.0..1.0
-  int m = 0;      // crest column, 0..255
-  float o = 0;    // weight of p: the sine of its crest latitude
-  int16_t u = 0;  // profile index struck: p, or 63 - p when o * o < t
-  int16_t s = 0;  // magnitude with its sign
+  int drawn_profile = 0;          // profile index as drawn, 0..63
+  bool moves_base_level = false;  // the base level moves against the magnitude
+  bool negated = false;           // the magnitude is struck negative
+  float threshold = 0;            // acceptance threshold for drawn_profile, 0.0..1.0
+  int crest_column = 0;           // 0..255
+  float weight = 0;               // of drawn_profile: the sine of its crest latitude
+  // The profile index struck: drawn_profile, or 63 - drawn_profile when
+  // weight * weight < threshold.
+  int16_t profile = 0;
+  int16_t magnitude = 0;  // with its sign
 };
 
 // The magnitude of the strike with q strikes left (q = 1..kStrikeCount,
@@ -28,6 +30,15 @@ int16_t fault_magnitude(int q);
 
 // Draws the five values of the strike with q strikes left and derives it.
 Fault draw_fault(int q);
+
+// The acceptance threshold of a draw of 0..32767: the draw over 32767,
+// divided in single precision.
+float fault_threshold(int draw);
+
+// The same quotient formed at extended precision and then rounded to single
+// precision, which is how the threshold is defined; fault_threshold gives the
+// same float for every draw (the tests try all 32768).
+float threshold_by_extended_division(int draw);
 
 // Moves the base level on the strike's coin and strikes it into the grid.
 void apply_fault(const Fault& fault, int16_t* base_level);

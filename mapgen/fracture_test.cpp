@@ -63,9 +63,9 @@ TEST(FaultMagnitude, Schedule) {
   EXPECT_EQ(sum, 9600);
 }
 
-// The table is built by the whole-number rule; the old tool divided by a
-// floating-point cube root whose exponent lies just below one third. The two
-// must agree for every strike, exact cubes included.
+// The table is built by the whole-number rule; the magnitude is defined as 20
+// over a floating-point cube root whose exponent lies just below one third.
+// The two must agree for every strike, exact cubes included.
 TEST(FaultMagnitude, AgreesWithTheFloatingPointCubeRoot) {
   const double exponent = 1.0 / 3.0;
   for (int q = 1; q <= kStrikeCount; ++q) {
@@ -81,26 +81,26 @@ TEST(DrawFault, FirstTwoStrikesOfSeedOne) {
   seed_rand15(1);
   int16_t base_level = 0;
   Fault first = draw_fault(8000);
-  EXPECT_EQ(first.p, 0);
-  EXPECT_EQ(first.g, 0);
-  EXPECT_EQ(first.h, 0);
-  EXPECT_NEAR(first.t, 0.0333, 1e-4);
-  EXPECT_EQ(first.m, 91);
-  EXPECT_NEAR(static_cast<double>(first.o) * first.o, 0.00015, 1e-5);
-  EXPECT_EQ(first.u, 63);
-  EXPECT_EQ(first.s, -1);
+  EXPECT_EQ(first.drawn_profile, 0);
+  EXPECT_TRUE(first.moves_base_level);
+  EXPECT_TRUE(first.negated);
+  EXPECT_NEAR(first.threshold, 0.0333, 1e-4);
+  EXPECT_EQ(first.crest_column, 91);
+  EXPECT_NEAR(static_cast<double>(first.weight) * first.weight, 0.00015, 1e-5);
+  EXPECT_EQ(first.profile, 63);
+  EXPECT_EQ(first.magnitude, -1);
   apply_fault(first, &base_level);
   EXPECT_EQ(base_level, 1);
 
   Fault second = draw_fault(7999);
-  EXPECT_EQ(second.p, 13);
-  EXPECT_EQ(second.g, 1);
-  EXPECT_EQ(second.h, 0);
-  EXPECT_NEAR(second.t, 0.7003, 1e-4);
-  EXPECT_EQ(second.m, 243);
-  EXPECT_NEAR(static_cast<double>(second.o) * second.o, 0.1058, 1e-4);
-  EXPECT_EQ(second.u, 50);
-  EXPECT_EQ(second.s, -1);
+  EXPECT_EQ(second.drawn_profile, 13);
+  EXPECT_FALSE(second.moves_base_level);
+  EXPECT_TRUE(second.negated);
+  EXPECT_NEAR(second.threshold, 0.7003, 1e-4);
+  EXPECT_EQ(second.crest_column, 243);
+  EXPECT_NEAR(static_cast<double>(second.weight) * second.weight, 0.1058, 1e-4);
+  EXPECT_EQ(second.profile, 50);
+  EXPECT_EQ(second.magnitude, -1);
   apply_fault(second, &base_level);
   EXPECT_EQ(base_level, 1);
   clear_heights();
@@ -110,14 +110,20 @@ TEST(DrawFault, ValuesStayInRange) {
   seed_rand15(4321);
   for (int q = kStrikeCount; q >= 1; --q) {
     Fault fault = draw_fault(q);
-    ASSERT_TRUE(fault.p >= 0 && fault.p < kProfileCount);
-    ASSERT_TRUE(fault.u == fault.p || fault.u == kProfileCount - 1 - fault.p);
-    ASSERT_TRUE(fault.g == 0 || fault.g == 1);
-    ASSERT_TRUE(fault.h == 0 || fault.h == 1);
-    ASSERT_TRUE(fault.t >= 0.0f && fault.t <= 1.0f);
-    ASSERT_TRUE(fault.m >= 0 && fault.m <= 255);
-    ASSERT_EQ(fault.s, fault.h == 0 ? -fault_magnitude(q) : fault_magnitude(q));
+    ASSERT_TRUE(fault.drawn_profile >= 0 && fault.drawn_profile < kProfileCount);
+    ASSERT_TRUE(fault.profile == fault.drawn_profile ||
+                fault.profile == kProfileCount - 1 - fault.drawn_profile);
+    ASSERT_TRUE(fault.threshold >= 0.0f && fault.threshold <= 1.0f);
+    ASSERT_TRUE(fault.crest_column >= 0 && fault.crest_column <= 255);
+    ASSERT_EQ(fault.magnitude, fault.negated ? -fault_magnitude(q) : fault_magnitude(q));
   }
+}
+
+// Every draw the threshold can come from: the single-precision division
+// gives the float of the extended-precision quotient.
+TEST(DrawFault, ThresholdDivisionIsExactForEveryDraw) {
+  for (int draw = 0; draw <= kRand15Max; ++draw)
+    ASSERT_EQ(fault_threshold(draw), threshold_by_extended_division(draw)) << draw;
 }
 
 class FractureRunTest : public testing::Test {
@@ -164,7 +170,7 @@ TEST_F(FractureRunTest, RowZeroHoldsTheSignedSumAndTheSouthmostRowsStayZero) {
   seed_rand15(1);
   int16_t sum = 0;
   for (int q = kStrikeCount; q >= 1; --q)
-    sum = static_cast<int16_t>(sum + draw_fault(q).s);
+    sum = static_cast<int16_t>(sum + draw_fault(q).magnitude);
   const HeightGrid& grid = settled_heights();
   for (int c = 0; c < kGridColumns; ++c) {
     ASSERT_EQ(grid[0][c], sum);

@@ -6,8 +6,10 @@
 // Strikes are recorded, not applied cell by cell: strike_fault adds its
 // magnitude to a tally per profile index and crest column, and
 // settled_heights spreads the tallies over the grid in one pass before
-// anyone reads it. All additions wrap modulo 2^16 and commute, so the grid
-// that settled_heights returns is exactly the grid of cell-by-cell strikes.
+// anyone reads it, each row from running sums of the tallies taken where the
+// strikes' raised runs begin and end. All additions wrap modulo 2^16 and
+// commute, so the grid that settled_heights returns is exactly the grid of
+// cell-by-cell strikes.
 #pragma once
 
 #include <cstdint>
@@ -33,3 +35,7 @@ HeightGrid& settled_heights();
 
 // Sets every cell to 0 and forgets the recorded strikes.
 void clear_heights();
+
+// Settles with one cell at a time instead of vector lanes while on. Both give
+// the same grid; the plain path is there for the tests to hold the lanes to.
+void use_plain_settling(bool on);

@@ -5,29 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "mapgen/cell_strike.h"
 #include "mapgen/rand15.h"
 #include "mapgen/riffs.h"
 
 namespace {
 
 constexpr int kRaisedPerStrike = 2 * 64 * 127;
-
-// The strike as the old tool made it, one cell at a time, to hold the
-// settled grid against.
-void strike_cell_by_cell(HeightGrid& grid, int u, int16_t s, int16_t m) {
-  auto raise = [&](int column, int depth) {
-    for (int r = depth - 1; r >= 0; --r)
-      grid[r][column & 255] = static_cast<int16_t>(grid[r][column & 255] + s);
-  };
-  for (int k = 0; k < 64; ++k) {
-    raise(m + k, riff_table[u][k]);
-    raise(m - 1 - k, riff_table[u][k]);
-  }
-  for (int k = 0; k < 64; ++k) {
-    raise(m + 128 + k, 127 - riff_table[u][k]);
-    raise(m + 127 - k, 127 - riff_table[u][k]);
-  }
-}
 
 int raised_rows(const HeightGrid& grid, int column) {
   int rows = 0;
@@ -104,7 +88,8 @@ TEST_F(HeightsTest, OnlyTheLowEightBitsOfTheCrestCount) {
   }
 }
 
-TEST_F(HeightsTest, SettledGridEqualsCellByCellStrikes) {
+// Strikes 300 faults both ways, settling once halfway, and compares the grids.
+static void expect_settled_as_cell_by_cell() {
   static HeightGrid expected;
   memset(expected, 0, sizeof expected);
   seed_rand15(7);
@@ -130,6 +115,36 @@ TEST_F(HeightsTest, SettledGridEqualsCellByCellStrikes) {
   }
   settled_heights();
   EXPECT_EQ(memcmp(grid, expected, sizeof grid), 0) << "settling again applied strikes twice";
+}
+
+TEST_F(HeightsTest, SettledGridEqualsCellByCellStrikes) {
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain" : "lanes");
+    clear_heights();
+    use_plain_settling(plain);
+    expect_settled_as_cell_by_cell();
+  }
+  use_plain_settling(false);
+}
+
+// The settling in vector lanes against the plain one, over a whole run's
+// worth of strikes of every profile, magnitudes that wrap included.
+TEST_F(HeightsTest, LanesSettleAsThePlainPathDoes) {
+  std::vector<int16_t> grids[2];
+  for (bool plain : {false, true}) {
+    clear_heights();
+    use_plain_settling(plain);
+    seed_rand15(11);
+    for (int n = 0; n < 8000; ++n) {
+      int16_t u = static_cast<int16_t>(rand15() % kProfileCount);
+      int16_t s = static_cast<int16_t>(rand15() * 2 - 32767);
+      strike_fault(u, s, static_cast<int16_t>(rand15()));
+    }
+    HeightGrid& grid = settled_heights();
+    grids[plain].assign(&grid[0][0], &grid[0][0] + kGridCells);
+  }
+  use_plain_settling(false);
+  EXPECT_EQ(grids[0], grids[1]);
 }
 
 TEST_F(HeightsTest, AdditionsWrap) {

@@ -14,8 +14,9 @@ constexpr int kHemisphereRows = 64;
 constexpr float kAngleDivisor = 128.0f;
 constexpr float kHalfStep = 0.5f;
 
-// The centre of step index, counted in rows or columns, as an angle. Formed
-// at extended precision and kept in single precision, as the old tool did.
+// The centre of step index, counted in rows or columns, as an angle: formed
+// at extended precision and kept in single precision, the precisions the
+// riff table's entries depend on.
 float step_angle(int index) {
   return static_cast<float>((index + static_cast<long double>(kHalfStep)) * kPi / kAngleDivisor);
 }
