@@ -65,11 +65,9 @@ const Weights& weights() {
 
 int scale_draw(int draw, int32_t range) { return static_cast<int>((draw * range) >> kDrawBits); }
 
-}  // namespace
-
-int16_t fault_magnitude(int q) { return kMagnitudes[q]; }
-
-Fault draw_fault(int q) {
+// draw_fault itself, kept in this file so that the fracture run's loop
+// draws in place.
+inline Fault draw_next_fault(int q) {
   Fault fault;
   int r1 = rand15();
   int r2 = rand15();
@@ -92,6 +90,12 @@ Fault draw_fault(int q) {
   fault.magnitude = fault.negated ? static_cast<int16_t>(-s) : s;
   return fault;
 }
+
+}  // namespace
+
+int16_t fault_magnitude(int q) { return kMagnitudes[q]; }
+
+Fault draw_fault(int q) { return draw_next_fault(q); }
 
 float fault_threshold(int draw) { return static_cast<float>(draw) / kThresholdDivisor; }
 
@@ -116,7 +120,7 @@ int16_t run_fractures(uint16_t seed) {
   double count = std::pow(static_cast<double>(kMagnitudeScale), static_cast<double>(kCountExponent));
   console_print("Making %.0f fractures\n", count);
   for (int16_t q = static_cast<int16_t>(count); q >= 1; --q) {
-    apply_fault(draw_fault(q), &base_level);
+    apply_fault(draw_next_fault(q), &base_level);
     if (q % kProgressEvery == 0)
       console_progress("   Strike: %d      \r", q);
   }

@@ -37,6 +37,16 @@ std::vector<uint16_t> terms;
 // its crest. Only used while settling.
 uint8_t depth[kProfileCount][kGridColumns];
 
+// The offsets b at which the depth of profile index u differs from the depth
+// at b - 1, found by the first pass for the second.
+struct DepthStep {
+  uint8_t offset;
+  uint8_t before;  // the depth at b - 1
+  uint8_t now;     // the depth at b
+};
+DepthStep steps[kProfileCount][kGridColumns];
+int step_count[kProfileCount];
+
 bool plain_settling = false;
 
 // Lays out the depths of profile index u: east of the crest the near half
@@ -80,8 +90,13 @@ void count_terms(int u, int32_t counts_from[kTermKeys + 2]) {
   for (int r = 0; r < rows[kColumnMask]; ++r)
     row_constant[r] = static_cast<uint16_t>(row_constant[r] + whole);
   int before = rows[kColumnMask];
+  int count = 0;
   for (int b = 0; b < kGridColumns; ++b) {
     int now = rows[b];
+    if (now != before) {
+      steps[u][count++] = {static_cast<uint8_t>(b), static_cast<uint8_t>(before),
+                           static_cast<uint8_t>(now)};
+    }
     // Keys 2r for the terms added, 2r + 1 for those taken off: both runs
     // step by two.
     if (now > before) {
@@ -93,21 +108,20 @@ void count_terms(int u, int32_t counts_from[kTermKeys + 2]) {
     }
     before = now;
   }
+  step_count[u] = count;
 }
 
 // The second pass files each term under its key; next[key] is where the
 // next one goes.
 void file_terms(int u, uint32_t next[kTermKeys]) {
-  const uint8_t* rows = depth[u];
-  uint16_t window = static_cast<uint16_t>(u * kPrefixLength + kGridColumns + 1);
-  int before = rows[kColumnMask];
-  for (int b = 0; b < kGridColumns; ++b, --window) {
-    int now = rows[b];
-    for (int r = before; r < now; ++r)
+  int start = u * kPrefixLength + kGridColumns + 1;
+  for (int i = 0; i < step_count[u]; ++i) {
+    const DepthStep& step = steps[u][i];
+    uint16_t window = static_cast<uint16_t>(start - step.offset);
+    for (int r = step.before; r < step.now; ++r)
       terms[next[2 * r]++] = window;
-    for (int r = now; r < before; ++r)
+    for (int r = step.now; r < step.before; ++r)
       terms[next[2 * r + 1]++] = window;
-    before = now;
   }
 }
 

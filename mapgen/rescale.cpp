@@ -1,5 +1,7 @@
 #include "mapgen/rescale.h"
 
+#include <cstring>
+
 #include "common/console.h"
 #include "common/file.h"
 
@@ -8,6 +10,7 @@ namespace {
 constexpr float kClassSpan = kHighestClass - kLowestClass;
 
 uint8_t map_bytes[kMapSize];
+uint8_t class_table[kLargestTabledSpan + 1];
 
 }  // namespace
 
@@ -37,10 +40,32 @@ uint8_t height_class(int16_t height, Extremes extremes) {
   return static_cast<uint8_t>(static_cast<int>(v));
 }
 
+void fill_class_table(int span, uint8_t* table) {
+  constexpr int kSteps = kHighestClass - kLowestClass;
+  // 79 * d / span reaches n from d = ceil(n * span / 79) on.
+  int from = 0;
+  for (int n = 0; n < kSteps; ++n) {
+    int to = ((n + 1) * span + kSteps - 1) / kSteps;
+    memset(table + from, kLowestClass + n, static_cast<size_t>(to - from));
+    from = to;
+  }
+  table[span] = kHighestClass;
+}
+
 void rescale_heights(const HeightGrid& grid, Extremes extremes, uint8_t map[kMapSize]) {
-  for (int r = 0; r < kGridRows; ++r) {
-    for (int c = 0; c < kGridColumns; ++c)
-      map[r * kGridColumns + c] = height_class(grid[r][c], extremes);
+  const int16_t* cells = &grid[0][0];
+  int span = extremes.max - extremes.min;
+  if (span < 1 || span > kLargestTabledSpan) {
+    for (int i = 0; i < kMapSize; ++i)
+      map[i] = height_class(cells[i], extremes);
+    return;
+  }
+  fill_class_table(span, class_table);
+  for (int i = 0; i < kMapSize; ++i) {
+    // A cell below min wraps to a large difference and, like one above max,
+    // takes the long way.
+    unsigned d = static_cast<unsigned>(cells[i] - extremes.min);
+    map[i] = d <= static_cast<unsigned>(span) ? class_table[d] : height_class(cells[i], extremes);
   }
 }
 

@@ -31,7 +31,16 @@ Extremes add_base_level(HeightGrid& grid, int16_t base_level);
 // The height class of a final height between the extremes.
 uint8_t height_class(int16_t height, Extremes extremes);
 
-// Fills map with the height class of every cell.
+// The height class of every difference d = height - min from 0 to span =
+// max - min, by the whole-number rule 79 * d / span + 1 (truncated), into
+// table[0..span]. For every span of 1..kLargestTabledSpan and every d it
+// gives height_class's class: height_class is monotone in d, and the two
+// agree on both sides of every step (the tests check every span).
+constexpr int kLargestTabledSpan = 32767;
+void fill_class_table(int span, uint8_t* table);
+
+// Fills map with the height class of every cell, from the class table when
+// the span fits it.
 void rescale_heights(const HeightGrid& grid, Extremes extremes, uint8_t map[kMapSize]);
 
 // The whole stage over the settled grid, with its console lines: returns

@@ -105,6 +105,58 @@ TEST_F(RescaleTest, FlatPlanetIsAllLowestClass) {
     ASSERT_EQ(byte, kLowestClass);
 }
 
+// The class table against height_class over its whole domain: every span
+// 1..32767, every difference 0..span. height_class is monotone in the
+// difference (each step of its arithmetic rounds monotonically), so it
+// agrees with the table everywhere when the table is monotone, starts and
+// ends where height_class does, and agrees with it on both sides of every
+// step the table takes.
+TEST(ClassTable, GivesHeightClassForEverySpanAndDifference) {
+  static uint8_t table[kLargestTabledSpan + 1];
+  for (int span = 1; span <= kLargestTabledSpan; ++span) {
+    fill_class_table(span, table);
+    Extremes extremes;
+    extremes.min = 0;
+    extremes.max = static_cast<int16_t>(span);
+    auto direct = [&](int d) { return height_class(static_cast<int16_t>(d), extremes); };
+    ASSERT_EQ(table[0], direct(0)) << "span " << span;
+    ASSERT_EQ(table[span], direct(span)) << "span " << span;
+    for (int d = 1; d <= span; ++d) {
+      if (table[d] == table[d - 1])
+        continue;
+      // A step up: the table is monotone.
+      ASSERT_GT(table[d], table[d - 1]) << "span " << span << " d " << d;
+      ASSERT_EQ(table[d], direct(d)) << "span " << span << " d " << d;
+      ASSERT_EQ(table[d - 1], direct(d - 1)) << "span " << span << " d " << d;
+    }
+  }
+}
+
+// Spans the table does not hold, and cells outside the extremes, take the
+// class of height_class.
+TEST_F(RescaleTest, RescalingOutsideTheTableTakesHeightClass) {
+  struct Case {
+    int16_t min, max;
+  };
+  const Case kCases[] = {{-20000, 20000}, {-1, 32767}, {0, 0}, {-5, 30}};
+  for (const Case& c : kCases) {
+    for (int r = 0; r < kGridRows; ++r) {
+      for (int col = 0; col < kGridColumns; ++col)
+        grid_[r][col] = static_cast<int16_t>(c.min + (r * 7919 + col * 104729) % 65536);
+    }
+    Extremes extremes;
+    extremes.min = c.min;
+    extremes.max = c.max;
+    rescale_heights(grid_, extremes, map_);
+    for (int r = 0; r < kGridRows; ++r) {
+      for (int col = 0; col < kGridColumns; ++col) {
+        ASSERT_EQ(map_[r * kGridColumns + col], height_class(grid_[r][col], extremes))
+            << c.min << ".." << c.max << " at " << r << "," << col;
+      }
+    }
+  }
+}
+
 TEST_F(RescaleTest, MapFileLayout) {
   ScratchFolder folder;
   std::string name = folder.path(kMapFileName);

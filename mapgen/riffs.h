@@ -17,3 +17,9 @@ extern uint8_t riff_table[kProfileCount][kRiffLength];
 // Fills the whole table. Draws no random numbers: the table is the same in
 // every run.
 void compose_riffs();
+
+// Entry (i, j) worked out from the sphere, with the angles formed at extended
+// precision and kept in single precision, tan and cos taken in double, the
+// product rounded to double and its inverse tangent to single precision.
+// compose_riffs fills in these values, written out once.
+int riff_entry(int i, int j);

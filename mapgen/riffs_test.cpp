@@ -96,6 +96,13 @@ TEST_F(RiffsTest, SameAsFullPrecisionDoubleGeometry) {
   }
 }
 
+TEST_F(RiffsTest, EveryEntryIsTheSpheresEntry) {
+  for (int i = 0; i < kProfileCount; ++i) {
+    for (int j = 0; j < kRiffLength; ++j)
+      ASSERT_EQ(riff_table[i][j], riff_entry(i, j)) << i << "," << j;
+  }
+}
+
 TEST_F(RiffsTest, ComposingAgainGivesTheSameTable) {
   uint8_t first[kProfileCount][kRiffLength];
   memcpy(first, riff_table, sizeof first);
