@@ -161,8 +161,9 @@ TEST(ReadScreenTest, ReadsWhatThePixelsHold) {
     read_screen(memory, r.x, r.y, r.width, r.height, fast.data());
     read_screen_by_pixel(memory, r.x, r.y, r.width, r.height, plain.data());
     ASSERT_EQ(fast, plain) << r.x << "," << r.y << " " << r.width << " x " << r.height;
-    if (r.width > 0 && r.height > 0)
+    if (r.width > 0 && r.height > 0) {
       EXPECT_EQ(plain[0], memory.planes[r.x % 4][r.y * kPlaneRowBytes + r.x / 4]);
+    }
   }
 }
 

@@ -13,15 +13,19 @@ namespace {
 constexpr int kPlaneColumnsPerRow = kPlaneRowBytes * kGushPlanes;
 
 // Where the next byte of the gush goes, and what the code emitted so far
-// leaves pending at run time.
+// leaves pending at run time. The space test after every pixel stops the
+// compiler long before the next byte could pass the end of the 16-bit
+// buffer: a pixel adds at most 10 bytes.
 struct Emitter {
   uint8_t* buffer;
-  uint16_t offset;
+  uint8_t* next;
   uint16_t skip;  // destination bytes to step over before the next pixel
   bool held;      // AL holds a pixel whose store has not been emitted
 };
 
-void emit_byte(Emitter* e, uint8_t value) { e->buffer[e->offset++] = value; }
+uint16_t emitted(const Emitter& e) { return static_cast<uint16_t>(e.next - e.buffer); }
+
+void emit_byte(Emitter* e, uint8_t value) { *e->next++ = value; }
 
 void emit_word(Emitter* e, uint16_t value) {
   emit_byte(e, static_cast<uint8_t>(value & 0xFF));
@@ -37,7 +41,7 @@ void store_held_pixel(Emitter* e) {
 
 void emit_skip(Emitter* e) {
   store_held_pixel(e);
-  e->offset = static_cast<uint16_t>(e->offset + encode_di_step(e->skip, e->buffer + e->offset));
+  e->next += encode_di_step(e->skip, e->next);
   e->skip = 0;
 }
 
@@ -58,26 +62,35 @@ void emit_pixel(Emitter* e, uint8_t longitude, uint8_t latitude) {
   }
 }
 
-// Compiles plane code `plane` from e->offset on. Returns false as soon as
-// the write offset passes the space limit after a pixel.
-bool compile_plane(int radius, const PixelTable& table, int plane, Emitter* e) {
+// Compiles plane code `plane` from e->next on. Returns false as soon as
+// the write offset passes the space limit after a pixel. Works on a copy of
+// the emitter, which the compiler keeps in registers.
+bool compile_plane(int radius, const PixelTable& table, int plane, Emitter* emitter) {
+  Emitter e = *emitter;
   int box = 2 * radius;
   uint16_t row_end_skip = static_cast<uint16_t>((kPlaneColumnsPerRow - box) / kGushPlanes);
-  e->skip = 0;
-  e->held = false;
+  e.skip = 0;
+  e.held = false;
   for (int r = 0; r < box; ++r) {
+    const uint8_t* row = table.bytes + r * kPixelTableRowBytes;
     for (int k = plane; k < box; k += kGushPlanes) {
-      if (on_planet(table, r, k))
-        emit_pixel(e, longitude_byte(table, r, k), latitude_byte(table, r, k));
-      else
-        ++e->skip;
-      if (e->offset > kSpaceLimit)
+      uint8_t longitude = row[2 * k];
+      uint8_t latitude = row[2 * k + 1];
+      if (longitude == kOffPlanet && latitude == kOffPlanet) {
+        ++e.skip;
+      } else {
+        emit_pixel(&e, longitude, latitude);
+      }
+      if (emitted(e) > kSpaceLimit) {
+        *emitter = e;
         return false;
+      }
     }
-    e->skip = static_cast<uint16_t>(e->skip + row_end_skip);
+    e.skip = static_cast<uint16_t>(e.skip + row_end_skip);
   }
-  store_held_pixel(e);
-  emit_byte(e, kOpRetf);
+  store_held_pixel(&e);
+  emit_byte(&e, kOpRetf);
+  *emitter = e;
   return true;
 }
 
@@ -108,16 +121,16 @@ GushStatus generate_gush(int radius, const PixelTable& table, uint8_t* buffer, u
   for (int plane = 0; plane < kGushPlanes; ++plane)
     buffer[entry_offset(plane)] = kOpJumpNear;
 
-  Emitter e = {buffer, kGushHeaderSize, 0, false};
+  Emitter e = {buffer, buffer + kGushHeaderSize, 0, false};
   for (int plane = 0; plane < kGushPlanes; ++plane) {
-    uint16_t plane_start = e.offset;
+    uint16_t plane_start = emitted(e);
     if (!compile_plane(radius, table, plane, &e)) {
-      *length = e.offset;
+      *length = emitted(e);
       return GushStatus::kOutOfSpace;
     }
     patch_entry(buffer, plane, plane_start);
   }
-  *length = e.offset;
+  *length = emitted(e);
   return GushStatus::kDone;
 }
 

@@ -25,6 +25,13 @@ inline bool on_planet(const PixelTable& table, int r, int k) {
   return !(longitude_byte(table, r, k) == kOffPlanet && latitude_byte(table, r, k) == kOffPlanet);
 }
 
+// The cosines of the boundaries between the 128 cells of a half turn,
+// cos(n * pi / 128) for n = 0..128 with the tools' pi, from 1 down to -1:
+// cell n holds the cosines in (kCellBoundCosines[n + 1],
+// kCellBoundCosines[n]]. Written out; the tests hold every one to the
+// extended-precision cosine rounded to double.
+extern const double kCellBoundCosines[129];
+
 // Fills the box of table for the view, printing "Calculating %d lines\n" and
 // one progress line per picture line through the console.
 // Requires: radius is 4..64 and a multiple of 4; phi and theta in -359..359.

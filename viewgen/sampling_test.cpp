@@ -249,3 +249,14 @@ TEST_F(SamplingTest, MatchesTheStepsTakenOneByOne) {
 }
 
 }  // namespace
+
+// The written-out boundary cosines are the extended-precision cosines of the
+// boundaries, rounded to double, and fall strictly, as the cell search needs.
+TEST(CellBoundsTest, AreTheExtendedPrecisionCosines) {
+  for (int n = 0; n <= 128; ++n) {
+    ASSERT_EQ(kCellBoundCosines[n], static_cast<double>(std::cos(n * kPi / 128))) << n;
+    if (n > 0) {
+      ASSERT_LT(kCellBoundCosines[n], kCellBoundCosines[n - 1]) << n;
+    }
+  }
+}
