@@ -11,6 +11,7 @@ namespace {
 // An 80-byte plane row holds R/2 bytes of the box; a row end steps over the
 // rest. The screen is 4 * 80 pixels wide.
 constexpr int kPlaneColumnsPerRow = kPlaneRowBytes * kGushPlanes;
+constexpr uint16_t kOffPlanetEntry = kOffPlanet << 8 | kOffPlanet;
 
 // Where the next byte of the gush goes, and what the code emitted so far
 // leaves pending at run time. The space test after every pixel stops the
@@ -67,6 +68,7 @@ void emit_pixel(Emitter* e, uint8_t longitude, uint8_t latitude) {
 // the emitter, which the compiler keeps in registers.
 bool compile_plane(int radius, const PixelTable& table, int plane, Emitter* emitter) {
   Emitter e = *emitter;
+  const uint8_t* space_limit = e.buffer + kSpaceLimit;
   int box = 2 * radius;
   uint16_t row_end_skip = static_cast<uint16_t>((kPlaneColumnsPerRow - box) / kGushPlanes);
   e.skip = 0;
@@ -74,14 +76,15 @@ bool compile_plane(int radius, const PixelTable& table, int plane, Emitter* emit
   for (int r = 0; r < box; ++r) {
     const uint8_t* row = table.bytes + r * kPixelTableRowBytes;
     for (int k = plane; k < box; k += kGushPlanes) {
-      uint8_t longitude = row[2 * k];
-      uint8_t latitude = row[2 * k + 1];
-      if (longitude == kOffPlanet && latitude == kOffPlanet) {
+      // Both bytes of an entry at once: the off-planet mark is both 0xFF,
+      // whichever byte order the machine has.
+      uint16_t entry;
+      memcpy(&entry, row + 2 * k, sizeof entry);
+      if (entry == kOffPlanetEntry)
         ++e.skip;
-      } else {
-        emit_pixel(&e, longitude, latitude);
-      }
-      if (emitted(e) > kSpaceLimit) {
+      else
+        emit_pixel(&e, row[2 * k], row[2 * k + 1]);
+      if (e.next > space_limit) {
         *emitter = e;
         return false;
       }

@@ -25,6 +25,7 @@ struct ViewFrame {
   double ct, st;  // the turn
   double cp, sp;  // the tilt
   double model_squared;
+  double model_negated;
 };
 
 // Where the eye's ray through a pixel centre meets the sphere. It depends on
@@ -83,13 +84,10 @@ constexpr double kBoundaryMargin = 1e-9;
 // than kBoundaryMargin from both of its bounds.
 constexpr int kBucketsPerUnit = 512;
 constexpr int kBuckets = 2 * kBucketsPerUnit;
-struct CellBucket {
-  double high;
-  double low;
-  int cell;
-};
 struct CellBuckets {
-  CellBucket bucket[kBuckets + 1];
+  double high[kBuckets + 1];
+  double low[kBuckets + 1];
+  int cell[kBuckets + 1];
 };
 
 CellBuckets make_cell_buckets() {
@@ -99,10 +97,9 @@ CellBuckets make_cell_buckets() {
     double cosine = 1.0 - static_cast<double>(i) / kBucketsPerUnit;
     while (n < kLastHalfTurnCell && cosine <= kCellBoundCosines[n + 1])
       ++n;
-    CellBucket& bucket = buckets.bucket[i];
-    bucket.cell = n;
-    bucket.high = kCellBoundCosines[n] - kBoundaryMargin;
-    bucket.low = kCellBoundCosines[n + 1] + kBoundaryMargin;
+    buckets.cell[i] = n;
+    buckets.high[i] = kCellBoundCosines[n] - kBoundaryMargin;
+    buckets.low[i] = kCellBoundCosines[n + 1] + kBoundaryMargin;
   }
   return buckets;
 }
@@ -112,30 +109,38 @@ CellBuckets make_cell_buckets() {
 // that one n from any start; only a cosine that is no number (0 / 0 at a
 // pole) stops the walk where it starts, and for it the start is *guess, the
 // cell of the last search. *guess is left at the cell the walk finds.
-int walk_to_cell(double cosine, int start, int* guess) {
+struct WalkEnd {
+  int walked_to;  // the n the walk stops at
+  int cell;       // the cell, the long way near a bound
+};
+
+WalkEnd walk_to_cell(double cosine, int start) {
   const double* bound = kCellBoundCosines;
   int n = start;
   while (n > 0 && cosine > bound[n])
     --n;
   while (n < kLastHalfTurnCell && cosine <= bound[n + 1])
     ++n;
-  *guess = n;
   if (cosine > bound[n] - kBoundaryMargin || cosine < bound[n + 1] + kBoundaryMargin)
-    return angle_to_cell(std::acos(cosine));
-  return n;
+    return {n, angle_to_cell(std::acos(cosine))};
+  return {n, n};
 }
 
 // Most cosines lie well inside the first cell of their bucket: that cell is
 // the one the walk would find, and far from its bounds it is the answer.
 inline int cosine_to_cell(double cosine, const CellBuckets& buckets, int* guess) {
-  if (!(cosine >= -1.0 && cosine <= 1.0))
-    return walk_to_cell(cosine, *guess, guess);
-  const CellBucket& bucket = buckets.bucket[static_cast<int>((1.0 - cosine) * kBucketsPerUnit)];
-  if (cosine <= bucket.high && cosine >= bucket.low) {
-    *guess = bucket.cell;
-    return bucket.cell;
+  int start = *guess;
+  if (cosine >= -1.0 && cosine <= 1.0) {
+    int i = static_cast<int>((1.0 - cosine) * kBucketsPerUnit);
+    if (cosine <= buckets.high[i] && cosine >= buckets.low[i]) {
+      *guess = buckets.cell[i];
+      return buckets.cell[i];
+    }
+    start = buckets.cell[i];
   }
-  return walk_to_cell(cosine, bucket.cell, guess);
+  WalkEnd end = walk_to_cell(cosine, start);
+  *guess = end.walked_to;
+  return end.cell;
 }
 
 RayMeeting meet_sphere(const ViewFrame& view, double x, double y) {
@@ -196,16 +201,12 @@ inline void store_cell(const ViewFrame& view, const MeetingTerms& t, const CellB
 
   // Rounding may carry Q or P a hair past its bound; the inverse cosines
   // must not see that.
-  if (q > view.model)
-    q = view.model;
-  if (-view.model > q)
-    q = -view.model;
+  q = q > view.model ? view.model : q;
+  q = view.model_negated > q ? view.model_negated : q;
   double circle = std::sqrt(view.model_squared - q * q);
   int latitude_cell = cosine_to_cell(q / view.model, buckets, &guess->latitude);
-  if (p > circle)
-    p = circle;
-  if (-circle > p)
-    p = -circle;
+  p = p > circle ? circle : p;
+  p = -circle > p ? -circle : p;
   int longitude_cell = cosine_to_cell(-p / circle, buckets, &guess->longitude);
   if (v < 0)
     longitude_cell = kLastLongitudeByte - longitude_cell;
@@ -218,6 +219,8 @@ inline void store_cell(const ViewFrame& view, const MeetingTerms& t, const CellB
 template <bool kWest, bool kSouth>
 void sample_run(const ViewFrame& view, const MeetingTerms* quadrant_row, int first, int last,
                 int radius, const CellBuckets& buckets, CellGuess* guess, uint8_t* row) {
+  // A copy the compiler can keep in registers.
+  CellGuess last_cells = *guess;
   for (int k = first; k < last; ++k) {
     int j = kWest ? radius - 1 - k : k - radius;
     const MeetingTerms& terms = quadrant_row[j];
@@ -227,8 +230,9 @@ void sample_run(const ViewFrame& view, const MeetingTerms* quadrant_row, int fir
       entry[1] = kOffPlanet;
       continue;
     }
-    store_cell<kWest, kSouth>(view, terms, buckets, guess, entry);
+    store_cell<kWest, kSouth>(view, terms, buckets, &last_cells, entry);
   }
+  *guess = last_cells;
 }
 
 }  // namespace
@@ -282,6 +286,7 @@ void sample_sphere(int radius, int phi, int theta, PixelTable* table) {
   view.sp = std::sin(tilt);
 
   view.model_squared = view.model * view.model;
+  view.model_negated = -view.model;
 
   for (int i = 0; i < radius; ++i)
     for (int j = 0; j < radius; ++j)
