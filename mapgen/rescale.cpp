@@ -61,6 +61,19 @@ void rescale_heights(const HeightGrid& grid, Extremes extremes, uint8_t map[kMap
     return;
   }
   fill_class_table(span, class_table);
+  // The grid's own extremes, found many cells at a time, tell whether every
+  // cell lies between the given ones, as it does when they are the grid's.
+  int16_t lowest = cells[0];
+  int16_t highest = cells[0];
+  for (int i = 0; i < kMapSize; ++i) {
+    lowest = cells[i] < lowest ? cells[i] : lowest;
+    highest = cells[i] > highest ? cells[i] : highest;
+  }
+  if (lowest >= extremes.min && highest <= extremes.max) {
+    for (int i = 0; i < kMapSize; ++i)
+      map[i] = class_table[cells[i] - extremes.min];
+    return;
+  }
   for (int i = 0; i < kMapSize; ++i) {
     // A cell below min wraps to a large difference and, like one above max,
     // takes the long way.

@@ -1,5 +1,6 @@
 #include "viewgen/sampling.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "common/console.h"
@@ -128,9 +129,13 @@ WalkEnd walk_to_cell(double cosine, int start) {
 
 // Most cosines lie well inside the first cell of their bucket: that cell is
 // the one the walk would find, and far from its bounds it is the answer.
+// A cosine is a number in [-1, 1] or no number at all: store_cell clamps
+// each numerator to its denominator's magnitude.
 inline int cosine_to_cell(double cosine, const CellBuckets& buckets, int* guess) {
   int start = *guess;
-  if (cosine >= -1.0 && cosine <= 1.0) {
+  bool number = cosine == cosine;
+  assert(!number || (cosine >= -1.0 && cosine <= 1.0));
+  if (number) {
     int i = static_cast<int>((1.0 - cosine) * kBucketsPerUnit);
     if (cosine <= buckets.high[i] && cosine >= buckets.low[i]) {
       *guess = buckets.cell[i];
