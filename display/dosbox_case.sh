@@ -11,12 +11,18 @@
 #   dosbox_case.sh refuse DIR KIND
 #       a missing or malformed file must give its message, errorlevel 1 and
 #       no DUMP.BIN; KIND is no-map, no-gush, short-map, long-map,
-#       short-gush, bad-radius, bad-entry or bad-turn (a command line asking
-#       for turn 256)
+#       low-class and high-class (a map byte 0 or 81), short-gush,
+#       bad-radius, bad-entry, end-entry (entry 3 landing on the end of the
+#       file), bad-turn (a command line asking for turn 256) or bad-switch
+#   dosbox_case.sh help DIR
+#       "PLANET /?" must list the keys and end with errorlevel 0
+#   dosbox_case.sh keys DIR "WORDS"
+#       KEYS.COM types WORDS (see keys.asm), then the animation must end by
+#       itself with errorlevel 0, having taken every key
 #
-# The programs come from the environment: DOSBOX, PLANET_COM and, for frame,
-# MAPGEN, VIEWGEN and EXPECTED_DUMP. DOSBOX_TIMEOUT (seconds, default 60)
-# bounds a DOSBox that never returns.
+# The programs come from the environment: DOSBOX, PLANET_COM, KEYS_COM and,
+# for frame, MAPGEN, VIEWGEN and EXPECTED_DUMP. DOSBOX_TIMEOUT (seconds,
+# default 60) bounds a DOSBox that never returns.
 set -u
 
 fail() {
@@ -30,6 +36,7 @@ shift 2
 rm -rf "$dir" && mkdir -p "$dir/c" || fail "cannot make $dir"
 drive="$dir/c"
 cp "$PLANET_COM" "$drive/PLANET.COM" || fail "cannot copy $PLANET_COM"
+cp "$KEYS_COM" "$drive/KEYS.COM" || fail "cannot copy $KEYS_COM"
 
 cat > "$dir/dosbox.conf" <<'CONF'
 [sdl]
@@ -67,9 +74,10 @@ serial4=disabled
 keyboardlayout=none
 CONF
 
-# The map and gush of four empty plane codes: each entry jumps to its own RETF.
+# A map all of class 1 and a gush of four empty plane codes: each entry jumps
+# to its own RETF.
 write_blank_files() {
-  head -c 32768 /dev/zero > "$drive/TALU.DAT"
+  head -c 32768 /dev/zero | tr '\0' '\1' > "$drive/TALU.DAT"
   printf '\004\351\011\000\351\007\000\351\005\000\351\003\000\313\313\313\313' > "$drive/GUSH.DAT"
 }
 
@@ -81,13 +89,21 @@ poke() {
 # Runs "PLANET args" with its standard output in OUT.TXT and leaves the word
 # PASSED or FAILED, by its errorlevel, in PASSED.TXT or FAILED.TXT. The
 # shell creates the file of a redirection even when the IF is false, so each
-# word needs a file of its own.
+# word needs a file of its own. DOS commands in the arrays before and after
+# run before and after it.
+before=()
+after=()
 run_planet() {
+  local commands=()
+  local command
+  for command in "${before[@]}" "PLANET $* > OUT.TXT" \
+      "if not errorlevel 1 echo PASSED> PASSED.TXT" \
+      "if errorlevel 1 echo FAILED> FAILED.TXT" "${after[@]}" exit; do
+    commands+=(-c "$command")
+  done
   HOME="$dir" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     timeout "${DOSBOX_TIMEOUT:-60}" "$DOSBOX" -conf "$dir/dosbox.conf" -noconsole \
-    -c "mount c \"$drive\"" -c "c:" -c "PLANET $* > OUT.TXT" \
-    -c "if not errorlevel 1 echo PASSED> PASSED.TXT" \
-    -c "if errorlevel 1 echo FAILED> FAILED.TXT" -c exit > "$dir/dosbox.log" 2>&1
+    -c "mount c \"$drive\"" -c "c:" "${commands[@]}" > "$dir/dosbox.log" 2>&1
   local status=$?
   [ $status -eq 124 ] && fail "DOSBox did not finish within ${DOSBOX_TIMEOUT:-60} s"
   [ $status -eq 0 ] || fail "DOSBox ended with status $status (see $dir/dosbox.log)"
@@ -137,10 +153,14 @@ case $mode in
       no-gush)    rm "$drive/GUSH.DAT"; message="ERROR: Cannot open GUSH.DAT" ;;
       short-map)  truncate -s 32767 "$drive/TALU.DAT"; message="ERROR: TALU.DAT is not 32768 bytes long" ;;
       long-map)   truncate -s 32769 "$drive/TALU.DAT"; message="ERROR: TALU.DAT is not 32768 bytes long" ;;
+      low-class)  poke "$drive/TALU.DAT" 32767 000; message="ERROR: TALU.DAT holds a byte that is no height class" ;;
+      high-class) poke "$drive/TALU.DAT" 0 121; message="ERROR: TALU.DAT holds a byte that is no height class" ;;
       short-gush) truncate -s 16 "$drive/GUSH.DAT"; message="ERROR: GUSH.DAT is too short" ;;
       bad-radius) poke "$drive/GUSH.DAT" 0 006; message="ERROR: GUSH.DAT has a bad radius" ;;
       bad-entry)  poke "$drive/GUSH.DAT" 11 177; message="ERROR: GUSH.DAT has a bad entry table" ;;
+      end-entry)  poke "$drive/GUSH.DAT" 11 004; message="ERROR: GUSH.DAT has a bad entry table" ;;
       bad-turn)   arguments="/DUMP 256"; message="Usage: PLANET [/DUMP n]" ;;
+      bad-switch) arguments="/?X"; message="Usage: PLANET [/DUMP n]" ;;
       *)          fail "unknown kind $1" ;;
     esac
     run_planet $arguments
@@ -148,6 +168,28 @@ case $mode in
     [ -f "$drive/DUMP.BIN" ] && fail "PLANET wrote DUMP.BIN"
     grep -qF "$message" "$drive/OUT.TXT" ||
       fail "PLANET said '$(tr -d '\r' < "$drive/OUT.TXT")', not '$message'"
+    ;;
+  help)
+    write_blank_files
+    run_planet "/?"
+    [ "$(result)" = PASSED ] || fail "PLANET /? ended with errorlevel 1"
+    [ -f "$drive/DUMP.BIN" ] && fail "PLANET wrote DUMP.BIN"
+    for line in "Usage: PLANET [/DUMP n]" "Space    pause, and go on" "Left     spin westward" \
+        "Right    spin eastward" "+ and -  more or fewer columns a frame (1 to 8" \
+        "Esc, Q   quit" "any other key is ignored"; do
+      grep -qF "$line" "$drive/OUT.TXT" || fail "PLANET /? does not say '$line'"
+    done
+    ;;
+  keys)
+    [ $# -eq 1 ] || fail "keys needs WORDS"
+    write_blank_files
+    # KEYS without words sets errorlevel 1 while a key is left in the buffer.
+    before=("KEYS $1" "if errorlevel 1 echo TYPING> TYPING.TXT")
+    after=(KEYS "if errorlevel 1 echo LEFT> LEFT.TXT")
+    run_planet
+    [ -s "$drive/TYPING.TXT" ] && fail "KEYS could not type '$1'"
+    [ "$(result)" = PASSED ] || fail "PLANET ended with errorlevel 1: $(tr -d '\r' < "$drive/OUT.TXT")"
+    [ -s "$drive/LEFT.TXT" ] && fail "PLANET ended before it took every key of '$1'"
     ;;
   *)
     fail "unknown mode $mode"

@@ -1,15 +1,32 @@
 ; PLANET.COM: shows the planet of TALU.DAT turning in the view compiled into
-; GUSH.DAT, on VGA in unchained 320 x 200 mode with two pages flipped at the
-; vertical retrace. Any key ends it.
+; GUSH.DAT, on VGA in unchained 320 x 200 mode, triple buffered: each frame is
+; drawn into a page that is neither shown nor waiting to be shown, then handed
+; to the CRT controller at once, which shows it from the next retrace on.
 ;
-;   PLANET            the animation
+;   PLANET            the animation; Space pauses and goes on, Left turns the
+;                     spin westward (the default), Right eastward, + and -
+;                     change the columns turned per frame (1..8), Escape or Q
+;                     quits; other keys are ignored
 ;   PLANET /DUMP n    draws one frame with turn n (0..255) and writes the four
 ;                     planes of that page to DUMP.BIN (plane 0's 16000 bytes,
 ;                     then planes 1, 2 and 3), for testing
+;   PLANET /?         shows the usage and the keys
 ;
 ; Both files are read from the current directory. A missing, short or
-; malformed file, too little memory or a bad command line prints one line and
-; ends with errorlevel 1, the screen left in text mode.
+; malformed file (a map byte outside 1..80 included), too little memory or a
+; bad command line prints one line and ends with errorlevel 1, the screen
+; left in text mode.
+;
+; Pages: the four 16 KB quarters of each plane; the animation uses the first
+; three. Their start addresses differ only in the high byte, so one OUT sets
+; a page and the CRT controller never latches half an address. A page handed
+; over is shown from the start of the next vertical retrace; without an
+; interrupt nothing tells when that was, so the display keeps time with the
+; timer (channel 0, set to count down by one from 65536 at the usual 18.2 Hz)
+; and counts a waiting page as shown once a whole refresh period, with a
+; margin, has passed since it was handed over, or once it has seen a retrace
+; begin since then. Only a machine that draws a frame in less than a refresh
+; ever waits, and then for the retrace: one new frame per refresh.
 ;
 ; Memory: the map gets a 64 KB segment of its own, laid out as the gush reads
 ; it, 128 rows of 512 bytes, each row's 256 bytes followed by the same 256
@@ -36,7 +53,15 @@ DOS_EXIT_FAILED         equ 4C01h
 BIOS_VIDEO              equ 10h
 BIOS_KEYBOARD           equ 16h
 KEY_READ                equ 00h
-KEY_PEEK                equ 01h
+BIOS_DATA_SEGMENT       equ 40h
+KEY_BUFFER_HEAD         equ 1Ah         ; in the BIOS data segment; head = tail: no key
+KEY_BUFFER_TAIL         equ 1Ch
+KEY_ESCAPE              equ 1Bh
+KEY_SPACE               equ ' '
+SCAN_LEFT               equ 4Bh
+SCAN_RIGHT              equ 4Dh
+MIN_STEP                equ 1
+MAX_STEP                equ 8
 MODE_TEXT               equ 0003h
 MODE_320X200            equ 0013h
 
@@ -54,6 +79,7 @@ MAP_ROWS                equ 128
 MAP_COLUMNS             equ 256
 MAP_FILE_OFFSET         equ 8000h       ; read into the upper half, laid out downward
 MAP_TURNS               equ 256
+HIGHEST_CLASS           equ 80          ; a map byte is a height class 1..80
 
 GUSH_LOAD_OFFSET        equ 16
 GUSH_READ_LIMIT         equ 10000h - GUSH_LOAD_OFFSET   ; a read this long means too large
@@ -74,6 +100,9 @@ PIXELS_PER_BYTE_COLUMN  equ 4           ; one byte of a plane per four screen co
 PAGE_BYTES              equ PLANE_ROW_BYTES * 200     ; 16000 a plane
 PAGE_0                  equ 0
 PAGE_1                  equ 4000h
+PAGE_HIGH_STEP          equ 40h         ; pages 0, 1, 2 start at 0000h, 4000h, 8000h
+PAGE_HIGH_ALL_THREE     equ 00h ^ 40h ^ 80h     ; the third page of two is this xor both
+NO_PAGE                 equ 0FFh
 DUMP_BYTES              equ GUSH_PLANES * PAGE_BYTES  ; 64000
 
 SEQ_INDEX               equ 3C4h
@@ -95,6 +124,15 @@ DAC_DATA                equ 3C9h
 INPUT_STATUS            equ 3DAh
 IN_VERTICAL_RETRACE     equ 08h
 
+PIT_COUNTER_0           equ 40h
+PIT_CONTROL             equ 43h
+PIT_0_RATE_GENERATOR    equ 34h         ; counter 0, low then high byte, mode 2
+PIT_0_SQUARE_WAVE       equ 36h         ; counter 0, low then high byte, mode 3 (the BIOS's)
+PIT_0_LATCH             equ 00h
+; A 70.086 Hz refresh lasts 17025 timer ticks of 1.193182 MHz; the margin
+; covers a slightly slower refresh and the latch within the retrace.
+REFRESH_TICKS           equ 18100
+
 start:
         cld
         mov     sp, stack_top
@@ -108,18 +146,22 @@ start:
         cmp     byte [dump_mode], 0
         jne     dump_frame
 
+        call    start_clock
 animate:
-        mov     bx, [hidden_page]
+        xor     bl, bl
+        mov     bh, [draw_page]
         call    draw_frame
-        mov     bx, [hidden_page]
-        call    show_page
-        xor     word [hidden_page], PAGE_0 ^ PAGE_1
-        inc     byte [turn]             ; 0..255, wrapping
-        mov     ah, KEY_PEEK
-        int     BIOS_KEYBOARD
-        jz      animate
-        mov     ah, KEY_READ
-        int     BIOS_KEYBOARD
+        call    hand_over
+        call    take_keys
+        mov     al, [step]
+        cmp     byte [westward], 0
+        jne     .turn
+        neg     al
+.turn:
+        add     [turn], al              ; 0..255, wrapping
+        jmp     animate
+
+quit:
         call    leave_graphics_mode
         mov     ax, DOS_EXIT_OK
         int     DOS
@@ -194,6 +236,13 @@ fail:
         mov     ax, DOS_EXIT_FAILED
         int     DOS
 
+show_help:
+        mov     dx, msg_help
+        mov     ah, DOS_PRINT
+        int     DOS
+        mov     ax, DOS_EXIT_OK
+        int     DOS
+
 ; A .COM program owns all free memory: shrink to the image and its stack,
 ; then take one 64 KB block for the map and one for the gush.
 claim_memory:
@@ -214,8 +263,9 @@ claim_memory:
         mov     [gush_segment], ax
         ret
 
-; Sets dump_mode and turn from the command tail: empty, or /DUMP n with
-; n decimal 0..255, blanks around the parts; letters in either case.
+; Sets dump_mode and turn from the command tail: empty, /? (shows the help
+; and ends), or /DUMP n with n decimal 0..255, blanks around the parts;
+; letters in either case.
 parse_command_tail:
         mov     bl, [PSP_TAIL_LENGTH]
         cmp     bl, TAIL_MAX_LENGTH
@@ -231,6 +281,14 @@ parse_command_tail:
         cmp     al, '/'
         jne     .usage
         inc     si
+        cmp     byte [si], '?'
+        jne     .dump
+        inc     si
+        call    skip_blanks
+        cmp     al, CR
+        je      show_help
+        jmp     .usage
+.dump:
         mov     di, dump_word
 .letter:
         mov     ah, [di]
@@ -322,6 +380,14 @@ load_map:
         mov     ds, ax
         mov     es, ax
         mov     si, MAP_FILE_OFFSET
+        mov     cx, MAP_FILE_BYTES
+.class:
+        lodsb
+        dec     al                      ; classes 1..80 become 0..79
+        cmp     al, HIGHEST_CLASS - 1
+        ja      .bad_class
+        loop    .class
+        mov     si, MAP_FILE_OFFSET
         xor     di, di
         mov     dx, MAP_ROWS
 .row:
@@ -335,6 +401,11 @@ load_map:
         pop     es
         pop     ds
         ret
+.bad_class:
+        pop     es
+        pop     ds
+        mov     dx, msg_talu_class
+        jmp     fail
 
 ; With the file of handle BX read as far as it should go, fails with the
 ; message at DX unless nothing is left.
@@ -445,11 +516,54 @@ enter_unchained_mode:
         ret
 
 leave_graphics_mode:
+        cmp     byte [clock_started], 0
+        je      .clock_done
+        mov     al, PIT_0_SQUARE_WAVE
+        out     PIT_CONTROL, al
+        xor     al, al
+        out     PIT_COUNTER_0, al
+        out     PIT_COUNTER_0, al
+        mov     byte [clock_started], 0
+.clock_done:
         cmp     byte [graphics_mode], 0
         je      .done
         mov     ax, MODE_TEXT
         int     BIOS_VIDEO
         mov     byte [graphics_mode], 0
+.done:
+        ret
+
+; Counter 0 to count down by one per tick, from 65536, at the rate the BIOS
+; keeps (so its clock keeps going); the square wave it had counts by two.
+start_clock:
+        cli
+        mov     al, PIT_0_RATE_GENERATOR
+        out     PIT_CONTROL, al
+        xor     al, al
+        out     PIT_COUNTER_0, al
+        out     PIT_COUNTER_0, al
+        sti
+        mov     byte [clock_started], 1
+        call    note_time
+        ret
+
+; Adds the timer ticks since the last call to since_handed, which stops at
+; 0FFFFh. Called after each plane, so no two calls are a whole counter
+; period (55 ms) apart on any machine the gush is made for; a longer gap
+; would only make the waiting page look younger, never older.
+note_time:
+        mov     al, PIT_0_LATCH
+        out     PIT_CONTROL, al
+        in      al, PIT_COUNTER_0
+        mov     ah, al
+        in      al, PIT_COUNTER_0
+        xchg    al, ah
+        mov     cx, [cs:last_count]
+        mov     [cs:last_count], ax
+        sub     cx, ax                  ; the counter goes down
+        add     [cs:since_handed], cx
+        jnc     .done
+        mov     word [cs:since_handed], 0FFFFh
 .done:
         ret
 
@@ -483,7 +597,9 @@ clear_screen:
 
 ; Draws the planet with the current turn on the page at offset BX: entry i
 ; into plane i, each from DI0 = BX + box offset, with DS:SI the map turned
-; by SI = turn, ES = video memory, the direction flag clear.
+; by SI = turn, ES = video memory, the direction flag clear. The plane loop,
+; from .plane to the JB, is the display's own work that planetview's cycle
+; account counts: change the two together.
 draw_frame:
         push    ds
         push    es
@@ -497,15 +613,18 @@ draw_frame:
         mov     ax, [map_segment]
         mov     ds, ax
         mov     dx, SEQ_INDEX
-        mov     bl, 1                   ; map mask of plane 0
-.plane:
         mov     al, SEQ_MAP_MASK
-        mov     ah, bl
-        out     dx, ax
-        mov     di, bp
+        out     dx, al
+        inc     dx                      ; the sequencer's data port
+        mov     bl, 1                   ; map mask of plane 0
         cld
+.plane:
+        mov     al, bl
+        out     dx, al
+        mov     di, bp
         call    far [cs:gush_entry]
         add     word [cs:gush_entry], GUSH_ENTRY_SIZE
+        call    note_time
         shl     bl, 1
         cmp     bl, 1 << GUSH_PLANES
         jb      .plane
@@ -514,26 +633,109 @@ draw_frame:
         pop     ds
         ret
 
-; Shows the page at offset BX: the start address is set outside the retrace
-; and latched at the next one, after which the other page is hidden.
-show_page:
-        mov     dx, INPUT_STATUS
-.wait_display:
-        in      al, dx
-        test    al, IN_VERTICAL_RETRACE
-        jnz     .wait_display
+; Hands the page just drawn (draw_page) to the CRT controller. The page
+; waiting before it must be on the screen first, or the third page would
+; not be free: it is, once a whole refresh has passed since it was handed
+; over, else after the next retrace begins. Then sets draw_page to the
+; page that is neither shown nor waiting.
+hand_over:
+        mov     al, [waiting_page]
+        cmp     al, NO_PAGE
+        je      .hand
+        call    note_time
+        cmp     word [since_handed], REFRESH_TICKS
+        jae     .shown
+        call    wait_retrace_start
+.shown:
+        mov     al, [waiting_page]
+        mov     [shown_page], al
+.hand:
         mov     dx, CRTC_INDEX
         mov     al, CRTC_START_HIGH
-        mov     ah, bh
+        mov     ah, [draw_page]
         out     dx, ax
-        mov     al, CRTC_START_LOW
-        mov     ah, bl
-        out     dx, ax
+        mov     [waiting_page], ah
+        call    note_time
+        mov     word [since_handed], 0
+        mov     al, PAGE_HIGH_ALL_THREE
+        xor     al, [shown_page]
+        xor     al, [waiting_page]
+        mov     [draw_page], al
+        ret
+
+; Returns once the vertical retrace has begun after the call.
+wait_retrace_start:
         mov     dx, INPUT_STATUS
-.wait_retrace:
+.in_retrace:
         in      al, dx
         test    al, IN_VERTICAL_RETRACE
-        jz      .wait_retrace
+        jnz     .in_retrace
+.before_retrace:
+        in      al, dx
+        test    al, IN_VERTICAL_RETRACE
+        jz      .before_retrace
+        ret
+
+; Takes every key waiting in the BIOS buffer; while paused, waits for keys
+; until Space goes on. Escape and Q quit at once.
+take_keys:
+        push    ds
+        mov     ax, BIOS_DATA_SEGMENT
+        mov     ds, ax
+        mov     ax, [KEY_BUFFER_HEAD]
+        cmp     ax, [KEY_BUFFER_TAIL]
+        pop     ds
+        jne     .read
+        cmp     byte [paused], 0
+        jne     .read
+        ret
+.read:
+        mov     ah, KEY_READ
+        int     BIOS_KEYBOARD
+        call    take_key
+        jmp     take_keys
+
+; Acts on the key of AX (AH scan code, AL character).
+take_key:
+        cmp     al, KEY_ESCAPE
+        je      quit
+        mov     cl, al
+        or      cl, 20h                 ; q or Q
+        cmp     cl, 'q'
+        je      quit
+        cmp     al, KEY_SPACE
+        je      .pause
+        cmp     al, '+'
+        je      .faster
+        cmp     al, '-'
+        je      .slower
+        test    al, al                  ; the arrows give character 0 or E0h
+        jz      .arrow
+        cmp     al, 0E0h
+        jne     .done
+.arrow:
+        cmp     ah, SCAN_LEFT
+        je      .westward
+        cmp     ah, SCAN_RIGHT
+        jne     .done
+        mov     byte [westward], 0
+        ret
+.westward:
+        mov     byte [westward], 1
+        ret
+.pause:
+        xor     byte [paused], 1
+        ret
+.faster:
+        cmp     byte [step], MAX_STEP
+        jae     .done
+        inc     byte [step]
+        ret
+.slower:
+        cmp     byte [step], MIN_STEP
+        jbe     .done
+        dec     byte [step]
+.done:
         ret
 
 talu_name       db 'TALU.DAT', 0
@@ -541,11 +743,26 @@ gush_name       db 'GUSH.DAT', 0
 dump_name       db 'DUMP.BIN', 0
 dump_word       db 'DUMP', 0
 
-msg_usage       db 'Usage: PLANET [/DUMP n]   (n = 0..255)', CR, LF, '$'
+msg_usage       db 'Usage: PLANET [/DUMP n]   (n = 0..255; PLANET /? for more)', CR, LF, '$'
+msg_help        db 'PLANET: the planet of TALU.DAT turning in the view of GUSH.DAT', CR, LF
+                db CR, LF
+                db 'Usage: PLANET [/DUMP n]', CR, LF
+                db '  PLANET          spins the planet until Escape or Q', CR, LF
+                db '  PLANET /DUMP n  draws one frame turned by n columns (0..255)', CR, LF
+                db '                  into DUMP.BIN and ends', CR, LF
+                db '  PLANET /?       shows this text', CR, LF
+                db CR, LF
+                db 'Keys: Space    pause, and go on', CR, LF
+                db '      Left     spin westward (the start)', CR, LF
+                db '      Right    spin eastward', CR, LF
+                db '      + and -  more or fewer columns a frame (1 to 8, 1 at the start)', CR, LF
+                db '      Esc, Q   quit', CR, LF
+                db '      any other key is ignored', CR, LF, '$'
 msg_memory      db 'ERROR: Not enough memory', CR, LF, '$'
 msg_talu_open   db 'ERROR: Cannot open TALU.DAT', CR, LF, '$'
 msg_talu_read   db 'ERROR: Cannot read TALU.DAT', CR, LF, '$'
 msg_talu_size   db 'ERROR: TALU.DAT is not 32768 bytes long', CR, LF, '$'
+msg_talu_class  db 'ERROR: TALU.DAT holds a byte that is no height class (1 to 80)', CR, LF, '$'
 msg_gush_open   db 'ERROR: Cannot open GUSH.DAT', CR, LF, '$'
 msg_gush_read   db 'ERROR: Cannot read GUSH.DAT', CR, LF, '$'
 msg_gush_short  db 'ERROR: GUSH.DAT is too short', CR, LF, '$'
@@ -555,16 +772,25 @@ msg_gush_entries db 'ERROR: GUSH.DAT has a bad entry table', CR, LF, '$'
 msg_dump_create db 'ERROR: Cannot create DUMP.BIN', CR, LF, '$'
 msg_dump_write  db 'ERROR: Cannot write DUMP.BIN', CR, LF, '$'
 
-dump_mode       db 0
-graphics_mode   db 0
+        align   2                       ; whole words, one bus cycle each on the 8086
 turn            dw 0
-hidden_page     dw PAGE_1
+last_count      dw 0                    ; of timer counter 0
+since_handed    dw 0                    ; timer ticks since waiting_page was handed over
 gush_entry      dw 0, 0                 ; offset, segment of the entry to call
 map_segment     dw 0
 gush_segment    dw 0
 gush_bytes      dw 0
 radius          dw 0
 box_offset      dw 0
+dump_mode       db 0
+graphics_mode   db 0
+clock_started   db 0
+paused          db 0
+westward        db 1
+step            db MIN_STEP             ; columns turned per frame
+shown_page      db 00h                  ; high bytes of page start addresses
+waiting_page    db NO_PAGE
+draw_page       db PAGE_HIGH_STEP
 
 palette:
 %include "palette.inc"
