@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/console.h"
+#include "planetview/cycles.h"
 #include "planetview/dump.h"
 #include "planetview/gif_writer.h"
 #include "planetview/pictures.h"
@@ -89,6 +90,8 @@ bool run_dump(const PlanetviewOptions& options, std::string* error) {
   if (!load_gush(options.gush_path.c_str(), &gush, error))
     return false;
   console_print("%s", describe_gush(options.gush_path.c_str(), gush, options.code).c_str());
+  if (options.cycles)
+    console_print("%s", describe_cycles(gush).c_str());
   return true;
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-enum OptionId { kOutput, kQuiet, kScale, kTurn, kFrames, kDelay, kCode, kHelp, kVersion };
+enum OptionId { kOutput, kQuiet, kScale, kTurn, kFrames, kDelay, kCode, kCycles, kHelp, kVersion };
 
 const OptionSpec kHelpOption = {"help", 'h', kHelp, nullptr};
 const OptionSpec kVersionOption = {"version", 0, kVersion, nullptr};
@@ -19,6 +19,7 @@ const OptionSpec kTurnOption = {"turn", 0, kTurn, "a number"};
 const OptionSpec kFramesOption = {"frames", 0, kFrames, "a number"};
 const OptionSpec kDelayOption = {"delay", 0, kDelay, "a number"};
 const OptionSpec kCodeOption = {"code", 0, kCode, nullptr};
+const OptionSpec kCyclesOption = {"cycles", 0, kCycles, nullptr};
 
 // Each command with its own option table; a new command is one more row and
 // its options' cases in take_option.
@@ -38,7 +39,7 @@ const CommandRule kCommands[] = {
      {kOutputOption, kQuietOption, kScaleOption, kTurnOption, kHelpOption, kVersionOption}},
     {"spin", PlanetviewCommand::kSpin, 2, ".gif", "a GIF animation",
      {kOutputOption, kQuietOption, kScaleOption, kFramesOption, kDelayOption, kHelpOption, kVersionOption}},
-    {"dump", PlanetviewCommand::kDump, 1, nullptr, nullptr, {kCodeOption, kHelpOption, kVersionOption}},
+    {"dump", PlanetviewCommand::kDump, 1, nullptr, nullptr, {kCodeOption, kCyclesOption, kHelpOption, kVersionOption}},
 };
 
 // The options before any command.
@@ -111,6 +112,9 @@ bool take_option(void* context, int id, const char* value, std::string* error) {
       return true;
     case kCode:
       options->code = true;
+      return true;
+    case kCycles:
+      options->cycles = true;
       return true;
   }
   for (const NumberOption& option : kNumberOptions) {
@@ -235,9 +239,10 @@ std::string planetview_help() {
          "      MS milliseconds each (10..10000 in steps of 10, default " +
          std::to_string(kDefaultDelayMs) +
          ")\n"
-         "  planetview dump [GUSH.DAT] [--code]\n"
+         "  planetview dump [GUSH.DAT] [--code] [--cycles]\n"
          "      radius, entries and what each plane code holds; --code lists every\n"
-         "      instruction with its offset\n"
+         "      instruction with its offset; --cycles adds the estimated clocks and\n"
+         "      frames a second on an 8088, an 8086 and an 80286\n"
          "\n"
          "Files default to TALU.DAT and GUSH.DAT in the current folder. --scale N\n"
          "(1..8, default 1) draws every pixel as an N x N square. An input file\n"

@@ -32,6 +32,7 @@ struct PlanetviewOptions {
   int frames = kDefaultFrames;
   int delay_ms = kDefaultDelayMs;
   bool code = false;
+  bool cycles = false;
   bool quiet = false;
 };
 

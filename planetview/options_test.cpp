@@ -130,7 +130,8 @@ TEST(ParseOptionsTest, BadLinesSayWhatIsWrong) {
       {{"spin", "-o", "dir.gif/s.png"}, "spin writes a GIF animation: 'dir.gif/s.png' should end in .gif"},
       {{"disc", "-", "-", "-o", "d.png"}, "'-' stands for standard input, which can feed only one of the two files"},
       {{"map", "-o", "m.png", "--sc", "0"}, "--scale takes a whole number from 1 to 8, not '0'"},
-      {{"dump", "--c", "--bogus"}, "unknown option '--bogus'"},
+      {{"dump", "--co", "--bogus"}, "unknown option '--bogus'"},
+      {{"dump", "--c"}, "option '--c' is ambiguous: --code, --cycles"},
       {{"map", "-o", "m.png", "a", "b"}, "too many files for map: 'b'"},
       {{"disc", "-o", "d.png", "a", "b", "c"}, "too many files for disc: 'c'"},
       {{"dump", "a", "b"}, "too many files for dump: 'b'"},
@@ -165,6 +166,22 @@ TEST(ParseOptionsTest, BadLinesSayWhatIsWrong) {
     EXPECT_EQ(parse(c.words, &options, &error), ParseStatus::kUsageError) << c.error;
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST(ParseOptionsTest, CyclesBelongToTheDump) {
+  PlanetviewOptions options;
+  std::string error;
+  ASSERT_EQ(parse({"dump", "g.dat", "--cycles", "--code"}, &options, &error), ParseStatus::kRun)
+      << error;
+  EXPECT_TRUE(options.cycles);
+  EXPECT_TRUE(options.code);
+  EXPECT_EQ(options.gush_path, "g.dat");
+  PlanetviewOptions plain;
+  ASSERT_EQ(parse({"dump"}, &plain, &error), ParseStatus::kRun) << error;
+  EXPECT_FALSE(plain.cycles);
+  EXPECT_EQ(parse({"disc", "-o", "d.png", "--cycles"}, &options, &error),
+            ParseStatus::kUsageError);
+  EXPECT_EQ(error, "'--cycles' is not an option of disc");
 }
 
 TEST(ParseOptionsTest, HelpNamesTheDefaults) {

@@ -1,0 +1,264 @@
+#include "planetview/cycles.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "gush/format.h"
+
+namespace {
+
+constexpr CpuSpec kCpus[kCpuCount] = {
+    {"8088", 4772727, false, 4},
+    {"8086", 8000000, true, 4},
+    {"80286", 12000000, true, 2},
+};
+
+int index_of(Cpu cpu) { return static_cast<int>(cpu); }
+
+// Execution clocks of the gush's forms, indexed by GushOp, then by Cpu.
+constexpr uint32_t kFormClocks[kGushOpCount][kCpuCount] = {
+    {4, 4, 3},     // ADD DI,imm8
+    {4, 4, 3},     // ADD DI,imm16
+    {17, 17, 5},   // MOV AL,[SI+D]
+    {17, 17, 5},   // MOV AH,[SI+D]
+    {15, 11, 3},   // STOSW
+    {11, 11, 3},   // STOSB
+    {34, 32, 15},  // RETF
+};
+constexpr uint32_t kJumpNearClocks[kCpuCount] = {15, 15, 7};
+constexpr int kJumpNearSize = 3;
+
+// 8086: 37 + EA, EA 6 for a direct address and 2 for the CS: override; the
+// 8088 adds 4 for each of its four word transfers; the 80286 takes 16.
+constexpr uint32_t kFarCallClocks[kCpuCount] = {61, 45, 16};
+
+// One instruction of the display's frame: its size, execution clocks, the
+// aligned words and the bytes it moves to or from memory or a port, and how
+// many times a frame it runs. A JMP or Jcc appears twice when it is taken
+// some times and not others.
+struct DisplayStep {
+  const char* text;
+  uint8_t size;
+  uint16_t clocks[kCpuCount];
+  uint8_t words;
+  uint8_t bytes;
+  uint8_t times;
+};
+
+// The animation's path through display/planet.asm for one frame, when no
+// key is waiting, the spin is not paused and the waiting page is known to
+// be shown: the main loop, draw_frame with its plane loop, hand_over and
+// take_keys, and note_time six times (after each plane and twice in
+// hand_over). Change it with the assembly.
+constexpr DisplayStep kDisplaySteps[] = {
+    // animate
+    {"XOR BL,BL", 2, {3, 3, 2}, 0, 0, 1},
+    {"MOV BH,[mem]", 4, {14, 14, 5}, 0, 1, 1},
+    {"CALL near", 3, {23, 19, 7}, 1, 0, 3},
+    {"MOV AL,[mem]", 3, {10, 10, 5}, 0, 1, 1},
+    {"CMP byte [mem],imm8", 5, {16, 16, 6}, 0, 1, 1},
+    {"JNE taken", 2, {16, 16, 7}, 0, 0, 1},
+    {"ADD [mem],AL", 4, {22, 22, 7}, 0, 2, 1},
+    {"JMP short", 2, {15, 15, 7}, 0, 0, 1},
+    // draw_frame
+    {"PUSH DS, PUSH ES", 1, {14, 10, 3}, 1, 0, 2},
+    {"PUSH BP", 1, {15, 11, 3}, 1, 0, 1},
+    {"MOV BP,[mem]", 4, {18, 14, 5}, 1, 0, 1},
+    {"ADD BP,BX", 2, {3, 3, 2}, 0, 0, 1},
+    {"MOV SI,[mem]", 4, {18, 14, 5}, 1, 0, 1},
+    {"MOV word [mem],imm16", 6, {20, 16, 3}, 1, 0, 1},
+    {"MOV AX,imm16, MOV DX,imm16", 3, {4, 4, 2}, 0, 0, 2},
+    {"MOV ES,AX, MOV DS,AX", 2, {2, 2, 2}, 0, 0, 2},
+    {"MOV AX,[mem]", 3, {14, 10, 5}, 1, 0, 1},
+    {"MOV AL,imm8, MOV BL,imm8", 2, {4, 4, 2}, 0, 0, 2},
+    {"OUT DX,AL", 1, {8, 8, 3}, 0, 1, 1},
+    {"INC DX, CLD", 1, {2, 2, 2}, 0, 0, 2},
+    // the plane loop, four times
+    {"MOV AL,BL", 2, {2, 2, 2}, 0, 0, 4},
+    {"OUT DX,AL", 1, {8, 8, 3}, 0, 1, 4},
+    {"MOV DI,BP", 2, {2, 2, 2}, 0, 0, 4},
+    {"CALL FAR [CS:mem]", 5, {61, 45, 16}, 4, 0, 4},
+    {"ADD word [CS:mem],imm8", 6, {33, 25, 7}, 2, 0, 4},
+    {"CALL near", 3, {23, 19, 7}, 1, 0, 4},
+    {"SHL BL,1", 2, {2, 2, 2}, 0, 0, 4},
+    {"CMP BL,imm8", 3, {4, 4, 3}, 0, 0, 4},
+    {"JB taken", 2, {16, 16, 7}, 0, 0, 3},
+    {"JB not taken", 2, {4, 4, 3}, 0, 0, 1},
+    {"POP BP, POP ES, POP DS", 1, {12, 8, 5}, 1, 0, 3},
+    {"RET", 1, {20, 16, 11}, 1, 0, 1},
+    // note_time, six times
+    {"MOV AL,imm8", 2, {4, 4, 2}, 0, 0, 6},
+    {"OUT imm8,AL", 2, {10, 10, 3}, 0, 1, 6},
+    {"IN AL,imm8", 2, {10, 10, 5}, 0, 1, 12},
+    {"MOV AH,AL", 2, {2, 2, 2}, 0, 0, 6},
+    {"XCHG AL,AH", 2, {4, 4, 3}, 0, 0, 6},
+    {"MOV CX,[CS:mem]", 5, {20, 16, 5}, 1, 0, 6},
+    {"MOV [CS:mem],AX", 4, {16, 12, 3}, 1, 0, 6},
+    {"SUB CX,AX", 2, {3, 3, 2}, 0, 0, 6},
+    {"ADD [CS:mem],CX", 5, {32, 24, 7}, 2, 0, 6},
+    {"JNC taken", 2, {16, 16, 7}, 0, 0, 6},
+    {"RET", 1, {20, 16, 11}, 1, 0, 6},
+    // hand_over
+    {"MOV AL,[mem]", 3, {10, 10, 5}, 0, 1, 2},
+    {"CMP AL,imm8", 2, {4, 4, 3}, 0, 0, 1},
+    {"JE not taken", 2, {4, 4, 3}, 0, 0, 1},
+    {"CALL near", 3, {23, 19, 7}, 1, 0, 2},
+    {"CMP word [mem],imm16", 6, {20, 16, 6}, 1, 0, 1},
+    {"JAE taken", 2, {16, 16, 7}, 0, 0, 1},
+    {"MOV [mem],AL", 3, {10, 10, 3}, 0, 1, 2},
+    {"MOV DX,imm16", 3, {4, 4, 2}, 0, 0, 1},
+    {"MOV AL,imm8", 2, {4, 4, 2}, 0, 0, 2},
+    {"MOV AH,[mem]", 4, {14, 14, 5}, 0, 1, 1},
+    {"OUT DX,AX", 1, {12, 8, 3}, 1, 0, 1},
+    {"MOV [mem],AH", 4, {15, 15, 3}, 0, 1, 1},
+    {"MOV word [mem],imm16", 6, {20, 16, 3}, 1, 0, 1},
+    {"XOR AL,[mem]", 4, {15, 15, 7}, 0, 1, 2},
+    {"RET", 1, {20, 16, 11}, 1, 0, 1},
+    // take_keys
+    {"PUSH DS", 1, {14, 10, 3}, 1, 0, 1},
+    {"MOV AX,imm16", 3, {4, 4, 2}, 0, 0, 1},
+    {"MOV DS,AX", 2, {2, 2, 2}, 0, 0, 1},
+    {"MOV AX,[mem]", 3, {14, 10, 5}, 1, 0, 1},
+    {"CMP AX,[mem]", 4, {19, 15, 6}, 1, 0, 1},
+    {"POP DS", 1, {12, 8, 5}, 1, 0, 1},
+    {"JNE not taken", 2, {4, 4, 3}, 0, 0, 2},
+    {"CMP byte [mem],imm8", 5, {16, 16, 6}, 0, 1, 1},
+    {"RET", 1, {20, 16, 11}, 1, 0, 1},
+};
+
+// Bus cycles to fetch n instruction bytes from offset start.
+uint32_t fetch_cycles(const CpuSpec& spec, uint32_t start, uint32_t n) {
+  if (n == 0)
+    return 0;
+  if (!spec.word_bus)
+    return n;
+  return (start + n - 1) / 2 - start / 2 + 1;
+}
+
+// Bus cycles to move a word at an address of the given parity.
+uint32_t word_cycles(const CpuSpec& spec, bool odd) { return !spec.word_bus || odd ? 2 : 1; }
+
+void append(std::string* text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+void append(std::string* text, const char* format, ...) {
+  char line[256];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  *text += line;
+}
+
+}  // namespace
+
+const CpuSpec& cpu_spec(Cpu cpu) { return kCpus[index_of(cpu)]; }
+
+uint16_t display_di0(int radius) {
+  return static_cast<uint16_t>((100 - radius) * kPlaneRowBytes + (160 - radius) / 4);
+}
+
+Clocks cost_plane(const Gush& gush, int plane, Cpu cpu, uint16_t di0) {
+  const CpuSpec& spec = cpu_spec(cpu);
+  const int c = index_of(cpu);
+  const GushPlaneCode& code = gush.planes[plane];
+  uint32_t execution = kJumpNearClocks[c];
+  uint32_t cycles = fetch_cycles(spec, entry_offset(plane), kJumpNearSize) +
+                    fetch_cycles(spec, code.start, code.length);
+  uint16_t di = di0;
+  for (const GushInstruction& instruction : code.code) {
+    execution += kFormClocks[static_cast<int>(instruction.op)][c];
+    switch (instruction.op) {
+      case GushOp::kAddDi8:
+      case GushOp::kAddDi16:
+        di = static_cast<uint16_t>(di + instruction.operand);
+        break;
+      case GushOp::kMovAl:
+      case GushOp::kMovAh:
+        cycles += 1;
+        break;
+      case GushOp::kStosb:
+        cycles += 1;
+        di = static_cast<uint16_t>(di + 1);
+        break;
+      case GushOp::kStosw:
+        cycles += word_cycles(spec, di & 1);
+        di = static_cast<uint16_t>(di + 2);
+        break;
+      case GushOp::kRetf:
+        cycles += 2 * word_cycles(spec, false);  // IP and CS from an even stack
+        break;
+    }
+  }
+  return {execution, cycles * spec.clocks_per_bus_cycle};
+}
+
+Clocks display_work(Cpu cpu) {
+  const CpuSpec& spec = cpu_spec(cpu);
+  const int c = index_of(cpu);
+  uint32_t execution = 0;
+  uint32_t code_bytes = 0;
+  uint32_t data_cycles = 0;
+  for (const DisplayStep& step : kDisplaySteps) {
+    execution += step.clocks[c] * step.times;
+    code_bytes += step.size * step.times;
+    data_cycles += (step.words * word_cycles(spec, false) + step.bytes) * step.times;
+  }
+  // The display's code is not followed byte by byte: on a word bus, half a
+  // cycle a byte, rounded up.
+  uint32_t code_cycles = spec.word_bus ? (code_bytes + 1) / 2 : code_bytes;
+  return {execution, (code_cycles + data_cycles) * spec.clocks_per_bus_cycle};
+}
+
+uint32_t far_call_clocks(Cpu cpu) { return kFarCallClocks[index_of(cpu)]; }
+
+double refresh_hz() { return static_cast<double>(kDotClockHz) / kDotsPerRefresh; }
+
+FrameEstimate estimate_frame(const Gush& gush, Cpu cpu) {
+  const CpuSpec& spec = cpu_spec(cpu);
+  FrameEstimate estimate = {};
+  uint16_t di0 = display_di0(gush.radius);
+  for (int plane = 0; plane < kGushPlanes; ++plane)
+    estimate.gush_clocks += cost_plane(gush, plane, cpu, di0).cost();
+  estimate.frame_clocks = estimate.gush_clocks + display_work(cpu).cost();
+  estimate.frame_ms = 1000.0 * estimate.frame_clocks / spec.clock_hz;
+  estimate.free_fps = static_cast<double>(spec.clock_hz) / estimate.frame_clocks;
+  estimate.shown_fps = estimate.free_fps < refresh_hz() ? estimate.free_fps : refresh_hz();
+  // Whole refreshes: ceil(frame time / refresh time), in integers.
+  uint64_t dots = static_cast<uint64_t>(estimate.frame_clocks) * kDotClockHz;
+  uint64_t per_refresh = kDotsPerRefresh * spec.clock_hz;
+  estimate.waited_refreshes = static_cast<uint32_t>((dots + per_refresh - 1) / per_refresh);
+  estimate.waited_fps = refresh_hz() / estimate.waited_refreshes;
+  return estimate;
+}
+
+std::string describe_cycles(const Gush& gush) {
+  std::string text;
+  uint16_t di0 = display_di0(gush.radius);
+  append(&text, "cycles: DI0 = %u, the display's box; no wait states; a %.3f Hz refresh\n", di0,
+         refresh_hz());
+  for (int c = 0; c < kCpuCount; ++c) {
+    Cpu cpu = static_cast<Cpu>(c);
+    const CpuSpec& spec = cpu_spec(cpu);
+    append(&text, "%s at %.2f MHz:\n", spec.name, spec.clock_hz / 1e6);
+    for (int plane = 0; plane < kGushPlanes; ++plane) {
+      Clocks clocks = cost_plane(gush, plane, cpu, di0);
+      append(&text, "  plane %d: %u execution, %u bus: %u clocks, %.3f ms\n", plane,
+             clocks.execution, clocks.bus, clocks.cost(), 1000.0 * clocks.cost() / spec.clock_hz);
+    }
+    FrameEstimate estimate = estimate_frame(gush, cpu);
+    Clocks display = display_work(cpu);
+    append(&text, "  gush: %u clocks, %.3f ms, %.1f frames a second\n", estimate.gush_clocks,
+           1000.0 * estimate.gush_clocks / spec.clock_hz,
+           static_cast<double>(spec.clock_hz) / estimate.gush_clocks);
+    append(&text,
+           "  display's own work: %u execution, %u bus: %u clocks (four far calls of %u)\n",
+           display.execution, display.bus, display.cost(), far_call_clocks(cpu));
+    append(&text, "  frame: %u clocks, %.3f ms, %.1f frames a second\n", estimate.frame_clocks,
+           estimate.frame_ms, estimate.free_fps);
+    append(&text, "  shown: %.1f frames a second; %.1f when each frame waits for the retrace"
+                  " (%u refresh%s a frame)\n",
+           estimate.shown_fps, estimate.waited_fps, estimate.waited_refreshes,
+           estimate.waited_refreshes == 1 ? "" : "es");
+  }
+  return text;
+}
