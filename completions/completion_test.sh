@@ -80,7 +80,7 @@ expect "$want_commands" planetview ''
 expect "disc dump" planetview d
 expect "--help --version" planetview --
 expect "--turn" planetview disc --t
-expect "--code --help" planetview dump --
+expect "--code --cycles --help" planetview dump --
 expect "--delay --frames --help --output --quiet --scale" planetview spin --
 expect "--help --output --quiet --scale" planetview map TALU.DAT --
 expect "1 2 3 4 5 6 7 8" planetview spin --scale ''
