@@ -129,9 +129,10 @@ PIT_CONTROL             equ 43h
 PIT_0_RATE_GENERATOR    equ 34h         ; counter 0, low then high byte, mode 2
 PIT_0_SQUARE_WAVE       equ 36h         ; counter 0, low then high byte, mode 3 (the BIOS's)
 PIT_0_LATCH             equ 00h
-; A 70.086 Hz refresh lasts 17025 timer ticks of 1.193182 MHz; the margin
-; covers a slightly slower refresh and the latch within the retrace.
-REFRESH_TICKS           equ 18100
+; A 70.086 Hz refresh lasts 17025 timer ticks of 1.193182 MHz; the 1%
+; margin covers a refresh a little slower than the VGA's crystal promises.
+; Between one refresh and this, a frame needlessly waits for the retrace.
+REFRESH_TICKS           equ 17200
 
 start:
         cld

@@ -456,6 +456,8 @@ std::vector<Row> make_rows() {
   rows.push_back({"planetview_dump", Program::kPlanetview, {"dump"}, "", inputs, 0, contains("radius 4"), empty(), {}});
   rows.push_back({"planetview_dump_code", Program::kPlanetview, {"dump", "--code"}, "", inputs, 0,
                   contains("RETF"), empty(), {}});
+  rows.push_back({"planetview_dump_cycles", Program::kPlanetview, {"dump", "--cycles"}, "", inputs, 0,
+                  contains("80286 at 12.00 MHz:"), empty(), {}});
   struct BadInput {
     const char* label;
     std::vector<std::string> args;
