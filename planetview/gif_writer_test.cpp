@@ -1,5 +1,6 @@
 #include "planetview/gif_writer.h"
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include "common/palette.h"
@@ -42,6 +43,25 @@ TEST(EncodeGifTest, FramesLoopDelaysAndColoursDecode) {
     uint8_t rgb[3];
     palette_rgb(c, rgb);
     EXPECT_EQ(decoded.colours[c], std::vector<uint8_t>(rgb, rgb + 3)) << "colour " << c;
+  }
+}
+
+// Each frame is a whole opaque picture left in place until the next one
+// covers it: a frame restored to the background or to the previous frame,
+// or with a transparent index, shows the wrong picture between frames in
+// viewers that honour it.
+TEST(EncodeGifTest, FramesAreWholeOpaqueAndLeftInPlace) {
+  GifLayout layout{kWidth, kHeight, 3, 4};
+  std::vector<uint8_t> gif;
+  std::string error;
+  ASSERT_TRUE(encode_gif(layout, fill_pattern, &gif, &error)) << error;
+  DecodedGif decoded = decode_gif(gif);
+  ASSERT_TRUE(decoded.ok);
+  ASSERT_EQ(decoded.disposals.size(), 3u);
+  for (int f = 0; f < 3; ++f) {
+    EXPECT_EQ(decoded.disposals[f], DISPOSE_DO_NOT) << "frame " << f;
+    EXPECT_EQ(decoded.transparent[f], NO_TRANSPARENT_COLOR) << "frame " << f;
+    EXPECT_TRUE(decoded.whole_canvas[f]) << "frame " << f;
   }
 }
 

@@ -81,10 +81,14 @@ DecodedGif decode_gif(const std::vector<uint8_t>& gif) {
       const SavedImage& image = file->SavedImages[f];
       size_t size = static_cast<size_t>(image.ImageDesc.Width) * image.ImageDesc.Height;
       decoded.frames.emplace_back(image.RasterBits, image.RasterBits + size);
+      const GifImageDesc& desc = image.ImageDesc;
+      decoded.whole_canvas.push_back(desc.Left == 0 && desc.Top == 0 && desc.Width == file->SWidth &&
+                                     desc.Height == file->SHeight);
       GraphicsControlBlock control;
-      decoded.delays.push_back(DGifSavedExtensionToGCB(file, f, &control) == GIF_OK
-                                   ? control.DelayTime
-                                   : -1);
+      bool has_control = DGifSavedExtensionToGCB(file, f, &control) == GIF_OK;
+      decoded.delays.push_back(has_control ? control.DelayTime : -1);
+      decoded.disposals.push_back(has_control ? control.DisposalMode : -1);
+      decoded.transparent.push_back(has_control ? control.TransparentColor : -1);
     }
   }
   DGifCloseFile(file, &code);
