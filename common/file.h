@@ -1,16 +1,9 @@
 // The file module: nine thin operations over the system's handle-based file
 // calls, each reporting through its result value and the module-wide
 // file_error (0 after a call that succeeded, the system's errno after one that
-// failed), and save_block, which writes one block as a whole new file.
-//
-// save_block never leaves a damaged file behind: it writes the block to a
-// temporary file in the target's folder, one without a name where the file
-// system allows, and renames it over the target only after a complete write,
-// sync and close. An existing target that may not be written (read-only, a
-// folder, anything but a plain file) is refused and left as it was.
+// failed). The whole-or-nothing saver is common/save.h.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 extern int file_error;
@@ -37,11 +30,3 @@ uint16_t file_write_far(int handle, const void* buffer, uint16_t count);
 int32_t file_seek(int handle, int32_t offset, uint8_t origin);
 int32_t file_seek_zero(int handle);
 int32_t file_length(int handle);
-
-// Writes length bytes of buffer as the whole content of the file name.
-// Returns 1 once the file holds exactly the block, 0 (with file_error set)
-// when it could not be written; the target is then as it was before.
-int save_block(const char* name, const void* buffer, uint16_t length);
-
-// save_block for a block of any size, for the pictures of the preview tool.
-int save_whole_file(const char* name, const void* buffer, size_t length);

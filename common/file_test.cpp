@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,7 +20,6 @@ class FileTest : public testing::Test {
   std::string content() const { return read_whole(name_); }
 
   ScratchFolder scratch_;
-  const fs::path folder_ = scratch_.root();
   const std::string name_ = scratch_.path("data.bin");
 };
 
@@ -111,45 +109,6 @@ TEST_F(FileTest, Seeks) {
   EXPECT_EQ(file_seek(handle, 2, kSeekStart), 2);
   EXPECT_EQ(file_error, 0);
   file_close(handle);
-}
-
-TEST_F(FileTest, SaveBlockOfLengthZeroLeavesAnEmptyFile) {
-  write("something");
-  EXPECT_EQ(save_block(name_.c_str(), "", 0), 1);
-  EXPECT_TRUE(fs::exists(name_));
-  EXPECT_EQ(content(), "");
-}
-
-TEST_F(FileTest, SaveBlockReplacesWholeAndKeepsTheTargetsMode) {
-  write(std::string(5000, 'x'));
-  ASSERT_EQ(chmod(name_.c_str(), 0640), 0);
-  std::string block(300, 'n');
-  EXPECT_EQ(save_block(name_.c_str(), block.data(), static_cast<uint16_t>(block.size())), 1);
-  EXPECT_EQ(file_error, 0);
-  EXPECT_EQ(content(), block);
-  struct stat info;
-  ASSERT_EQ(stat(name_.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
-  int entries = 0;
-  for (const auto& entry : fs::directory_iterator(folder_))
-    entries += entry.exists();
-  EXPECT_EQ(entries, 1) << "no temporary file left";
-}
-
-TEST_F(FileTest, SaveBlockGivesANewFileThePlainMode) {
-  mode_t mask = umask(022);
-  EXPECT_EQ(save_block(name_.c_str(), "abc", 3), 1);
-  umask(mask);
-  struct stat info;
-  ASSERT_EQ(stat(name_.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0644u);
-  EXPECT_EQ(content(), "abc");
-}
-
-TEST_F(FileTest, SaveBlockIntoAMissingFolderFails) {
-  std::string name = (folder_ / "missing" / "out.bin").string();
-  EXPECT_EQ(save_block(name.c_str(), "abc", 3), 0);
-  EXPECT_EQ(file_error, ENOENT);
 }
 
 }  // namespace

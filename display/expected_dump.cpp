@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file.h"
+#include "common/save.h"
 #include "common/options.h"
 #include "gush/format.h"
 #include "gush/runner.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/file.h"
+#include "common/save.h"
 #include "common/palette.h"
 
 int main(int argc, char** argv) {

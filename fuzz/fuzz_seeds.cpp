@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/console.h"
-#include "common/file.h"
+#include "common/save.h"
 #include "gush/format.h"
 #include "mapgen/fracture.h"
 #include "mapgen/rescale.h"
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
                        std::to_string(view.theta);
     if (!write_file(folder + "/gush" + name, buffer.data(), length) ||
         (view.radius <= 16 && !write_file(folder + "/input_files" + name, buffer.data(), length))) {
-      fprintf(stderr, "fuzz_seeds: cannot write in %s: %s\n", folder.c_str(), strerror(file_error));
+      fprintf(stderr, "fuzz_seeds: cannot write in %s: %s\n", folder.c_str(), save_reason(file_error));
       return 1;
     }
   }

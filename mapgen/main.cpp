@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/console.h"
-#include "common/file.h"
+#include "common/save.h"
 #include "common/options.h"
 #include "mapgen/fracture.h"
 #include "mapgen/options.h"
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     int reason = file_error;
     console_release();
     finish_console_lines(kProgram);
-    fprintf(stderr, "%s: %s: %s\n", kProgram, options.output.c_str(), strerror(reason));
+    fprintf(stderr, "%s: %s: %s\n", kProgram, options.output.c_str(), save_reason(reason));
     return kCannotWriteStatus;
   }
   finish_console_lines(kProgram);

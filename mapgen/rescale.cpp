@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/console.h"
-#include "common/file.h"
+#include "common/save.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "common/console.h"
+#include "common/save.h"
 #include "planetview/cycles.h"
 #include "planetview/dump.h"
 #include "planetview/gif_writer.h"
 #include "planetview/pictures.h"
 #include "planetview/png_writer.h"
-#include "planetview/save_file.h"
 
 namespace {
 
@@ -33,8 +33,10 @@ bool write_picture(const PlanetviewOptions& options, int width, int height, cons
       fprintf(stderr, "standard output: %d x %d pixels, %zu bytes\n", width, height, bytes.size());
     return true;
   }
-  if (!save_file(path, bytes, error))
+  if (!save_whole_file(path, bytes.data(), bytes.size())) {
+    *error = std::string(path) + ": cannot write: " + save_reason(file_error);
     return false;
+  }
   console_print("%s: %d x %d pixels, %zu bytes\n", path, width, height, bytes.size());
   return true;
 }

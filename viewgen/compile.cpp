@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/console.h"
-#include "common/file.h"
+#include "common/save.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ int compile_gush(int radius, const PixelTable& table, const char* file_name, Gus
     console_print("ERROR: Cannot create %s\n", file_name);
     console_release();
     console_finish(false);
-    fprintf(stderr, "viewgen: %s: %s\n", file_name, strerror(reason));
+    fprintf(stderr, "viewgen: %s: %s\n", file_name, save_reason(reason));
     free(buffer);
     return 1;
   }

@@ -1,0 +1,459 @@
+#include "common/save.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/save_system.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string counting_bytes(size_t size) {
+  std::string data(size, '\0');
+  for (size_t i = 0; i < size; ++i)
+    data[i] = static_cast<char>(i * 7 + i / 251);
+  return data;
+}
+
+int save(const std::string& name, const std::string& data) {
+  return save_whole_file(name.c_str(), data.data(), data.size());
+}
+
+// Every name under the folder, in subfolders as "sub/name", hidden ones too.
+std::vector<std::string> all_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (auto& entry : fs::recursive_directory_iterator(folder))
+    names.push_back(entry.path().lexically_relative(folder).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct stat stat_of(const std::string& name) {
+  struct stat info = {};
+  EXPECT_EQ(lstat(name.c_str(), &info), 0) << name;
+  return info;
+}
+
+std::string link_body(const std::string& name) {
+  std::error_code error;
+  return fs::read_symlink(name, error).string();
+}
+
+bool running_as_root() { return geteuid() == 0; }
+
+constexpr uid_t kNobody = 65534;
+
+// Runs check in a child process that has become an unprivileged user, and
+// tells whether it held there.
+template <typename Check>
+bool as_nobody(Check check) {
+  pid_t child = fork();
+  if (child < 0)
+    return false;
+  if (child == 0) {
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+      _exit(3);
+    _exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Puts the real system calls back after each test, whatever it changed.
+class SaveTest : public testing::Test {
+ protected:
+  void TearDown() override { save_system() = real_save_system(); }
+
+  ScratchFolder scratch_;
+  const std::string name_ = scratch_.path("data.bin");
+};
+
+// Both sides of the 16-bit block's limit, and well past it.
+class SaveSizeTest : public SaveTest, public testing::WithParamInterface<size_t> {};
+
+TEST_P(SaveSizeTest, ReplacesTheTargetWhole) {
+  ASSERT_TRUE(write_whole(name_, std::string(200000, '\xEE')));
+  std::string data = counting_bytes(GetParam());
+  ASSERT_EQ(save(name_, data), 1) << save_reason(file_error);
+  EXPECT_EQ(file_error, 0);
+  EXPECT_EQ(read_whole(name_), data);
+  EXPECT_EQ(scratch_.names(), std::vector<std::string>{"data.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SaveSizeTest, testing::Values(0, 1, 300, 65535, 65536, 65537, 300000));
+
+TEST_F(SaveTest, SaveBlockWritesItsBlock) {
+  std::string block = counting_bytes(65535);
+  ASSERT_EQ(save_block(name_.c_str(), block.data(), static_cast<uint16_t>(block.size())), 1);
+  EXPECT_EQ(read_whole(name_), block);
+}
+
+TEST_F(SaveTest, KeepsTheTargetsModeAndGivesANewFileThePlainOne) {
+  ASSERT_TRUE(write_whole(name_, "old"));
+  ASSERT_EQ(chmod(name_.c_str(), 0640), 0);
+  ASSERT_EQ(save(name_, counting_bytes(70000)), 1);
+  EXPECT_EQ(stat_of(name_).st_mode & 07777, 0640u);
+
+  std::string fresh = scratch_.path("fresh.bin");
+  mode_t mask = umask(022);
+  EXPECT_EQ(save(fresh, "abc"), 1);
+  umask(mask);
+  EXPECT_EQ(stat_of(fresh).st_mode & 07777, 0644u);
+}
+
+TEST_F(SaveTest, KeepsTheTargetsOwnerAndGroup) {
+  if (!running_as_root())
+    GTEST_SKIP() << "giving a file away needs root";
+  ASSERT_TRUE(write_whole(name_, "old"));
+  ASSERT_EQ(chown(name_.c_str(), 1234, 5678), 0);
+  ASSERT_EQ(chmod(name_.c_str(), 06750), 0);
+  ASSERT_EQ(save(name_, "new"), 1);
+  struct stat info = stat_of(name_);
+  EXPECT_EQ(info.st_uid, 1234u);
+  EXPECT_EQ(info.st_gid, 5678u);
+  EXPECT_EQ(info.st_mode & 07777, 06750u) << "the change of owner must not clear the mode";
+}
+
+// A user who may not give a file away still saves: the new file is theirs.
+TEST_F(SaveTest, AnOwnerThatCannotBeKeptIsNoFailure) {
+  if (!running_as_root())
+    GTEST_SKIP() << "needs root to become another user";
+  ASSERT_EQ(chmod(scratch_.root().c_str(), 0777), 0);
+  ASSERT_TRUE(write_whole(name_, "old"));
+  ASSERT_EQ(chmod(name_.c_str(), 0666), 0);
+  EXPECT_TRUE(as_nobody([&] { return save(name_, "new") == 1; }));
+  EXPECT_EQ(read_whole(name_), "new");
+  struct stat info = stat_of(name_);
+  EXPECT_EQ(info.st_uid, kNobody);
+  EXPECT_EQ(info.st_mode & 07777, 0666u);
+}
+
+// The refusals, each with its true reason, leave everything as it was.
+TEST_F(SaveTest, RefusalsNameTheirReason) {
+  fs::create_directory(scratch_.path("folder"));
+  ASSERT_TRUE(write_whole(scratch_.path("plain"), "old"));
+  std::string socket_name = scratch_.path("socket");
+  int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_name.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  struct Refusal {
+    std::string name;
+    int error;
+  };
+  std::vector<Refusal> refusals = {
+      {scratch_.path("folder"), EISDIR},
+      {scratch_.path("folder/"), EISDIR},
+      {scratch_.path("missing/"), EISDIR},
+      {scratch_.path("."), EISDIR},
+      {scratch_.path("no/such/folder/out"), ENOENT},
+      {scratch_.path("plain/out"), ENOTDIR},
+      {socket_name, kSaveSocket},
+      {"", ENOENT},
+  };
+  if (running_as_root()) {
+    std::string device = scratch_.path("block");
+    ASSERT_EQ(mknod(device.c_str(), S_IFBLK | 0600, makedev(7, 0)), 0);
+    refusals.push_back({device, kSaveBlockDevice});
+  }
+  std::vector<std::string> before = all_names(scratch_.root());
+  for (const Refusal& refusal : refusals) {
+    EXPECT_EQ(save(refusal.name, "abc"), 0) << refusal.name;
+    EXPECT_EQ(file_error, refusal.error) << refusal.name << ": " << save_reason(file_error);
+  }
+  close(listener);
+  EXPECT_EQ(all_names(scratch_.root()), before);
+  EXPECT_EQ(read_whole(scratch_.path("plain")), "old");
+  EXPECT_STREQ(save_reason(EISDIR), "Is a directory");
+  EXPECT_STREQ(save_reason(kSaveSocket), "is a socket");
+}
+
+TEST_F(SaveTest, AReadOnlyTargetIsRefused) {
+  ASSERT_TRUE(write_whole(name_, "old"));
+  ASSERT_EQ(chmod(name_.c_str(), 0444), 0);
+  if (running_as_root()) {
+    // Root may write anything; the refusal is for users the bits stop.
+    ASSERT_EQ(chmod(scratch_.root().c_str(), 0777), 0);
+    EXPECT_TRUE(as_nobody([&] { return save(name_, "new") == 0 && file_error == EACCES; }));
+  } else {
+    EXPECT_EQ(save(name_, "new"), 0);
+    EXPECT_EQ(file_error, EACCES);
+  }
+  EXPECT_EQ(read_whole(name_), "old");
+  EXPECT_EQ(scratch_.names(), std::vector<std::string>{"data.bin"});
+}
+
+
+// What a folder holds: every name with its content, a link as "-> BODY", a
+// folder or a FIFO as a mark.
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot take_snapshot(const fs::path& folder) {
+  Snapshot snapshot;
+  for (auto& entry : fs::recursive_directory_iterator(folder)) {
+    std::string name = entry.path().lexically_relative(folder).string();
+    if (entry.is_symlink())
+      snapshot[name] = "-> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_directory())
+      snapshot[name] = "<folder>";
+    else if (entry.is_fifo())
+      snapshot[name] = "<fifo>";
+    else
+      snapshot[name] = read_whole(entry.path());
+  }
+  return snapshot;
+}
+
+// A layout of links, files and folders; "@/" at the start of a link's body
+// stands for the scratch folder.
+struct LinkCase {
+  std::string label;
+  std::vector<std::string> folders;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::pair<std::string, std::string>> links;
+  std::string target;    // the name given to the saver
+  int error;             // 0 for a save
+  std::string written;   // the file that then holds the block, "" for none
+};
+
+void PrintTo(const LinkCase& link_case, std::ostream* out) { *out << link_case.label; }
+
+void lay_out(const ScratchFolder& scratch, const LinkCase& link_case) {
+  for (const std::string& folder : link_case.folders)
+    fs::create_directories(scratch.path(folder));
+  for (const auto& [name, content] : link_case.files)
+    ASSERT_TRUE(write_whole(scratch.path(name), content));
+  for (auto [name, body] : link_case.links) {
+    if (body.rfind("@/", 0) == 0)
+      body = scratch.root().string() + body.substr(1);
+    ASSERT_EQ(symlink(body.c_str(), scratch.path(name).c_str()), 0) << name;
+  }
+}
+
+class SaveLinkTest : public SaveTest, public testing::WithParamInterface<LinkCase> {};
+
+// The links stay as they were; only the file the chain names changes, and
+// nothing else appears, in its folder or any other.
+TEST_P(SaveLinkTest, ReplacesTheFileTheChainNames) {
+  const LinkCase& link_case = GetParam();
+  lay_out(scratch_, link_case);
+  Snapshot before = take_snapshot(scratch_.root());
+  std::string target = scratch_.path(link_case.target);
+  int saved = save(target, "the new block");
+  EXPECT_EQ(file_error, link_case.error) << save_reason(file_error);
+  EXPECT_EQ(saved, link_case.error == 0 ? 1 : 0);
+  Snapshot expected = before;
+  if (!link_case.written.empty())
+    expected[link_case.written] = "the new block";
+  EXPECT_EQ(take_snapshot(scratch_.root()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SaveLinkTest,
+    testing::Values(
+        LinkCase{"relative", {"dos"}, {{"dos/TALU.DAT", "old"}}, {{"TALU.DAT", "dos/TALU.DAT"}}, "TALU.DAT", 0,
+                 "dos/TALU.DAT"},
+        LinkCase{"absolute", {"dos"}, {{"dos/TALU.DAT", "old"}}, {{"TALU.DAT", "@/dos/TALU.DAT"}}, "TALU.DAT", 0,
+                 "dos/TALU.DAT"},
+        LinkCase{"chain",
+                 {"a", "b", "dos"},
+                 {{"dos/TALU.DAT", "old"}},
+                 {{"TALU.DAT", "a/one"}, {"a/one", "../b/two"}, {"b/two", "@/dos/TALU.DAT"}},
+                 "TALU.DAT",
+                 0,
+                 "dos/TALU.DAT"},
+        LinkCase{"through_a_linked_folder", {"dos"}, {{"dos/TALU.DAT", "old"}},
+                 {{"d", "dos"}, {"TALU.DAT", "d/TALU.DAT"}}, "TALU.DAT", 0, "dos/TALU.DAT"},
+        // The body of a link is taken from the folder that really holds it:
+        // ".." in a linked folder is the parent of where the folder is.
+        LinkCase{"dot_dot_in_a_linked_folder", {"deep/inner"}, {{"deep/TALU.DAT", "old"}},
+                 {{"in", "deep/inner"}, {"deep/inner/hop", "../TALU.DAT"}, {"TALU.DAT", "in/hop"}}, "TALU.DAT", 0,
+                 "deep/TALU.DAT"},
+        LinkCase{"target_given_through_a_link", {"dos"}, {{"dos/TALU.DAT", "old"}}, {{"d", "dos"}}, "d/TALU.DAT", 0,
+                 "dos/TALU.DAT"},
+        LinkCase{"dangling", {"dos"}, {}, {{"TALU.DAT", "dos/NEW.DAT"}}, "TALU.DAT", 0, "dos/NEW.DAT"},
+        LinkCase{"dangling_chain", {"dos"}, {}, {{"TALU.DAT", "hop"}, {"hop", "@/dos/NEW.DAT"}}, "TALU.DAT", 0,
+                 "dos/NEW.DAT"},
+        LinkCase{"dangling_into_a_missing_folder", {}, {}, {{"TALU.DAT", "nowhere/NEW.DAT"}}, "TALU.DAT", ENOENT,
+                 ""},
+        LinkCase{"loop", {}, {}, {{"TALU.DAT", "hop"}, {"hop", "TALU.DAT"}}, "TALU.DAT", ELOOP, ""},
+        LinkCase{"to_a_folder", {"dos"}, {}, {{"TALU.DAT", "dos"}}, "TALU.DAT", EISDIR, ""},
+        LinkCase{"to_a_file_in_the_way", {}, {{"plain", "old"}}, {{"TALU.DAT", "plain/NEW.DAT"}}, "TALU.DAT",
+                 ENOTDIR, ""},
+        LinkCase{"to_the_null_device", {}, {}, {{"TALU.DAT", "hop"}, {"hop", "/dev/null"}}, "TALU.DAT", 0, ""}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return info.param.label; });
+
+// A chain of 40 links is followed, one of 41 is a loop, as for the system.
+TEST_F(SaveTest, FollowsAsManyLinksAsTheSystem) {
+  for (int length : {40, 41}) {
+    ScratchFolder scratch;
+    ASSERT_TRUE(write_whole(scratch.path("end"), "old"));
+    for (int i = 0; i < length; ++i) {
+      std::string next = i + 1 == length ? "end" : "l" + std::to_string(i + 1);
+      ASSERT_EQ(symlink(next.c_str(), scratch.path("l" + std::to_string(i)).c_str()), 0);
+    }
+    int saved = save(scratch.path("l0"), "new");
+    EXPECT_EQ(saved, length == 40 ? 1 : 0) << length;
+    EXPECT_EQ(read_whole(scratch.path("end")), length == 40 ? "new" : "old") << length;
+  }
+}
+
+// Where the system protects links, one in a sticky world-writable folder is
+// followed only by its owner or when the folder's owner made it.
+struct ProtectedCase {
+  std::string label;
+  bool protect;
+  mode_t folder_mode;
+  uid_t folder_owner;
+  uid_t link_owner;
+  bool followed;
+};
+
+void PrintTo(const ProtectedCase& protected_case, std::ostream* out) { *out << protected_case.label; }
+
+class SaveProtectedLinkTest : public SaveTest, public testing::WithParamInterface<ProtectedCase> {};
+
+constexpr uid_t kStranger = 1234;
+
+TEST_P(SaveProtectedLinkTest, FollowsAsTheSystemWould) {
+  if (!running_as_root())
+    GTEST_SKIP() << "links of other owners need root to make";
+  const ProtectedCase& protected_case = GetParam();
+  save_system().links_protected = protected_case.protect ? [] { return true; } : [] { return false; };
+  std::string shared = scratch_.path("shared");
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(scratch_.path("dos").c_str(), 0755), 0);
+  ASSERT_TRUE(write_whole(scratch_.path("dos/TALU.DAT"), "old"));
+  // A direct link, one at the second step of a chain, and a dangling one.
+  ASSERT_EQ(symlink("../dos/TALU.DAT", (shared + "/TALU.DAT").c_str()), 0);
+  ASSERT_EQ(symlink("shared/TALU.DAT", scratch_.path("first").c_str()), 0);
+  ASSERT_EQ(symlink("../dos/NEW.DAT", (shared + "/NEW.DAT").c_str()), 0);
+  for (const char* link : {"TALU.DAT", "NEW.DAT"})
+    ASSERT_EQ(lchown((shared + "/" + link).c_str(), protected_case.link_owner, 0), 0);
+  ASSERT_EQ(chown(shared.c_str(), protected_case.folder_owner, 0), 0);
+  ASSERT_EQ(chmod(shared.c_str(), protected_case.folder_mode), 0);
+
+  for (const std::string& name : {shared + "/TALU.DAT", scratch_.path("first"), shared + "/NEW.DAT"}) {
+    int saved = save(name, "new");
+    EXPECT_EQ(saved, protected_case.followed ? 1 : 0) << name;
+    if (!protected_case.followed) {
+      EXPECT_EQ(file_error, EACCES) << name;
+    }
+  }
+  EXPECT_EQ(read_whole(scratch_.path("dos/TALU.DAT")), protected_case.followed ? "new" : "old");
+  EXPECT_EQ(fs::exists(scratch_.path("dos/NEW.DAT")), protected_case.followed);
+  EXPECT_EQ(link_body(shared + "/TALU.DAT"), "../dos/TALU.DAT");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, SaveProtectedLinkTest,
+    testing::Values(ProtectedCase{"strangers_link_in_sticky_shared_folder", true, 01777, 0, kStranger, false},
+                    ProtectedCase{"same_when_links_are_not_protected", false, 01777, 0, kStranger, true},
+                    ProtectedCase{"own_link", true, 01777, kStranger, 0, true},
+                    ProtectedCase{"link_of_the_folders_owner", true, 01777, kStranger, kStranger, true},
+                    ProtectedCase{"folder_not_sticky", true, 0777, 0, kStranger, true},
+                    ProtectedCase{"folder_not_world_writable", true, 01775, 0, kStranger, true}),
+    [](const testing::TestParamInfo<ProtectedCase>& info) { return info.param.label; });
+
+TEST_F(SaveTest, AFileWithSeveralHardLinksBecomesANewFile) {
+  std::string other = scratch_.path("other.bin");
+  ASSERT_TRUE(write_whole(name_, "old"));
+  ASSERT_EQ(link(name_.c_str(), other.c_str()), 0);
+  ino_t old_inode = stat_of(name_).st_ino;
+  ASSERT_EQ(save(name_, "new"), 1);
+  EXPECT_EQ(read_whole(name_), "new");
+  EXPECT_EQ(read_whole(other), "old");
+  EXPECT_NE(stat_of(name_).st_ino, old_inode);
+  EXPECT_EQ(stat_of(name_).st_nlink, 1u);
+}
+
+// The temporary names a save made, whichever path it took.
+std::vector<std::string> temp_names;
+
+int note_openat(int folder, const char* name, int flags, mode_t mode) {
+  if (flags & O_CREAT)
+    temp_names.push_back(name);
+  return openat(folder, name, flags, mode);
+}
+
+int note_linkat(int from_folder, const char* from, int to_folder, const char* to, int flags) {
+  temp_names.push_back(to);
+  return linkat(from_folder, from, to_folder, to, flags);
+}
+
+int refuse_nameless(int folder, const char* name, int flags, mode_t mode) {
+  if ((flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return note_openat(folder, name, flags, mode);
+}
+
+bool is_whole_utf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || i + length > text.size())
+      return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+        return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// Every name the file system takes can be saved, through either path; the
+// temporary name fits beside it and is cut between characters.
+TEST_F(SaveTest, EveryNameTheFileSystemTakesCanBeWritten) {
+  std::string accented;
+  while (accented.size() < 254)
+    accented += "\xC3\xA9";  // two bytes a character
+  std::vector<std::string> names = {"a", std::string(200, 'n'), std::string(246, 'n'), std::string(247, 'n'),
+                                    std::string(250, 'n'), std::string(255, 'n'), "x" + accented};
+  for (bool nameless : {true, false}) {
+    save_system().openat = nameless ? note_openat : refuse_nameless;
+    save_system().linkat = note_linkat;
+    for (const std::string& base : names) {
+      SCOPED_TRACE((nameless ? "nameless, " : "fallback, ") + std::to_string(base.size()) + " bytes");
+      ScratchFolder scratch;
+      temp_names.clear();
+      ASSERT_TRUE(write_whole(scratch.path(base), "old"));
+      ASSERT_EQ(save(scratch.path(base), "new"), 1) << save_reason(file_error);
+      EXPECT_EQ(read_whole(scratch.path(base)), "new");
+      EXPECT_EQ(scratch.names(), std::vector<std::string>{base});
+      ASSERT_FALSE(temp_names.empty());
+      for (const std::string& temp : temp_names) {
+        EXPECT_LE(temp.size(), 255u);
+        EXPECT_TRUE(is_whole_utf8(temp)) << temp;
+        EXPECT_EQ(temp.rfind("." + base.substr(0, std::min<size_t>(base.size(), 200)), 0), 0u) << temp;
+      }
+    }
+  }
+  EXPECT_EQ(save(scratch_.path(std::string(256, 'n')), "new"), 0);
+  EXPECT_EQ(file_error, ENAMETOOLONG);
+}
+
+}  // namespace
