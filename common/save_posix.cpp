@@ -125,9 +125,10 @@ void hold_pending(int folder, const std::string& name) {
   pending = 1;
 }
 
-void remove_temp(int folder, const std::string& name) {
+void remove_pending() {
   InterruptsBlocked blocked;
-  table().unlinkat(folder, name.c_str(), 0);
+  if (pending)
+    table().unlinkat(pending_folder, pending_name, 0);
   pending = 0;
 }
 
@@ -281,13 +282,14 @@ int fill_file(int handle, const Content& content) {
     return errno;
   if (table().fsync(handle) != 0)
     return errno;
-  return interrupted ? EINTR : 0;
+  return 0;
 }
 
 // Writes the block into a file of the folder that has no name until it is
 // complete, then links it under a temporary name for the rename. Returns 0
-// with the name in *temp, the errno of a failure (nothing left behind), or
-// kNoNamelessFiles.
+// with the name in *temp, the errno of a failure, or kNoNamelessFiles. A
+// temporary name left after a failure is still pending, for the caller to
+// remove.
 int write_nameless(int folder, const std::string& base, const Content& content, std::string* temp) {
   int handle = table().openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (handle < 0)
@@ -310,15 +312,13 @@ int write_nameless(int folder, const std::string& base, const Content& content, 
       }
     }
   }
-  if (table().close(handle) != 0 && failure == 0) {
+  if (table().close(handle) != 0 && failure == 0)
     failure = errno;
-    remove_temp(folder, *temp);
-  }
   return failure;
 }
 
 // The same where files have names from the start: a hidden temporary file
-// beside the target, removed again on failure or interrupt.
+// beside the target, pending from its creation on.
 int write_named(int folder, const std::string& base, const Content& content, std::string* temp) {
   int handle = -1;
   for (int attempt = 0; attempt < kNameAttempts && handle < 0; ++attempt) {
@@ -335,8 +335,6 @@ int write_named(int folder, const std::string& base, const Content& content, std
   int failure = fill_file(handle, content);
   if (table().close(handle) != 0 && !failure)
     failure = errno;
-  if (failure)
-    remove_temp(folder, *temp);
   return failure;
 }
 
@@ -386,8 +384,8 @@ int replace_file(const Place& place, const uint8_t* data, size_t length) {
     else
       pending = 0;
   }
-  if (failure && pending)
-    remove_temp(folder, temp);
+  if (failure)
+    remove_pending();
   else if (!failure)
     table().fsync(folder);  // makes the rename last; the file is whole either way
   table().close(folder);

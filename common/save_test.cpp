@@ -13,10 +13,14 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "common/save_system.h"
@@ -144,6 +148,20 @@ TEST_F(SaveTest, AnOwnerThatCannotBeKeptIsNoFailure) {
   struct stat info = stat_of(name_);
   EXPECT_EQ(info.st_uid, kNobody);
   EXPECT_EQ(info.st_mode & 07777, 0666u);
+}
+
+// A folder the user may write in but not list still takes the file.
+TEST_F(SaveTest, AFolderThatCannotBeListedTakesTheFile) {
+  std::string folder = scratch_.path("drop");
+  ASSERT_EQ(mkdir(folder.c_str(), 0333), 0);
+  std::string name = folder + "/data.bin";
+  if (running_as_root()) {
+    ASSERT_EQ(chmod(scratch_.root().c_str(), 0777), 0);
+    EXPECT_TRUE(as_nobody([&] { return save(name, "new") == 1; }));
+  } else {
+    EXPECT_EQ(save(name, "new"), 1) << save_reason(file_error);
+  }
+  EXPECT_EQ(read_whole(name), "new");
 }
 
 // The refusals, each with its true reason, leave everything as it was.
@@ -432,7 +450,7 @@ TEST_F(SaveTest, EveryNameTheFileSystemTakesCanBeWritten) {
   while (accented.size() < 254)
     accented += "\xC3\xA9";  // two bytes a character
   std::vector<std::string> names = {"a", std::string(200, 'n'), std::string(246, 'n'), std::string(247, 'n'),
-                                    std::string(250, 'n'), std::string(255, 'n'), "x" + accented};
+                                    std::string(250, 'n'), std::string(255, 'n'), accented, "x" + accented};
   for (bool nameless : {true, false}) {
     save_system().openat = nameless ? note_openat : refuse_nameless;
     save_system().linkat = note_linkat;
@@ -455,5 +473,429 @@ TEST_F(SaveTest, EveryNameTheFileSystemTakesCanBeWritten) {
   EXPECT_EQ(save(scratch_.path(std::string(256, 'n')), "new"), 0);
   EXPECT_EQ(file_error, ENAMETOOLONG);
 }
+
+// Devices and FIFOs cannot be replaced: the block goes straight through.
+TEST_F(SaveTest, WritesDevicesStraightThrough) {
+  EXPECT_EQ(save("/dev/null", counting_bytes(100000)), 1) << save_reason(file_error);
+  EXPECT_EQ(file_error, 0);
+  EXPECT_EQ(save("/dev/full", "abc"), 0);
+  EXPECT_EQ(file_error, ENOSPC);
+  ASSERT_EQ(symlink("/dev/null", name_.c_str()), 0);
+  EXPECT_EQ(save(name_, "abc"), 1);
+  EXPECT_EQ(link_body(name_), "/dev/null");
+  EXPECT_EQ(scratch_.names(), std::vector<std::string>{"data.bin"});
+}
+
+class SaveFifoTest : public SaveTest {
+ protected:
+  void SetUp() override { ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0); }
+
+  // Reads the FIFO to its end, or only the first bytes, in a thread that
+  // starts after a pause.
+  void start_reader(int delay_ms, size_t most = SIZE_MAX) {
+    reader_ = std::thread([this, delay_ms, most] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      int handle = open(fifo_.c_str(), O_RDONLY | O_CLOEXEC);
+      if (handle < 0)
+        return;
+      char buffer[4096];
+      ssize_t moved;
+      while (read_.size() < most && (moved = read(handle, buffer, std::min(sizeof buffer, most - read_.size()))) > 0)
+        read_.append(buffer, static_cast<size_t>(moved));
+      close(handle);
+    });
+  }
+  void join() { reader_.join(); }
+
+  const std::string fifo_ = scratch_.path("pipe");
+  std::thread reader_;
+  std::string read_;
+};
+
+TEST_F(SaveFifoTest, AReaderGetsTheWholeBlock) {
+  std::string data = counting_bytes(300000);  // more than a pipe holds
+  start_reader(0);
+  EXPECT_EQ(save(fifo_, data), 1) << save_reason(file_error);
+  join();
+  EXPECT_TRUE(read_ == data) << read_.size() << " bytes read";
+  EXPECT_EQ(scratch_.names(), std::vector<std::string>{"pipe"});
+}
+
+TEST_F(SaveFifoTest, AReaderThatComesLateIsWaitedFor) {
+  save_system().reader_wait_ms = 5000;
+  start_reader(150);
+  EXPECT_EQ(save(fifo_, "abc"), 1) << save_reason(file_error);
+  join();
+  EXPECT_EQ(read_, "abc");
+}
+
+TEST_F(SaveFifoTest, NoReaderIsARefusalNotAHang) {
+  save_system().reader_wait_ms = 50;
+  EXPECT_EQ(save(fifo_, "abc"), 0);
+  EXPECT_EQ(file_error, kSaveNoReader);
+  EXPECT_STREQ(save_reason(file_error), "no process opened the FIFO for reading");
+  EXPECT_EQ(scratch_.names(), std::vector<std::string>{"pipe"});
+  struct stat info = stat_of(fifo_);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A reader that leaves early is a failed save with its reason, not the end
+// of the program by SIGPIPE, and leaves no SIGPIPE waiting.
+TEST_F(SaveFifoTest, AReaderThatLeavesIsAFailedWrite) {
+  start_reader(0, 10);
+  EXPECT_EQ(save(fifo_, counting_bytes(1 << 20)), 0);
+  EXPECT_EQ(file_error, EPIPE);
+  join();
+  EXPECT_EQ(read_.size(), 10u);
+  sigset_t waiting;
+  sigpending(&waiting);
+  EXPECT_FALSE(sigismember(&waiting, SIGPIPE));
+}
+
+// The faults a test puts under the saver, and what the saver did.
+struct Faults {
+  bool refuse_nameless = false;
+  int write_error = 0;        // the errno of the failing write
+  int write_fails_at = -1;    // which write fails, counting from 0; -1 none
+  size_t write_most = 0;      // the most bytes one write moves; 0 no limit
+  int interrupt_write = -1;   // which write is interrupted before it moves a byte
+  int fsync_error = 0;
+  int fchmod_error = 0;
+  int fchown_error = 0;
+  int close_error = 0;
+  int rename_error = 0;
+  int link_error = 0;         // a failure to link the nameless file
+  int names_taken = 0;        // how many temporary names are found taken first
+
+  int writes = 0;
+  int nameless_files = 0;
+  int named_files = 0;
+  int temp_handle = -1;
+};
+
+Faults faults;
+
+int fault_openat(int folder, const char* name, int flags, mode_t mode) {
+  if ((flags & O_TMPFILE) == O_TMPFILE) {
+    if (faults.refuse_nameless) {
+      errno = EOPNOTSUPP;
+      return -1;
+    }
+    faults.temp_handle = openat(folder, name, flags, mode);
+    faults.nameless_files += faults.temp_handle >= 0;
+    return faults.temp_handle;
+  }
+  if ((flags & O_CREAT) && faults.names_taken > 0) {
+    --faults.names_taken;
+    errno = EEXIST;
+    return -1;
+  }
+  int handle = openat(folder, name, flags, mode);
+  if (flags & O_CREAT) {
+    faults.temp_handle = handle;
+    faults.named_files += handle >= 0;
+  }
+  return handle;
+}
+
+ssize_t fault_write(int handle, const void* data, size_t length) {
+  int call = faults.writes++;
+  if (call == faults.write_fails_at) {
+    errno = faults.write_error;
+    return -1;
+  }
+  if (call == faults.interrupt_write) {
+    errno = EINTR;
+    return -1;
+  }
+  if (faults.write_most && length > faults.write_most)
+    length = faults.write_most;
+  return write(handle, data, length);
+}
+
+int fail_on_temp(int handle, int error) {
+  if (handle == faults.temp_handle && error) {
+    errno = error;
+    return -1;
+  }
+  return 0;
+}
+
+int fault_fsync(int handle) { return fail_on_temp(handle, faults.fsync_error) ? -1 : fsync(handle); }
+int fault_fchmod(int handle, mode_t mode) { return fail_on_temp(handle, faults.fchmod_error) ? -1 : fchmod(handle, mode); }
+int fault_fchown(int handle, uid_t owner, gid_t group) {
+  return fail_on_temp(handle, faults.fchown_error) ? -1 : fchown(handle, owner, group);
+}
+
+// A close that fails has still closed the handle, as on the system.
+int fault_close(int handle) {
+  int closed = close(handle);
+  if (fail_on_temp(handle, faults.close_error))
+    return -1;
+  return closed;
+}
+
+int fault_linkat(int from_folder, const char* from, int to_folder, const char* to, int flags) {
+  if (faults.names_taken > 0) {
+    --faults.names_taken;
+    errno = EEXIST;
+    return -1;
+  }
+  if (faults.link_error) {
+    errno = faults.link_error;
+    return -1;
+  }
+  return linkat(from_folder, from, to_folder, to, flags);
+}
+
+int fault_renameat(int from_folder, const char* from, int to_folder, const char* to) {
+  if (faults.rename_error) {
+    errno = faults.rename_error;
+    return -1;
+  }
+  return renameat(from_folder, from, to_folder, to);
+}
+
+void put_faults_in(const Faults& wanted) {
+  faults = wanted;
+  SaveSystem& calls = save_system();
+  calls.openat = fault_openat;
+  calls.write = fault_write;
+  calls.fsync = fault_fsync;
+  calls.fchmod = fault_fchmod;
+  calls.fchown = fault_fchown;
+  calls.close = fault_close;
+  calls.linkat = fault_linkat;
+  calls.renameat = fault_renameat;
+}
+
+struct FaultCase {
+  std::string label;
+  Faults faults;
+  int error;  // 0 where the save still succeeds
+};
+
+void PrintTo(const FaultCase& fault_case, std::ostream* out) { *out << fault_case.label; }
+
+std::vector<FaultCase> fault_cases() {
+  std::vector<FaultCase> cases;
+  auto add = [&](std::string label, int error, auto set) {
+    Faults wanted;
+    set(wanted);
+    cases.push_back({std::move(label), wanted, error});
+  };
+  add("complete", 0, [](Faults&) {});
+  add("write_fails_at_once", ENOSPC, [](Faults& f) { f.write_fails_at = 0, f.write_error = ENOSPC; });
+  add("write_fails_part_way", EIO, [](Faults& f) { f.write_most = 4096, f.write_fails_at = 5, f.write_error = EIO; });
+  add("short_writes_then_success", 0, [](Faults& f) { f.write_most = 1000; });
+  add("interrupted_write_goes_on", 0, [](Faults& f) { f.write_most = 30000, f.interrupt_write = 2; });
+  add("fsync_fails", EIO, [](Faults& f) { f.fsync_error = EIO; });
+  add("mode_cannot_be_set", EPERM, [](Faults& f) { f.fchmod_error = EPERM; });
+  add("owner_cannot_be_kept", 0, [](Faults& f) { f.fchown_error = EPERM; });
+  add("close_fails", EIO, [](Faults& f) { f.close_error = EIO; });
+  add("rename_fails", EXDEV, [](Faults& f) { f.rename_error = EXDEV; });
+  add("temporary_names_taken", 0, [](Faults& f) { f.names_taken = 3; });
+  add("nameless_file_cannot_be_linked", 0, [](Faults& f) { f.link_error = ENOENT; });
+  return cases;
+}
+
+enum class SavePath { kNameless, kFallback };
+
+class SaveFaultTest : public SaveTest, public testing::WithParamInterface<std::tuple<SavePath, FaultCase>> {};
+
+// Through the nameless path and the fallback for file systems that refuse a
+// nameless file: the status and reason, the old file kept whole or the new
+// one in its place with the old mode, and no stray file either way.
+TEST_P(SaveFaultTest, EndsWithTheOldFileOrTheWholeNewOne) {
+  auto [path, fault_case] = GetParam();
+  fault_case.faults.refuse_nameless = path == SavePath::kFallback;
+  ASSERT_TRUE(write_whole(name_, "the old file"));
+  ASSERT_EQ(chmod(name_.c_str(), 0640), 0);
+  std::string data = counting_bytes(200000);
+  put_faults_in(fault_case.faults);
+
+  int saved = save(name_, data);
+  EXPECT_EQ(file_error, fault_case.error) << save_reason(file_error);
+  EXPECT_EQ(saved, fault_case.error == 0 ? 1 : 0);
+  EXPECT_TRUE(read_whole(name_) == (fault_case.error == 0 ? data : "the old file"));
+  EXPECT_EQ(stat_of(name_).st_mode & 07777, 0640u);
+  EXPECT_EQ(scratch_.names(), std::vector<std::string>{"data.bin"});
+  bool named = path == SavePath::kFallback || fault_case.faults.link_error;
+  EXPECT_EQ(faults.nameless_files, path == SavePath::kNameless ? 1 : 0) << "the path taken";
+  EXPECT_GE(faults.named_files, named ? 1 : 0) << "the path taken";
+  EXPECT_LE(faults.named_files, named ? 1 : 0) << "the path taken";
+}
+
+// Without an old file, a failure leaves no file at all.
+TEST_P(SaveFaultTest, EndsWithNoFileOrTheWholeNewOne) {
+  auto [path, fault_case] = GetParam();
+  fault_case.faults.refuse_nameless = path == SavePath::kFallback;
+  std::string data = counting_bytes(200000);
+  put_faults_in(fault_case.faults);
+  EXPECT_EQ(save(name_, data), fault_case.error == 0 ? 1 : 0);
+  if (fault_case.error == 0) {
+    EXPECT_TRUE(read_whole(name_) == data);
+    EXPECT_EQ(scratch_.names(), std::vector<std::string>{"data.bin"});
+  } else {
+    EXPECT_EQ(scratch_.names(), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SaveFaultTest,
+                         testing::Combine(testing::Values(SavePath::kNameless, SavePath::kFallback),
+                                          testing::ValuesIn(fault_cases())),
+                         [](const testing::TestParamInfo<SaveFaultTest::ParamType>& info) {
+                           return std::string(std::get<0>(info.param) == SavePath::kNameless ? "nameless_"
+                                                                                              : "fallback_") +
+                                  std::get<1>(info.param).label;
+                         });
+
+// A save that a test stops half way in a child process, at the first write
+// on the fallback path or once the nameless file has its temporary name on
+// the other, until the test
+// sends it a signal or lets it go on.
+struct Stop {
+  int told = -1;   // written to once the save stands still
+  int go_on = -1;  // read from until the test lets it go on
+};
+
+Stop stop;
+
+void stand_still() {
+  static bool stood = false;
+  if (stood)
+    return;
+  stood = true;
+  char byte = 1;
+  if (write(stop.told, &byte, 1) != 1)
+    _exit(4);
+  // Returns when the test lets the save go on, or when a signal the program
+  // handles comes in.
+  ssize_t ignored = read(stop.go_on, &byte, 1);
+  (void)ignored;
+}
+
+ssize_t stopping_write(int handle, const void* data, size_t length) {
+  ssize_t moved = write(handle, data, (length + 1) / 2);
+  stand_still();
+  return moved;
+}
+
+// The nameless file is closed once it has its temporary name.
+int stopping_close(int handle) {
+  if (handle == faults.temp_handle)
+    stand_still();
+  return fault_close(handle);
+}
+
+volatile sig_atomic_t handled = 0;
+void note_signal(int) { handled = 1; }
+
+enum class Disposition { kDefault, kIgnored, kHandled };
+
+struct InterruptCase {
+  SavePath path;
+  int signal;
+  Disposition disposition;
+};
+
+std::string label_of(const InterruptCase& interrupt) {
+  std::string label = interrupt.path == SavePath::kNameless ? "nameless_" : "fallback_";
+  label += sigabbrev_np(interrupt.signal);
+  if (interrupt.disposition == Disposition::kIgnored)
+    label += "_ignored";
+  if (interrupt.disposition == Disposition::kHandled)
+    label += "_handled";
+  return label;
+}
+
+void PrintTo(const InterruptCase& interrupt, std::ostream* out) { *out << label_of(interrupt); }
+
+class SaveInterruptTest : public SaveTest, public testing::WithParamInterface<InterruptCase> {};
+
+// A real signal to a real process half way through a save: the program ends
+// by the signal (or goes on, where it ignores or handles it) and leaves the
+// old file whole and no temporary file; an ignored signal lets the save
+// finish, a handled one makes it fail with EINTR.
+TEST_P(SaveInterruptTest, LeavesNoTemporaryFile) {
+  const InterruptCase& interrupt = GetParam();
+  ASSERT_TRUE(write_whole(name_, "the old file"));
+  std::string data = counting_bytes(200000);
+  int told[2], go_on[2];
+  ASSERT_EQ(pipe(told), 0);
+  ASSERT_EQ(pipe(go_on), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    stop = {told[1], go_on[0]};
+    Faults wanted;
+    wanted.refuse_nameless = interrupt.path == SavePath::kFallback;
+    put_faults_in(wanted);
+    if (interrupt.path == SavePath::kFallback)
+      save_system().write = stopping_write;
+    else
+      save_system().close = stopping_close;
+    if (interrupt.disposition == Disposition::kIgnored)
+      signal(interrupt.signal, SIG_IGN);
+    if (interrupt.disposition == Disposition::kHandled) {
+      struct sigaction action = {};
+      action.sa_handler = note_signal;
+      sigaction(interrupt.signal, &action, nullptr);
+    }
+    int saved = save(name_, data);
+    bool as_expected = interrupt.disposition == Disposition::kHandled
+                           ? saved == 0 && file_error == EINTR && handled
+                           : saved == 1;
+    if (!as_expected)
+      fprintf(stderr, "child: saved %d, %s\n", saved, save_reason(file_error));
+    _exit(as_expected ? 0 : 1);
+  }
+  close(told[1]);
+  close(go_on[0]);
+  char byte;
+  ASSERT_EQ(read(told[0], &byte, 1), 1) << "the save did not reach its stop";
+  EXPECT_TRUE(scratch_.names().size() == 2 || interrupt.path == SavePath::kFallback)
+      << "the nameless file has its temporary name at the stop";
+  ASSERT_EQ(kill(child, interrupt.signal), 0);
+  if (interrupt.disposition != Disposition::kDefault) {
+    // Only once the signal has come in (the handler ran, or the signal was
+    // dropped), lest the save go on before it.
+    // A handled signal may already have let the save end, and the child
+    // with it: then nothing reads the byte.
+    usleep(50000);
+    sighandler_t old_pipe = signal(SIGPIPE, SIG_IGN);
+    ssize_t ignored = write(go_on[1], &byte, 1);
+    (void)ignored;
+    signal(SIGPIPE, old_pipe);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(told[0]);
+  close(go_on[1]);
+  if (interrupt.disposition == Disposition::kDefault) {
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), interrupt.signal);
+  } else {
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  bool finished = interrupt.disposition == Disposition::kIgnored;
+  EXPECT_TRUE(read_whole(name_) == (finished ? data : "the old file"));
+  EXPECT_EQ(scratch_.names(), std::vector<std::string>{"data.bin"});
+}
+
+std::vector<InterruptCase> interrupt_cases() {
+  std::vector<InterruptCase> cases;
+  for (SavePath path : {SavePath::kFallback, SavePath::kNameless}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+      cases.push_back({path, signal, Disposition::kDefault});
+    cases.push_back({path, SIGHUP, Disposition::kIgnored});
+    cases.push_back({path, SIGINT, Disposition::kHandled});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SaveInterruptTest, testing::ValuesIn(interrupt_cases()),
+                         [](const testing::TestParamInfo<InterruptCase>& info) { return label_of(info.param); });
 
 }  // namespace
