@@ -153,7 +153,8 @@ TEST_F(SaveTest, AnOwnerThatCannotBeKeptIsNoFailure) {
 // A folder the user may write in but not list still takes the file.
 TEST_F(SaveTest, AFolderThatCannotBeListedTakesTheFile) {
   std::string folder = scratch_.path("drop");
-  ASSERT_EQ(mkdir(folder.c_str(), 0333), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0333), 0);
   std::string name = folder + "/data.bin";
   if (running_as_root()) {
     ASSERT_EQ(chmod(scratch_.root().c_str(), 0777), 0);
