@@ -5,6 +5,7 @@
 // Every other name in the folder, hidden ones too, must come out exactly as
 // it went in. A second table kills runs part way and checks that the output
 // is either the old file or the whole new one.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +13,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -45,12 +48,21 @@ constexpr size_t kGushSize4 = 347;  // the gush of radius 4
 // content, or a mark for a folder.
 using Snapshot = std::map<std::string, std::string>;
 constexpr const char* kFolderMark = "<folder>";
+constexpr const char* kFifoMark = "<fifo>";
 
+// A link is its body ("-> BODY"), a FIFO a mark: neither is read through.
 Snapshot take_snapshot(const fs::path& folder) {
   Snapshot snapshot;
   for (auto& entry : fs::recursive_directory_iterator(folder)) {
-    std::string name = fs::relative(entry.path(), folder).string();
-    snapshot[name] = entry.is_directory() ? kFolderMark : read_whole(entry.path());
+    std::string name = entry.path().lexically_relative(folder).string();
+    if (entry.is_symlink())
+      snapshot[name] = "-> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_directory())
+      snapshot[name] = kFolderMark;
+    else if (entry.is_fifo())
+      snapshot[name] = kFifoMark;
+    else
+      snapshot[name] = read_whole(entry.path());
   }
   return snapshot;
 }
@@ -113,27 +125,84 @@ std::string content_of(const std::string& token) {
   return token;
 }
 
+enum class Kind { kFile, kFolder, kLink, kFifo };
+
 struct FileSpec {
   FileSpec(std::string name, std::string content, mode_t mode = 0644, bool folder = false)
-      : name(std::move(name)), content(std::move(content)), mode(mode), folder(folder) {}
+      : name(std::move(name)), content(std::move(content)), mode(mode), kind(folder ? Kind::kFolder : Kind::kFile) {}
+  FileSpec(std::string name, Kind kind, std::string content = "", mode_t mode = 0755)
+      : name(std::move(name)), content(std::move(content)), mode(mode), kind(kind) {}
 
   std::string name;
-  std::string content;  // a token of content_of, or the bytes themselves
-  mode_t mode = 0644;
-  bool folder = false;
+  std::string content;  // a token of content_of, the bytes themselves, or a link's body
+  mode_t mode = 0644;   // of a file or a folder
+  Kind kind = Kind::kFile;
+  uid_t owner = 0;      // of a link
 };
+
+FileSpec link_to(std::string name, std::string body, uid_t owner = 0) {
+  FileSpec spec(std::move(name), Kind::kLink, std::move(body));
+  spec.owner = owner;
+  return spec;
+}
 
 void lay_out(const fs::path& folder, const std::vector<FileSpec>& files) {
   for (const FileSpec& file : files) {
     fs::path path = folder / file.name;
-    if (file.folder) {
-      fs::create_directories(path);
-    } else {
-      ASSERT_TRUE(write_whole(path, content_of(file.content))) << path;
-      chmod(path.c_str(), file.mode);
+    switch (file.kind) {
+      case Kind::kFolder:
+        fs::create_directories(path);
+        if (file.mode != 0)
+          chmod(path.c_str(), file.mode);
+        break;
+      case Kind::kFile:
+        ASSERT_TRUE(write_whole(path, content_of(file.content))) << path;
+        chmod(path.c_str(), file.mode);
+        break;
+      case Kind::kLink:
+        ASSERT_EQ(symlink(file.content.c_str(), path.c_str()), 0) << path;
+        if (file.owner != 0) {
+          ASSERT_EQ(lchown(path.c_str(), file.owner, file.owner), 0) << path;
+        }
+        break;
+      case Kind::kFifo:
+        ASSERT_EQ(mkfifo(path.c_str(), 0666), 0) << path;
+        chmod(path.c_str(), 0666);
+        break;
     }
   }
 }
+
+// Reads a FIFO of the folder to its end while a program runs.
+class FifoReader {
+ public:
+  explicit FifoReader(const fs::path& fifo) : fifo_(fifo) {
+    thread_ = std::thread([this, fifo] {
+      int handle = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+      if (handle < 0)
+        return;
+      char buffer[4096];
+      ssize_t moved;
+      while ((moved = read(handle, buffer, sizeof buffer)) > 0)
+        read_.append(buffer, static_cast<size_t>(moved));
+      close(handle);
+    });
+  }
+  // A program that never opened the FIFO leaves the reader waiting for a
+  // writer: this test's own open and close end its wait.
+  std::string finish() {
+    int handle = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle >= 0)
+      close(handle);
+    thread_.join();
+    return read_;
+  }
+
+ private:
+  fs::path fifo_;
+  std::thread thread_;
+  std::string read_;
+};
 
 enum class Check { kEmpty, kAny, kExact, kContains, kOneLine, kUsage };
 
@@ -204,6 +273,8 @@ struct Row {
   long file_limit = kNoFileLimit;
   OutputTarget output = OutputTarget::kCaptured;
   bool input_piped = false;
+  std::string fifo;         // a FIFO of the folder read while the program runs, or ""
+  std::string fifo_result;  // what the reader must get: a content token, or "@png" for any PNG
 };
 
 // Every bad command line of a program ends with status 2, nothing on
@@ -219,6 +290,116 @@ void add_usage_rows(std::vector<Row>* rows, Program program, const char* name,
     row.files = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
     rows->push_back(row);
   }
+}
+
+// Whether the system follows a link in a sticky world-writable folder only
+// for the link's owner or the folder's.
+bool links_protected_here() {
+  std::string setting = read_whole("/proc/sys/fs/protected_symlinks");
+  return setting.empty() || setting[0] != '0';
+}
+
+// Outputs that are links (kept, the file they name replaced), long names,
+// devices, FIFOs and folders, through each program.
+void add_output_kind_rows(std::vector<Row>* rows) {
+  const std::vector<FileSpec> inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
+  const FileSpec dos("dos", Kind::kFolder);
+  rows->push_back({"mapgen_link_kept", Program::kMapgen, {"--seed", "7", "-q"}, "",
+                   {dos, {"dos/TALU.DAT", "old map"}, link_to("TALU.DAT", "dos/TALU.DAT")}, 0, any(), empty(),
+                   {"dos/TALU.DAT"}, "@map"});
+  rows->push_back({"mapgen_link_chain", Program::kMapgen, {"--seed", "7", "-q", "-o", "first"}, "",
+                   {dos, FileSpec("hops", Kind::kFolder), {"dos/TALU.DAT", "old map"}, link_to("first", "hops/second"),
+                    link_to("hops/second", "../dos/TALU.DAT")},
+                   0, any(), empty(), {"dos/TALU.DAT"}, "@map"});
+  rows->push_back({"mapgen_link_dangling", Program::kMapgen, {"--seed", "7", "-q"}, "",
+                   {dos, link_to("TALU.DAT", "dos/TALU.DAT")}, 0, any(), empty(), {"dos/TALU.DAT"}, "@map"});
+  rows->push_back({"mapgen_link_dangling_no_folder", Program::kMapgen, {"-q"}, "",
+                   {link_to("TALU.DAT", "nowhere/TALU.DAT")}, 1, contains("ERROR: Cannot create file TALU.DAT\n"),
+                   one_line("TALU.DAT: No such file or directory"), {}});
+  rows->push_back({"mapgen_link_loop", Program::kMapgen, {"-q"}, "",
+                   {link_to("TALU.DAT", "other"), link_to("other", "TALU.DAT")}, 1, any(),
+                   one_line("TALU.DAT: Too many levels of symbolic links"), {}});
+  rows->push_back({"viewgen_link_kept", Program::kViewgen, {"-q"}, "4 0 0",
+                   {dos, {"dos/GUSH.DAT", "old gush"}, link_to("GUSH.DAT", "dos/GUSH.DAT")}, 0, any(), empty(),
+                   {"dos/GUSH.DAT"}, "@gush4"});
+  rows->push_back({"planetview_link_kept", Program::kPlanetview, {"map", "-o", "m.png"}, "",
+                   {inputs[0], FileSpec("pics", Kind::kFolder), {"pics/m.png", "old picture"},
+                    link_to("m.png", "pics/m.png")},
+                   0, contains("m.png: 256 x 128 pixels"), empty(), {"pics/m.png"}});
+  {
+    // A link of another user in a sticky world-writable folder: followed
+    // only where the system would follow it.
+    bool refused = links_protected_here();
+    Row row{"mapgen_link_protected", Program::kMapgen, {"--seed", "7", "-q"}, "",
+            {FileSpec("dos", Kind::kFolder, "", 0777), {"dos/TALU.DAT", "old map", 0666},
+             link_to("TALU.DAT", "dos/TALU.DAT", 1)},
+            refused ? 1 : 0, any(), refused ? one_line("TALU.DAT: Permission denied") : empty(),
+            refused ? std::vector<std::string>{} : std::vector<std::string>{"dos/TALU.DAT"}, refused ? "" : "@map"};
+    row.as_nobody = true;
+    row.folder_mode = 01777;
+    rows->push_back(row);
+  }
+
+  const std::string longest(255, 'n');
+  rows->push_back({"mapgen_longest_name", Program::kMapgen, {"--seed", "7", "-q", "-o", longest}, "",
+                   {{longest, "old map"}}, 0, any(), empty(), {longest}, "@map"});
+  rows->push_back({"mapgen_name_too_long", Program::kMapgen, {"-q", "-o", longest + "n"}, "", {}, 1,
+                   contains("ERROR: Cannot create file"), one_line("File name too long"), {}});
+  rows->push_back({"viewgen_longest_name", Program::kViewgen, {"-q", "-o", longest}, "4 0 0", {}, 0,
+                   contains("Data saved to " + longest), empty(), {longest}, "@gush4"});
+  rows->push_back({"planetview_longest_name", Program::kPlanetview,
+                   {"map", "-o", std::string(251, 'n') + ".png"}, "", inputs, 0, contains(" 256 x 128 pixels"),
+                   empty(), {std::string(251, 'n') + ".png"}});
+
+  rows->push_back({"mapgen_null_device", Program::kMapgen, {"-q", "-o", "/dev/null"}, "", {}, 0,
+                   contains("Rescaling\n"), empty(), {}});
+  rows->push_back({"viewgen_null_device", Program::kViewgen, {"-q", "-o", "/dev/null"}, "4 0 0", {}, 0,
+                   contains("Data saved to /dev/null, length 347 bytes"), empty(), {}});
+  rows->push_back({"planetview_null_device", Program::kPlanetview, {"map", "-o", "/dev/null"}, "", inputs, 0,
+                   contains("/dev/null: 256 x 128 pixels"), empty(), {}});
+  rows->push_back({"mapgen_full_device", Program::kMapgen, {"-q", "-o", "/dev/full"}, "", {}, 1,
+                   contains("ERROR: Cannot create file /dev/full\n"),
+                   one_line("/dev/full: No space left on device"), {}});
+  rows->push_back({"mapgen_link_to_null_device", Program::kMapgen, {"-q"}, "",
+                   {link_to("TALU.DAT", "/dev/null")}, 0, any(), empty(), {}});
+
+  const FileSpec fifo("out.fifo", Kind::kFifo);
+  {
+    Row row{"mapgen_fifo", Program::kMapgen, {"--seed", "7", "-q", "-o", "out.fifo"}, "", {fifo}, 0, any(),
+            empty(), {}};
+    row.fifo = "out.fifo";
+    row.fifo_result = "@map";
+    rows->push_back(row);
+    row.name = "viewgen_fifo";
+    row.program = Program::kViewgen;
+    row.args = {"-q", "-o", "out.fifo"};
+    row.input = "64 30 -45";
+    row.fifo_result = "@gush64";
+    rows->push_back(row);
+    row.name = "planetview_fifo";
+    row.program = Program::kPlanetview;
+    row.args = {"map", "-o", "m.png"};
+    row.files = {inputs[0], FileSpec("m.png", Kind::kFifo)};
+    row.fifo = "m.png";
+    row.fifo_result = "@png";
+    rows->push_back(row);
+    row.name = "mapgen_link_to_fifo";
+    row.program = Program::kMapgen;
+    row.args = {"--seed", "7", "-q"};
+    row.input = "";
+    row.files = {fifo, link_to("TALU.DAT", "out.fifo")};
+    row.fifo = "out.fifo";
+    row.fifo_result = "@map";
+    rows->push_back(row);
+  }
+  // With no reader the map is not lost for ever in a hang: after a short
+  // wait for a reader the run ends with the reason.
+  rows->push_back({"mapgen_fifo_no_reader", Program::kMapgen, {"-q", "-o", "out.fifo"}, "", {fifo}, 1,
+                   contains("ERROR: Cannot create file out.fifo\n"),
+                   one_line("out.fifo: no process opened the FIFO for reading"), {}});
+  rows->push_back({"planetview_output_is_folder_link", Program::kPlanetview, {"map", "-o", "m.png"}, "",
+                   {inputs[0], FileSpec("pics", Kind::kFolder), link_to("m.png", "pics")}, 1, empty(),
+                   one_line("m.png: cannot write: Is a directory"), {}});
 }
 
 std::vector<Row> make_rows() {
@@ -356,7 +537,7 @@ std::vector<Row> make_rows() {
   rows.push_back({"mapgen_folder_missing", Program::kMapgen, {"-q", "-o", "nowhere/TALU.DAT"}, "", {}, 1,
                   contains("ERROR: Cannot create file nowhere/TALU.DAT\n"), one_line("nowhere/TALU.DAT"), {}});
   rows.push_back({"mapgen_output_is_folder", Program::kMapgen, {"-q"}, "", {{"TALU.DAT", "", 0, true}}, 1,
-                  contains("ERROR: Cannot create file TALU.DAT\n"), one_line("TALU.DAT"), {}});
+                  contains("ERROR: Cannot create file TALU.DAT\n"), one_line("TALU.DAT: Is a directory"), {}});
   rows.push_back({"mapgen_disk_full", Program::kMapgen, {"-q"}, "", {{"TALU.DAT", "old map"}}, 1,
                   contains("ERROR: Cannot create file TALU.DAT\n"), one_line("TALU.DAT"), {}});
   rows.back().file_limit = 16384;
@@ -424,7 +605,7 @@ std::vector<Row> make_rows() {
   rows.push_back({"viewgen_folder_missing", Program::kViewgen, {"-q", "-o", "nowhere/GUSH.DAT"}, "4 0 0", {}, 1,
                   contains("ERROR: Cannot create nowhere/GUSH.DAT\n"), one_line("nowhere/GUSH.DAT"), {}});
   rows.push_back({"viewgen_output_is_folder", Program::kViewgen, {"-q"}, "4 0 0", {{"GUSH.DAT", "", 0, true}}, 1,
-                  contains("ERROR: Cannot create GUSH.DAT\n"), one_line("GUSH.DAT"), {}});
+                  contains("ERROR: Cannot create GUSH.DAT\n"), one_line("GUSH.DAT: Is a directory"), {}});
   rows.push_back({"viewgen_disk_full", Program::kViewgen, {"-q"}, "64 0 0", {{"GUSH.DAT", "@gush4"}}, 1,
                   contains("ERROR: Cannot create GUSH.DAT\n"), one_line("GUSH.DAT"), {}});
   rows.back().file_limit = 4096;
@@ -498,7 +679,7 @@ std::vector<Row> make_rows() {
                   empty(), one_line("nowhere/m.png: cannot write"), {}});
   rows.push_back({"planetview_output_is_folder", Program::kPlanetview, {"disc", "-o", "out"}, "",
                   {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}, {"out", "", 0, true}}, 1, empty(),
-                  one_line("out: cannot write"), {}});
+                  one_line("out: cannot write: Is a directory"), {}});
   rows.push_back({"planetview_disk_full", Program::kPlanetview, {"map", "-o", "m.png"}, "",
                   {{"TALU.DAT", "@map"}, {"m.png", "old picture"}}, 1, empty(), one_line("m.png: cannot write"), {}});
   rows.back().file_limit = 1024;
@@ -663,6 +844,7 @@ std::vector<Row> make_rows() {
     row.input_piped = true;
     rows.push_back(row);
   }
+  add_output_kind_rows(&rows);
   return rows;
 }
 
@@ -683,8 +865,18 @@ TEST_P(EndToEnd, EndsAsStated) {
 
   RunRequest request{program_path(row.program), row.args,   row.input,       row.as_nobody,
                      row.file_limit,                 row.output, row.input_piped};
+  std::optional<FifoReader> reader;
+  if (!row.fifo.empty())
+    reader.emplace(folder.root() / row.fifo);
   RunOutcome outcome = run_program(request, folder.root());
   chmod(folder.root().c_str(), 0777);
+  if (reader) {
+    std::string got = reader->finish();
+    if (row.fifo_result == "@png")
+      EXPECT_EQ(got.substr(0, 8), "\x89PNG\r\n\x1a\n") << row.fifo << " did not carry a picture";
+    else
+      EXPECT_TRUE(got == content_of(row.fifo_result)) << row.fifo << " carried " << got.size() << " bytes";
+  }
 
   EXPECT_EQ(outcome.status, row.status) << "stdout: " << outcome.out << "\nstderr: " << outcome.err;
   expect_text("stdout", row.out, outcome.out);
