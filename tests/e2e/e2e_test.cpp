@@ -345,15 +345,15 @@ void add_output_kind_rows(std::vector<Row>* rows) {
                    {{longest, "old map"}}, 0, any(), empty(), {longest}, "@map"});
   rows->push_back({"mapgen_name_too_long", Program::kMapgen, {"-q", "-o", longest + "n"}, "", {}, 1,
                    contains("ERROR: Cannot create file"), one_line("File name too long"), {}});
-  rows->push_back({"viewgen_longest_name", Program::kViewgen, {"-q", "-o", longest}, "4 0 0", {}, 0,
+  rows->push_back({"viewgen_longest_name", Program::kViewgen, {"-o", longest}, "4 0 0", {}, 0,
                    contains("Data saved to " + longest), empty(), {longest}, "@gush4"});
   rows->push_back({"planetview_longest_name", Program::kPlanetview,
                    {"map", "-o", std::string(251, 'n') + ".png"}, "", inputs, 0, contains(" 256 x 128 pixels"),
                    empty(), {std::string(251, 'n') + ".png"}});
 
-  rows->push_back({"mapgen_null_device", Program::kMapgen, {"-q", "-o", "/dev/null"}, "", {}, 0,
+  rows->push_back({"mapgen_null_device", Program::kMapgen, {"-o", "/dev/null"}, "", {}, 0,
                    contains("Rescaling\n"), empty(), {}});
-  rows->push_back({"viewgen_null_device", Program::kViewgen, {"-q", "-o", "/dev/null"}, "4 0 0", {}, 0,
+  rows->push_back({"viewgen_null_device", Program::kViewgen, {"-o", "/dev/null"}, "4 0 0", {}, 0,
                    contains("Data saved to /dev/null, length 347 bytes"), empty(), {}});
   rows->push_back({"planetview_null_device", Program::kPlanetview, {"map", "-o", "/dev/null"}, "", inputs, 0,
                    contains("/dev/null: 256 x 128 pixels"), empty(), {}});
