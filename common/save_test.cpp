@@ -359,7 +359,7 @@ TEST_P(SaveProtectedLinkTest, FollowsAsTheSystemWould) {
   if (!running_as_root())
     GTEST_SKIP() << "links of other owners need root to make";
   const ProtectedCase& protected_case = GetParam();
-  save_system().links_protected = protected_case.protect ? [] { return true; } : [] { return false; };
+  save_system().links_protected = protected_case.protect ? +[] { return true; } : +[] { return false; };
   std::string shared = scratch_.path("shared");
   ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
   ASSERT_EQ(mkdir(scratch_.path("dos").c_str(), 0755), 0);
