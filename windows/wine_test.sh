@@ -10,7 +10,7 @@
 # line ends, as a text-mode console writes them.
 #
 # From the environment: WINE, WINESERVER, WINE_STATE, MAPGEN_EXE, VIEWGEN_EXE,
-# MAPGEN_LINUX, VIEWGEN_LINUX; OBJDUMP for "static"; CPACK, CPACK_CONFIG,
+# FILE_TEST_EXE, MAPGEN_LINUX, VIEWGEN_LINUX; OBJDUMP for "static"; CPACK, CPACK_CONFIG,
 # PLANET_COM (empty when the zip goes without it) and ZIP_LICENCE for "zip".
 set -euo pipefail
 
@@ -147,6 +147,15 @@ case_zip() {
   [ -z "$PLANET_COM" ] || cmp -s "$PLANET_COM" "$top/PLANET.COM" || fail "the zip's PLANET.COM is not the one built"
   cmp -s "$MAPGEN_EXE" "$top/mapgen.exe" || fail "the zip's mapgen.exe is not the one built"
   grep -q $'^Running the planet display in DOSBox on Windows\r$' "$top/DOSBOX.TXT" || fail "DOSBOX.TXT has no CR LF line ends"
+}
+
+# The file module's own checks.
+case_file_module() {
+  open_box
+  local status=0
+  (cd "$box/windows" && "$WINE" "$FILE_TEST_EXE" >"$box/windows.out" 2>&1) || status=$?
+  cat "$box/windows.out"
+  [ "$status" = 0 ] || fail "file_windows_test ended with status $status"
 }
 
 case_goldens() {
