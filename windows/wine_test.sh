@@ -143,7 +143,8 @@ case_zip() {
   [ "$listed" = "$(tr ' ' '\n' <<<"$want" | sort | tr '\n' ' ')" ] || fail "the zip holds $listed, not $want"
   mkdir "$box/unzipped"
   (cd "$box/unzipped" && "$CMAKE" -E tar xf "$zip")
-  local top=("$box"/unzipped/*)
+  local top
+  top=$(echo "$box"/unzipped/*)
   [ -z "$PLANET_COM" ] || cmp -s "$PLANET_COM" "$top/PLANET.COM" || fail "the zip's PLANET.COM is not the one built"
   cmp -s "$MAPGEN_EXE" "$top/mapgen.exe" || fail "the zip's mapgen.exe is not the one built"
   grep -q $'^Running the planet display in DOSBox on Windows\r$' "$top/DOSBOX.TXT" || fail "DOSBOX.TXT has no CR LF line ends"
@@ -159,7 +160,7 @@ case_file_module() {
 }
 
 case_goldens() {
-  local seed view
+  local seed view radius phi theta
   for seed in 0 1 65535; do
     open_box
     same mapgen "" --quiet --seed "$seed"
