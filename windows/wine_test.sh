@@ -191,6 +191,12 @@ case_dialogue() {
   expect_status 0 "viewgen with CR LF answers"
   cmp -s <(crlf "$box/linux.out") "$box/windows.out" || fail "viewgen with CR LF answers: other console lines"
   cmp -s "$box/linux/GUSH.DAT" "$box/windows/GUSH.DAT" || fail "viewgen with CR LF answers: another gush"
+  # A Ctrl+Z ends the input of a text-mode console, as on DOS.
+  open_box
+  run linux viewgen $'4\n'
+  run windows viewgen $'4\n\x1a0\n0\n'
+  expect_status 1 "viewgen with a Ctrl+Z"
+  cmp -s <(crlf "$box/linux.err") "$box/windows.err" || fail "viewgen with a Ctrl+Z: '$(cat "$box/windows.err")'"
 }
 
 case_bad_input() {
