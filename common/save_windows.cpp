@@ -72,8 +72,11 @@ int write_all(HANDLE file, const uint8_t* data, size_t length) {
 // Creates a new temporary file beside the target and fills it with the
 // block, flushed to the disk. While it is written the system holds it for
 // deletion, so that a run killed half way leaves nothing behind; the mark is
-// lifted only once the block is complete. Returns 0 with the name in *temp,
-// or the errno of a failure, with nothing left behind.
+// lifted only once the block is complete. (A kill in the instant between the
+// creation and the mark, or between lifting the mark and the move, leaves the
+// temporary file: the system offers no file that is nameless until it is
+// complete.) Returns 0 with the name in *temp, or the errno of a failure,
+// with nothing left behind.
 int write_temp(const std::wstring& name, const uint8_t* data, size_t length, std::wstring* temp) {
   std::wstring stem = temp_stem(name);
   HANDLE file = INVALID_HANDLE_VALUE;

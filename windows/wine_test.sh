@@ -257,6 +257,40 @@ case_refusals() {
   done
 }
 
+# A run killed at any moment leaves the old gush or the whole new one. The
+# temporary file goes with the killed process, except when the kill falls
+# in the instant between its creation and its mark for deletion, or between
+# lifting the mark and the move: then it is left beside the target, under
+# its own name, and the target is whole all the same.
+case_killed() {
+  open_box
+  run linux viewgen "" -q --radius 64 --phi 30 --theta 40
+  local attempt pid wait_step left kept=0
+  for attempt in {1..20}; do
+    printf 'old' >"$box/windows/GUSH.DAT"
+    (cd "$box/windows" && exec "$WINE" "$VIEWGEN_EXE" -q --radius 64 --phi 30 --theta 40 >/dev/null 2>&1) &
+    pid=$!
+    # A warm run takes some 70 ms: the kill falls anywhere in it or after.
+    sleep "0.0$((RANDOM % 10))"
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    # The server closes a killed process's files a moment after it goes.
+    for wait_step in {1..5}; do
+      [ "$(listing "$box/windows")" = ./GUSH.DAT ] && break
+      sleep "0.$wait_step"
+    done
+    [ "$(cat "$box/windows/GUSH.DAT")" = old ] || cmp -s "$box/linux/GUSH.DAT" "$box/windows/GUSH.DAT" ||
+      fail "killed run $attempt left a damaged GUSH.DAT"
+    left=$(listing "$box/windows" | grep -v '^\./GUSH\.DAT$' || true)
+    if [ -n "$left" ]; then
+      grep -qv '^\./\.GUSH\.DAT\.[0-9]*-[0-9]*$' <<<"$left" && fail "killed run $attempt left $left"
+      kept=$((kept + 1))
+      rm -f "$box/windows"/.GUSH.DAT.*
+    fi
+  done
+  echo "20 killed runs, $kept left their temporary file"
+}
+
 # The seed the clock gives is the one reported, and the map is that seed's.
 case_clock_seed() {
   open_box
