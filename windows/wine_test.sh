@@ -135,7 +135,7 @@ case_zip() {
     { fail "cpack: $(cat "$box/cpack.log")"; return; }
   local zip want
   zip=$(echo "$box"/package/*.zip)
-  want="DOSBOX.TXT README.md mapgen.exe viewgen.exe"
+  want="DOSBOX.TXT PLANET.TXT README.md mapgen.exe viewgen.exe"
   [ -z "$PLANET_COM" ] || want+=" PLANET.COM"
   [ "$ZIP_LICENCE" = 0 ] || want+=" LICENSE.TXT"
   local listed
