@@ -220,6 +220,12 @@ case_bad_input() {
     expect_status 2 "$words"
     [ -s "$box/windows.err" ] || fail "$words: no message"
   done
+  for words in "mapgen --help" "mapgen --version" "viewgen -h" "viewgen --version"; do
+    open_box
+    # shellcheck disable=SC2086
+    same ${words%% *} "" ${words#* }
+    expect_status 0 "$words"
+  done
   for input in $'abc\n' $'4\n3.5\n' $'4\n0\n'; do
     open_box
     same viewgen "$input"
