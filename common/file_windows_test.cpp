@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/file.h"
+#include "common/save.h"
 
 namespace {
 
@@ -200,6 +201,12 @@ void save_block_refuses_and_keeps_the_old_file() {
   CHECK(scratch.entries() == 3);
 }
 
+// A device cannot be replaced: the block goes straight through it.
+void save_block_writes_through_a_device() {
+  CHECK(save_block("NUL", "new", 3) == 1);
+  CHECK(file_error == 0);
+}
+
 }  // namespace
 
 int main() {
@@ -216,6 +223,7 @@ int main() {
       {"save_block_replaces_whole_and_leaves_nothing_else", save_block_replaces_whole_and_leaves_nothing_else},
       {"save_whole_file_takes_names_in_any_script", save_whole_file_takes_names_in_any_script},
       {"save_block_refuses_and_keeps_the_old_file", save_block_refuses_and_keeps_the_old_file},
+      {"save_block_writes_through_a_device", save_block_writes_through_a_device},
   };
   for (const auto& test_case : kCases) {
     current_case = test_case.name;

@@ -10,30 +10,47 @@ namespace {
 constexpr int kNameAttempts = 100;
 constexpr DWORD kLargestWrite = 1 << 20;
 
+enum class Target { kMissing, kFile, kStream };
+
 // An existing target is replaced only when it is a plain file that may be
 // written. The attribute is checked here, not left to the system: Wine run
 // as root lets a read-only file be replaced, and a rename would slip past it
-// on some file systems. A folder, a link, a device or a file that another
-// program holds shut is refused too. Returns 0 or the errno of the refusal.
-int check_target(const std::wstring& name) {
+// on some file systems. A folder, a link or a file that another program
+// holds shut is refused. A device (NUL, CON) or a pipe cannot be replaced:
+// it is opened, for the block to be written straight through, in *stream.
+// Returns 0 with what the target is in *kind, or the errno of the refusal.
+int check_target(const std::wstring& name, Target* kind, HANDLE* stream) {
+  *kind = Target::kFile;
   DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD code = GetLastError();
-    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0 : errno_of(code);
-  }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
+      return errno_of(code);
+    // A device may have no attributes to read; the open below finds it.
+    *kind = Target::kMissing;
+  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     return EISDIR;
-  if (attributes & FILE_ATTRIBUTE_READONLY)
+  } else if (attributes & FILE_ATTRIBUTE_READONLY) {
     return EACCES;
-  if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))
+  } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     return EPERM;
+  }
   HANDLE probe = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe == INVALID_HANDLE_VALUE)
-    return errno_of(GetLastError());
-  DWORD type = GetFileType(probe);
-  CloseHandle(probe);
-  return type == FILE_TYPE_DISK ? 0 : EPERM;
+  if (probe == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
+    if (*kind == Target::kMissing && (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND))
+      return 0;
+    return errno_of(code);
+  }
+  if (GetFileType(probe) == FILE_TYPE_DISK) {
+    CloseHandle(probe);
+    *kind = Target::kFile;
+    return 0;
+  }
+  *kind = Target::kStream;
+  *stream = probe;
+  return 0;
 }
 
 // "DIR\.NAME.": the start of the temporary file's name, in the target's own
@@ -117,12 +134,22 @@ int save_whole_file(const char* name, const void* buffer, size_t length) {
   std::wstring wide;
   if (!widen_name(name, &wide))
     return 0;
-  if (int refused = check_target(wide)) {
+  Target kind = Target::kMissing;
+  HANDLE stream = INVALID_HANDLE_VALUE;
+  if (int refused = check_target(wide, &kind, &stream)) {
     file_error = refused;
     return 0;
   }
+  const uint8_t* data = static_cast<const uint8_t*>(buffer);
+  if (kind == Target::kStream) {
+    int failure = write_all(stream, data, length);
+    if (!CloseHandle(stream) && !failure)
+      failure = errno_of(GetLastError());
+    file_error = failure;
+    return failure ? 0 : 1;
+  }
   std::wstring temp;
-  int failure = write_temp(wide, static_cast<const uint8_t*>(buffer), length, &temp);
+  int failure = write_temp(wide, data, length, &temp);
   if (!failure && !MoveFileExW(temp.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     failure = errno_of(GetLastError());
     DeleteFileW(temp.c_str());

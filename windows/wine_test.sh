@@ -297,6 +297,22 @@ case_killed() {
   echo "20 killed runs, $kept left their temporary file"
 }
 
+# NUL is to Windows what /dev/null is to Linux: written through, not replaced.
+case_devices() {
+  local words
+  for words in "mapgen -q --seed 1" "viewgen -q --radius 8 --phi 0 --theta 0"; do
+    open_box
+    # shellcheck disable=SC2086
+    run linux ${words%% *} "" ${words#* } -o /dev/null
+    # shellcheck disable=SC2086
+    run windows ${words%% *} "" ${words#* } -o NUL
+    expect_status 0 "$words -o NUL"
+    cmp -s <(crlf "$box/linux.out") "$box/windows.out" || fail "$words -o NUL: other console lines"
+    cmp -s <(crlf "$box/linux.err") "$box/windows.err" || fail "$words -o NUL: '$(cat "$box/windows.err")'"
+    [ -z "$(listing "$box/windows")" ] || fail "$words -o NUL left $(listing "$box/windows")"
+  done
+}
+
 # The seed the clock gives is the one reported, and the map is that seed's.
 case_clock_seed() {
   open_box
