@@ -89,9 +89,15 @@ expect "TALU.DAT" planetview disc T
 expect "GUSH.DAT" planetview disc TALU.DAT G
 expect "map.png my world.dat" planetview map TALU.DAT -o m
 expect "" planetview nosuch T
+expect "--frames --help --keys --map --phi --radius --scale --screenshot --seed --theta" planetview live --
+expect "4 8 12 16 20 24 28 32 36 40 44 48 52 56 60 64" planetview live --radius ''
+expect "p pagedown pageup period plus" planetview live --keys p
+expect "TALU.DAT" planetview live --map T
+expect "map.png my world.dat" planetview live --screenshot m
+expect "" planetview live T
 
 # Every long option of planetview's --help is offered for some command.
-union=$(for command in "" map disc spin dump; do
+union=$(for command in "" map disc spin dump live; do
   if [ -z "$command" ]; then offered planetview --; else offered planetview "$command" --; fi
 done | tr ' ' '\n' | sort -u | paste -sd ' ' -)
 want=$(long_options_of_help planetview)

@@ -15,7 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseStatus status = parse_planetview_options(args.argc(), args.argv(), &options, &error);
   if (status == ParseStatus::kUsageError)
     FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
-  if (status == ParseStatus::kRun) {
+  if (status == ParseStatus::kRun && options.command == PlanetviewCommand::kLive) {
+    const LiveOptions& live = options.live;
+    FUZZ_CHECK(live.scale == 0 || (live.scale >= kMinScale && live.scale <= kMaxScale));
+    FUZZ_CHECK(live.frames >= 0 && live.frames <= kMaxLiveFrames);
+    FUZZ_CHECK(!(live.seed_given && !live.map_path.empty()));
+    FUZZ_CHECK(live.replay || (live.keys.empty() && live.frames == 0 && live.screenshot_path.empty()));
+  } else if (status == ParseStatus::kRun) {
     FUZZ_CHECK(options.scale >= kMinScale && options.scale <= kMaxScale);
     FUZZ_CHECK(options.turn >= 0 && options.turn <= kMaxTurn);
     FUZZ_CHECK(options.frames >= kMinFrames && options.frames <= kMaxFrames);
@@ -34,5 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(second_error == error && second.output_path == options.output_path &&
              second.map_path == options.map_path && second.gush_path == options.gush_path &&
              second.scale == options.scale && second.quiet == options.quiet);
+  FUZZ_CHECK(second.live.seed == options.live.seed && second.live.map_path == options.live.map_path &&
+             second.live.radius == options.live.radius && second.live.keys == options.live.keys &&
+             second.live.frames == options.live.frames);
   return 0;
 }

@@ -109,20 +109,31 @@ void apply_fault(const Fault& fault, int16_t* base_level) {
   strike_fault(fault.profile, fault.magnitude, static_cast<int16_t>(fault.crest_column));
 }
 
-int16_t run_fractures(uint16_t seed) {
+namespace {
+
+// The run, with its console lines when report is set.
+int16_t strike_fractures(uint16_t seed, bool report) {
   int16_t base_level = 0;
   seed_rand15(seed);
-  console_print("Composing riffs\n");
+  if (report)
+    console_print("Composing riffs\n");
   compose_riffs();
 
   // The count is a floating-point power; an integral exponent makes it
   // exactly 8000.
   double count = std::pow(static_cast<double>(kMagnitudeScale), static_cast<double>(kCountExponent));
-  console_print("Making %.0f fractures\n", count);
+  if (report)
+    console_print("Making %.0f fractures\n", count);
   for (int16_t q = static_cast<int16_t>(count); q >= 1; --q) {
     apply_fault(draw_next_fault(q), &base_level);
-    if (q % kProgressEvery == 0)
+    if (report && q % kProgressEvery == 0)
       console_progress("   Strike: %d      \r", q);
   }
   return base_level;
 }
+
+}  // namespace
+
+int16_t run_fractures(uint16_t seed) { return strike_fractures(seed, true); }
+
+int16_t run_fractures_quietly(uint16_t seed) { return strike_fractures(seed, false); }

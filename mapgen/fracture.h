@@ -46,3 +46,6 @@ void apply_fault(const Fault& fault, int16_t* base_level);
 // The whole run from seeding to the last strike, with its console lines.
 // Returns the base level that the rescaling adds to every cell.
 int16_t run_fractures(uint16_t seed);
+
+// The same run without a console line, for maps made in memory.
+int16_t run_fractures_quietly(uint16_t seed);

@@ -1,12 +1,12 @@
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "common/console.h"
 #include "common/save.h"
 #include "common/options.h"
 #include "mapgen/fracture.h"
+#include "mapgen/map_maker.h"
 #include "mapgen/options.h"
 #include "mapgen/rescale.h"
 
@@ -14,10 +14,6 @@ namespace {
 
 constexpr const char* kProgram = "mapgen";
 constexpr int kCannotWriteStatus = 1;
-
-// Runs started at clock readings whose seconds agree in their low 16 bits
-// make the same map.
-uint16_t clock_seed() { return static_cast<uint16_t>(time(nullptr) & 0xFFFF); }
 
 }  // namespace
 

@@ -106,6 +106,7 @@ int run_planetview(const PlanetviewOptions& options, std::string* error) {
     case PlanetviewCommand::kDisc: done = run_disc(options, error); break;
     case PlanetviewCommand::kSpin: done = run_spin(options, error); break;
     case PlanetviewCommand::kDump: done = run_dump(options, error); break;
+    case PlanetviewCommand::kLive: *error = "live runs in its window (run_live)"; break;
   }
   return done ? kDoneStatus : kFailureStatus;
 }

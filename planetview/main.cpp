@@ -4,6 +4,7 @@
 #include "common/console.h"
 #include "common/options.h"
 #include "planetview/commands.h"
+#include "planetview/live_window.h"
 #include "planetview/options.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,13 @@ int main(int argc, char** argv) {
       return kUsageStatus;
     case ParseStatus::kRun:
       break;
+  }
+  if (options.command == PlanetviewCommand::kLive) {
+    // The window's lines are printed as they come, each a whole line.
+    int status = run_live(options.live, &error);
+    if (status != kDoneStatus)
+      fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
+    return status;
   }
   set_console_quiet(options.quiet);
   int status = run_planetview(options, &error);

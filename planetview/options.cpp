@@ -42,6 +42,8 @@ const CommandRule kCommands[] = {
     {"dump", PlanetviewCommand::kDump, 1, nullptr, nullptr, {kCodeOption, kCyclesOption, kHelpOption, kVersionOption}},
 };
 
+constexpr const char* kLiveCommand = "live";
+
 // The options before any command.
 const std::vector<OptionSpec> kTopOptions = {kHelpOption, kVersionOption};
 
@@ -69,18 +71,40 @@ const CommandRule* find_command(const char* name) {
   return nullptr;
 }
 
-// The command, other than rule, that takes option ("--turn" or "-o").
-const CommandRule* command_taking(const std::string& option, const CommandRule& rule) {
-  for (const CommandRule& other : kCommands) {
-    if (&other == &rule)
-      continue;
-    for (const OptionSpec& spec : other.options) {
-      if (option == std::string("--") + spec.long_name ||
-          (spec.short_name && option == std::string("-") + spec.short_name))
-        return &other;
-    }
+bool takes(const std::vector<OptionSpec>& specs, const std::string& option) {
+  for (const OptionSpec& spec : specs) {
+    if (option == std::string("--") + spec.long_name ||
+        (spec.short_name && option == std::string("-") + spec.short_name))
+      return true;
   }
+  return false;
+}
+
+// The command, other than command, that takes option ("--turn" or "-o").
+const char* command_taking(const std::string& option, const char* command) {
+  for (const CommandRule& other : kCommands) {
+    if (strcmp(other.name, command) != 0 && takes(other.options, option))
+      return other.name;
+  }
+  if (strcmp(command, kLiveCommand) != 0 && takes(live_option_specs(), option))
+    return kLiveCommand;
   return nullptr;
+}
+
+// Live walks its own table (live_options.h).
+ParseStatus parse_live(int argc, char** argv, PlanetviewOptions* options, std::string* error) {
+  options->command = PlanetviewCommand::kLive;
+  std::string unknown;
+  switch (parse_live_options(argc - 1, argv + 1, &options->live, error, &unknown)) {
+    case WalkResult::kHelp: return ParseStatus::kHelp;
+    case WalkResult::kVersion: return ParseStatus::kVersion;
+    case WalkResult::kError:
+      if (!unknown.empty() && command_taking(unknown, kLiveCommand))
+        *error = quote_word(unknown) + " is not an option of " + kLiveCommand;
+      return ParseStatus::kUsageError;
+    case WalkResult::kRun: break;
+  }
+  return ParseStatus::kRun;
 }
 
 bool parse_number(const NumberOption& option, const char* text, int* value, std::string* error) {
@@ -155,11 +179,11 @@ ParseStatus walk_top(int argc, char** argv, std::string* error) {
     default: break;
   }
   if (argc < 2)
-    *error = "no command given (map, disc, spin or dump)";
+    *error = "no command given (map, disc, spin, dump or live)";
   else if (argv[1][0] == '-' && argv[1][1] != '\0')
-    *error = "the command comes first (map, disc, spin or dump), not " + quote_word(argv[1]);
+    *error = "the command comes first (map, disc, spin, dump or live), not " + quote_word(argv[1]);
   else
-    *error = "unknown command " + quote_word(argv[1]) + " (map, disc, spin or dump)";
+    *error = "unknown command " + quote_word(argv[1]) + " (map, disc, spin, dump or live)";
   return ParseStatus::kUsageError;
 }
 
@@ -167,6 +191,8 @@ ParseStatus walk_top(int argc, char** argv, std::string* error) {
 
 ParseStatus parse_planetview_options(int argc, char** argv, PlanetviewOptions* options,
                                      std::string* error) {
+  if (argc >= 2 && strcmp(argv[1], kLiveCommand) == 0)
+    return parse_live(argc, argv, options, error);
   const CommandRule* rule = argc >= 2 ? find_command(argv[1]) : nullptr;
   if (!rule)
     return walk_top(argc, argv, error);
@@ -180,7 +206,7 @@ ParseStatus parse_planetview_options(int argc, char** argv, PlanetviewOptions* o
     case WalkResult::kHelp: return ParseStatus::kHelp;
     case WalkResult::kVersion: return ParseStatus::kVersion;
     case WalkResult::kError:
-      if (!unknown.empty() && command_taking(unknown, *rule))
+      if (!unknown.empty() && command_taking(unknown, rule->name))
         *error = quote_word(unknown) + " is not an option of " + rule->name;
       return ParseStatus::kUsageError;
     case WalkResult::kRun: break;
@@ -226,7 +252,8 @@ ParseStatus parse_planetview_options(int argc, char** argv, PlanetviewOptions* o
 std::string planetview_help() {
   return std::string(
              "Usage: planetview COMMAND [FILES] [OPTIONS]\n"
-             "Shows a planet map file and a gush as pictures, or describes a gush.\n"
+             "Shows a planet map file and a gush as pictures, or describes a gush, or\n"
+             "shows a planet live in a window while its seed and view are chosen.\n"
              "\n"
              "  planetview map [TALU.DAT] -o FILE.png [--scale N] [-q]\n"
              "      the map as a 256 x 128 picture, north at the top\n"
@@ -242,7 +269,8 @@ std::string planetview_help() {
          "  planetview dump [GUSH.DAT] [--code] [--cycles]\n"
          "      radius, entries and what each plane code holds; --code lists every\n"
          "      instruction with its offset; --cycles adds the estimated clocks and\n"
-         "      frames a second on an 8088, an 8086 and an 80286\n"
+         "      frames a second on an 8088, an 8086 and an 80286\n" +
+         live_help() +
          "\n"
          "Files default to TALU.DAT and GUSH.DAT in the current folder. --scale N\n"
          "(1..8, default 1) draws every pixel as an N x N square. An input file\n"
@@ -256,5 +284,5 @@ std::string planetview_help() {
          "      --version      show the version\n"
          "\n"
          "Exit status: 0 done, 1 an input that cannot be read or an output that cannot\n"
-         "be written, 2 a bad command line.\n";
+         "be written (for live also: no display), 2 a bad command line.\n";
 }

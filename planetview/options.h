@@ -1,15 +1,17 @@
-// The command line of planetview: a command (map, disc, spin or dump), up to
-// two input files and the options that command takes, each command with a
-// table of its own. "-" for an input is standard input, for the output
+// The command line of planetview: a command (map, disc, spin, dump or live),
+// up to two input files and the options that command takes, each command
+// with a table of its own (live's in live_options.h). "-" for an input is standard input, for the output
 // standard output. Parsing prints nothing; the caller shows help, the version
 // or the complaint.
 #pragma once
 
 #include <string>
 
+#include "planetview/live_options.h"
+
 constexpr const char* kProgramName = "planetview";
 
-enum class PlanetviewCommand { kMap, kDisc, kSpin, kDump };
+enum class PlanetviewCommand { kMap, kDisc, kSpin, kDump, kLive };
 
 constexpr int kMinScale = 1;
 constexpr int kMaxScale = 8;
@@ -34,6 +36,7 @@ struct PlanetviewOptions {
   bool code = false;
   bool cycles = false;
   bool quiet = false;
+  LiveOptions live;
 };
 
 // The name that stands for standard input or standard output.

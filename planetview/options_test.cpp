@@ -118,9 +118,9 @@ TEST(ParseOptionsTest, BadLinesSayWhatIsWrong) {
     const char* error;
   };
   const Case cases[] = {
-      {{}, "no command given (map, disc, spin or dump)"},
-      {{"draw"}, "unknown command 'draw' (map, disc, spin or dump)"},
-      {{"-o", "m.png", "map"}, "the command comes first (map, disc, spin or dump), not '-o'"},
+      {{}, "no command given (map, disc, spin, dump or live)"},
+      {{"draw"}, "unknown command 'draw' (map, disc, spin, dump or live)"},
+      {{"-o", "m.png", "map"}, "the command comes first (map, disc, spin, dump or live), not '-o'"},
       {{"map"}, "map needs an output file (-o FILE.png)"},
       {{"spin", "a", "b"}, "spin needs an output file (-o FILE.gif)"},
       {{"map", "-o"}, "option '-o' needs a file name"},
@@ -141,6 +141,7 @@ TEST(ParseOptionsTest, BadLinesSayWhatIsWrong) {
       {{"dump", "-o", "x"}, "'-o' is not an option of dump"},
       {{"dump", "--scale", "2"}, "'--scale' is not an option of dump"},
       {{"map", "-o", "m.png", "--code"}, "'--code' is not an option of map"},
+      {{"disc", "-o", "d.png", "--seed", "1"}, "'--seed' is not an option of disc"},
       {{"map", "-o", "m.png", "--zoom", "2"}, "unknown option '--zoom'"},
       {{"map", "-o", "m.png", "--scale"}, "option '--scale' needs a number"},
       {{"map", "-o", "m.png", "--scale", "0"},

@@ -136,17 +136,21 @@ void prepare_display(const uint8_t map[kMapSize], DisplayMemory* memory) {
 
 int disc_side(const Gush& gush, int scale) { return 2 * gush.radius * scale; }
 
-void draw_disc(const Gush& gush, int turn, int scale, DisplayMemory* memory, uint8_t* pixels) {
+void draw_screen(const Gush& gush, int turn, DisplayMemory* memory) {
   uint8_t* planes[kGushPlanes];
   for (int i = 0; i < kGushPlanes; ++i) {
     clear_plane(memory->planes[i].data());
     planes[i] = memory->planes[i].data();
   }
-  uint16_t di0 = centred_box_offset(gush.radius);
-  draw_frame(gush, memory->source.data(), static_cast<uint16_t>(turn), planes, di0);
+  draw_frame(gush, memory->source.data(), static_cast<uint16_t>(turn), planes,
+             centred_box_offset(gush.radius));
+}
 
+void draw_disc(const Gush& gush, int turn, int scale, DisplayMemory* memory, uint8_t* pixels) {
+  draw_screen(gush, turn, memory);
   // The box's top-left corner on the screen, from the offset the display
   // gives its top-left pixel.
+  uint16_t di0 = centred_box_offset(gush.radius);
   int x0 = di0 % kPlaneRowBytes * kPixelsPerPlaneByte;
   int y0 = di0 / kPlaneRowBytes;
   int side = 2 * gush.radius;

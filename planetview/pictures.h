@@ -2,7 +2,8 @@
 // planet's disc as the display draws it. The disc is drawn the display's way:
 // the map laid out in 512-byte rows, the gush run into the four planes of a
 // 320-pixel unchained screen filled with the background colour, and the box
-// read back out of the planes. Pictures hold palette indices (0..80).
+// read back out of the planes; live reads the whole screen back the same
+// way. Pictures hold palette indices (0..80).
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,10 @@ void read_screen_by_pixel(const DisplayMemory& memory, int x, int y, int width, 
 
 // Side of the disc picture in pixels: 2R at scale 1.
 int disc_side(const Gush& gush, int scale);
+
+// Fills memory's planes with the background colour and runs the gush into
+// them turned by turn columns (SI = turn), the box at (160 - R, 100 - R).
+void draw_screen(const Gush& gush, int turn, DisplayMemory* memory);
 
 // Draws the planet turned by turn columns (SI = turn) into memory's planes,
 // the box centred on the screen, and copies the box, each pixel as a

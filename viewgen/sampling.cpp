@@ -279,7 +279,10 @@ const double kCellBoundCosines[kCellsPerHalfTurn + 1] = {
     -0x1p+0
 };
 
-void sample_sphere(int radius, int phi, int theta, PixelTable* table) {
+namespace {
+
+// The sampling, with its console lines when report is set.
+void sample(int radius, int phi, int theta, bool report, PixelTable* table) {
   ViewFrame view;
   view.radius = radius;
   view.model = radius * kViewDistance / std::sqrt(static_cast<double>(radius * radius) + kViewDistanceSquared);
@@ -298,7 +301,8 @@ void sample_sphere(int radius, int phi, int theta, PixelTable* table) {
       quadrant[i][j] = make_terms(view, meet_sphere(view, j + 0.5, i + 0.5));
 
   int box = 2 * radius;
-  console_print("Calculating %d lines\n", box);
+  if (report)
+    console_print("Calculating %d lines\n", box);
   const CellBuckets buckets = make_cell_buckets();
   CellGuess guess;
   for (int r = 0; r < box; ++r) {
@@ -312,6 +316,17 @@ void sample_sphere(int radius, int phi, int theta, PixelTable* table) {
       sample_run<true, false>(view, quadrant_row, 0, radius, radius, buckets, &guess, row);
       sample_run<false, false>(view, quadrant_row, radius, box, radius, buckets, &guess, row);
     }
-    console_progress("   Line: %d\r", r);
+    if (report)
+      console_progress("   Line: %d\r", r);
   }
+}
+
+}  // namespace
+
+void sample_sphere(int radius, int phi, int theta, PixelTable* table) {
+  sample(radius, phi, theta, true, table);
+}
+
+void sample_sphere_quietly(int radius, int phi, int theta, PixelTable* table) {
+  sample(radius, phi, theta, false, table);
 }

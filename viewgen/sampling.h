@@ -36,3 +36,6 @@ extern const double kCellBoundCosines[129];
 // one progress line per picture line through the console.
 // Requires: radius is 4..64 and a multiple of 4; phi and theta in -359..359.
 void sample_sphere(int radius, int phi, int theta, PixelTable* table);
+
+// The same sampling without a console line, for views compiled in memory.
+void sample_sphere_quietly(int radius, int phi, int theta, PixelTable* table);

@@ -190,6 +190,23 @@ TEST(SamplingConsoleTest, QuietHoldsTheLineBackAndDropsTheProgress) {
   free(text);
 }
 
+TEST(SamplingConsoleTest, QuietSamplingPrintsNothingAndFillsTheSameTable) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* stream = open_memstream(&text, &size);
+  set_console_output(stream);
+  static PixelTable loud, quiet;
+  sample_sphere(24, 30, -45, &loud);
+  fflush(stream);
+  size_t announced = size;
+  sample_sphere_quietly(24, 30, -45, &quiet);
+  set_console_output(nullptr);
+  fclose(stream);
+  EXPECT_EQ(size, announced);
+  EXPECT_EQ(memcmp(loud.bytes, quiet.bytes, sizeof loud.bytes), 0);
+  free(text);
+}
+
 // The sampling steps one by one, each quantity a double, the inverse
 // cosines taken every time: the sampler's shortcuts (one quadrant of ray
 // meetings for all four, cells found by their bounds away from the

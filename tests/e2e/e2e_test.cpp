@@ -480,7 +480,14 @@ std::vector<Row> make_rows() {
                   {"disc_as_gif", {"disc", "-o", "out.d/d.Gif"}},
                   {"both_inputs_dash", {"disc", "-", "-", "-o", "d.png"}},
                   {"value_on_flag", {"map", "-o", "m.png", "--quiet=1"}},
-                  {"unknown_in_bundle", {"map", "-qx", "-o", "m.png"}}});
+                  {"unknown_in_bundle", {"map", "-qx", "-o", "m.png"}},
+                  {"live_seed_and_map", {"live", "--seed", "1", "--map", "TALU.DAT"}},
+                  {"live_seed_too_big", {"live", "--seed", "65536"}},
+                  {"live_radius_word", {"live", "--radius", "big"}},
+                  {"live_bad_key", {"live", "--keys", "left jump"}},
+                  {"live_frames_zero", {"live", "--frames", "0"}},
+                  {"live_output", {"live", "-o", "x.png"}},
+                  {"live_file", {"live", "TALU.DAT"}}});
 
   // The exact complaints, for one line of each program.
   rows.push_back({"mapgen_usage_exact", Program::kMapgen, {"--bogus"}, "", {}, 2, empty(),

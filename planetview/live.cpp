@@ -1,0 +1,269 @@
+#include "planetview/live.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "common/options.h"
+#include "common/palette.h"
+#include "common/save.h"
+#include "mapgen/map_maker.h"
+#include "planetview/png_writer.h"
+#include "viewgen/compile.h"
+#include "viewgen/dialogue.h"
+
+namespace {
+
+struct KeyName {
+  const char* name;
+  LiveKey key;
+};
+
+constexpr KeyName kKeyNames[] = {
+    {"left", LiveKey::kLeft},     {"right", LiveKey::kRight},       {"up", LiveKey::kUp},
+    {"down", LiveKey::kDown},     {"plus", LiveKey::kPlus},         {"minus", LiveKey::kMinus},
+    {"pageup", LiveKey::kPageUp}, {"pagedown", LiveKey::kPageDown}, {"space", LiveKey::kSpace},
+    {"period", LiveKey::kPeriod}, {"comma", LiveKey::kComma},       {"s", LiveKey::kSave},
+    {"p", LiveKey::kPicture},     {"q", LiveKey::kQuit},
+};
+
+constexpr int kLastTurn = kTurns - 1;
+constexpr int kMaxPictures = 1000;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string saver_reason(const char* path) {
+  return std::string(path) + ": cannot write: " + save_reason(file_error);
+}
+
+}  // namespace
+
+const char* live_key_name(LiveKey key) {
+  for (const KeyName& entry : kKeyNames) {
+    if (entry.key == key)
+      return entry.name;
+  }
+  return "";
+}
+
+bool parse_key_script(std::string_view text, std::vector<LiveKey>* keys, std::string* error) {
+  keys->clear();
+  size_t at = 0;
+  while (at < text.size()) {
+    if (is_blank(text[at])) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < text.size() && !is_blank(text[end]))
+      ++end;
+    std::string_view word = text.substr(at, end - at);
+    const KeyName* found = nullptr;
+    for (const KeyName& entry : kKeyNames) {
+      if (word == entry.name)
+        found = &entry;
+    }
+    if (!found) {
+      *error = quote_word(word) + " is not a key (left right up down plus minus pageup "
+               "pagedown space period comma s p q)";
+      return false;
+    }
+    keys->push_back(found->key);
+    at = end;
+  }
+  return true;
+}
+
+LiveEffect apply_key(LiveKey key, LiveState* state) {
+  ViewParameters& view = state->view;
+  switch (key) {
+    case LiveKey::kLeft:
+      view = settle_view_parameters(view.radius, view.phi, view.theta - kThetaStep);
+      return LiveEffect::kNewView;
+    case LiveKey::kRight:
+      view = settle_view_parameters(view.radius, view.phi, view.theta + kThetaStep);
+      return LiveEffect::kNewView;
+    case LiveKey::kUp:
+      view = settle_view_parameters(view.radius, view.phi + kPhiStep, view.theta);
+      return LiveEffect::kNewView;
+    case LiveKey::kDown:
+      view = settle_view_parameters(view.radius, view.phi - kPhiStep, view.theta);
+      return LiveEffect::kNewView;
+    case LiveKey::kPlus:
+    case LiveKey::kMinus: {
+      int step = key == LiveKey::kPlus ? kRadiusStep : -kRadiusStep;
+      int radius = std::clamp(view.radius + step, kMinRadius, kMaxRadius);
+      if (radius == view.radius)
+        return LiveEffect::kNone;
+      view.radius = static_cast<int16_t>(radius);
+      return LiveEffect::kNewView;
+    }
+    case LiveKey::kPageUp:
+    case LiveKey::kPageDown:
+      if (state->map_given)
+        return LiveEffect::kNone;
+      state->seed = static_cast<uint16_t>(state->seed + (key == LiveKey::kPageUp ? 1 : -1));
+      return LiveEffect::kNewMap;
+    case LiveKey::kSpace:
+      state->paused = !state->paused;
+      return LiveEffect::kNone;
+    case LiveKey::kPeriod:
+    case LiveKey::kComma:
+      if (state->paused)
+        state->turn = (state->turn + (key == LiveKey::kPeriod ? 1 : kLastTurn)) % kTurns;
+      return LiveEffect::kNone;
+    case LiveKey::kSave: return LiveEffect::kSave;
+    case LiveKey::kPicture: return LiveEffect::kPicture;
+    case LiveKey::kQuit: return LiveEffect::kQuit;
+  }
+  return LiveEffect::kNone;
+}
+
+void advance_turn(int columns, LiveState* state) {
+  if (!state->paused)
+    state->turn = (state->turn + columns % kTurns) % kTurns;
+}
+
+void restart_spin(double now, SpinClock* clock) {
+  clock->start = now;
+  clock->columns = 0;
+}
+
+int columns_due(double now, SpinClock* clock) {
+  double elapsed = std::max(0.0, now - clock->start);
+  int64_t total = static_cast<int64_t>(elapsed * kColumnsPerSecond);
+  int64_t due = std::max<int64_t>(0, total - clock->columns);
+  clock->columns += due;
+  return static_cast<int>(due % kTurns);
+}
+
+void make_scene_map(uint16_t seed, LiveScene* scene) {
+  make_map(seed, scene->map);
+  prepare_display(scene->map, &scene->memory);
+}
+
+void set_scene_map(const uint8_t map[kMapSize], LiveScene* scene) {
+  memcpy(scene->map, map, kMapSize);
+  prepare_display(scene->map, &scene->memory);
+}
+
+bool compile_scene_view(const ViewParameters& view, LiveScene* scene, std::string* error) {
+  sample_sphere_quietly(view.radius, view.phi, view.theta, &scene->table);
+  std::vector<uint8_t> buffer(kGushBufferSize);
+  uint16_t length = 0;
+  if (generate_gush(view.radius, scene->table, buffer.data(), &length) != GushStatus::kDone) {
+    *error = "the gush of radius " + std::to_string(view.radius) + " outgrows its buffer";
+    return false;
+  }
+  buffer.resize(length);
+  GushFault fault;
+  Gush gush;
+  if (!read_gush(buffer.data(), buffer.size(), &gush, &fault)) {
+    *error = "the compiled gush breaks its structure at offset " + std::to_string(fault.offset) +
+             ": " + fault.message;
+    return false;
+  }
+  scene->gush_file = std::move(buffer);
+  scene->gush = std::move(gush);
+  return true;
+}
+
+void draw_scene(int turn, LiveScene* scene, uint8_t screen[kScreenPixels]) {
+  draw_screen(scene->gush, turn, &scene->memory);
+  read_screen(scene->memory, 0, 0, kScreenWidth, kScreenHeight, screen);
+}
+
+void colour_screen(const uint8_t screen[kScreenPixels], uint32_t argb[kScreenPixels]) {
+  uint32_t colours[kPaletteSize];
+  for (int i = 0; i < kPaletteSize; ++i) {
+    uint8_t rgb[3];
+    palette_rgb(i, rgb);
+    colours[i] = 0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+  }
+  for (int i = 0; i < kScreenPixels; ++i)
+    argb[i] = colours[screen[i]];
+}
+
+bool save_screen_png(const char* path, const uint8_t screen[kScreenPixels], std::string* error) {
+  std::vector<uint8_t> png;
+  if (!encode_png(screen, kScreenWidth, kScreenHeight, &png, error)) {
+    *error = std::string(path) + ": " + *error;
+    return false;
+  }
+  if (!save_whole_file(path, png.data(), png.size())) {
+    *error = saver_reason(path);
+    return false;
+  }
+  return true;
+}
+
+std::string mapgen_command(uint16_t seed) { return "mapgen --seed " + std::to_string(seed); }
+
+std::string viewgen_command(const ViewParameters& view) {
+  return "viewgen --radius " + std::to_string(view.radius) + " --phi " +
+         std::to_string(view.phi) + " --theta " + std::to_string(view.theta);
+}
+
+bool save_scene(const LiveScene& scene, const LiveState& state, const char* map_path,
+                const char* gush_path, std::string* report, std::string* error) {
+  if (!save_block(map_path, scene.map, kMapSize)) {
+    *error = saver_reason(map_path);
+    return false;
+  }
+  if (!save_block(gush_path, scene.gush_file.data(), static_cast<uint16_t>(scene.gush_file.size()))) {
+    *error = saver_reason(gush_path);
+    return false;
+  }
+  report->clear();
+  if (!state.map_given)
+    *report += std::string(map_path) + ": " + mapgen_command(state.seed) + "\n";
+  *report += std::string(gush_path) + ": " + viewgen_command(state.view) + "\n";
+  return true;
+}
+
+bool apply_frame_keys(const std::vector<LiveKey>& keys, LiveState* state, LiveScene* scene,
+                      FrameRequests* requests, std::string* error) {
+  for (LiveKey key : keys) {
+    switch (apply_key(key, state)) {
+      case LiveEffect::kNone: break;
+      case LiveEffect::kNewMap: make_scene_map(state->seed, scene); break;
+      case LiveEffect::kNewView:
+        if (!compile_scene_view(state->view, scene, error))
+          return false;
+        break;
+      case LiveEffect::kSave: {
+        std::string report, reason;
+        if (save_scene(*scene, *state, kLiveMapFile, kLiveGushFile, &report, &reason))
+          requests->out += report;
+        else
+          requests->errors.push_back(reason);
+        break;
+      }
+      case LiveEffect::kPicture: requests->picture = true; break;
+      case LiveEffect::kQuit: requests->quit = true; break;
+    }
+  }
+  return true;
+}
+
+std::string live_title(const LiveState& state, const std::string& map_path) {
+  std::string title = "planetview live: ";
+  title += state.map_given ? map_path : "seed " + std::to_string(state.seed);
+  title += ", R " + std::to_string(state.view.radius) + ", phi " + std::to_string(state.view.phi) +
+           ", theta " + std::to_string(state.view.theta) + ", turn " + std::to_string(state.turn);
+  if (state.paused)
+    title += " (paused)";
+  return title;
+}
+
+std::string next_picture_name() {
+  for (int n = 0; n < kMaxPictures; ++n) {
+    char name[32];
+    snprintf(name, sizeof name, "planet-%03d.png", n);
+    std::error_code failure;
+    if (!std::filesystem::exists(name, failure) && !failure)
+      return name;
+  }
+  return "";
+}

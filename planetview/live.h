@@ -1,0 +1,161 @@
+// planetview live without its window: the keys and their names, what each
+// key does to the run (seed, view, turn, pause), the spin's pace, and the
+// scene drawn from the run by the map maker's and the view compiler's
+// libraries into the same screen as disc. The SDL layer (live_window.h) only
+// turns events into keys and shows the screens made here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gush/reader.h"
+#include "gush/runner.h"
+#include "planetview/input_files.h"
+#include "planetview/pictures.h"
+#include "viewgen/sampling.h"
+#include "viewgen/view.h"
+
+enum class LiveKey {
+  kLeft,
+  kRight,
+  kUp,
+  kDown,
+  kPlus,
+  kMinus,
+  kPageUp,
+  kPageDown,
+  kSpace,
+  kPeriod,
+  kComma,
+  kSave,
+  kPicture,
+  kQuit,
+};
+
+// The name a replay script gives key: "left", "pageup", "s", ...
+const char* live_key_name(LiveKey key);
+
+// Reads a replay script: key names parted by blanks. Returns false with error
+// naming the first word that is no key.
+bool parse_key_script(std::string_view text, std::vector<LiveKey>* keys, std::string* error);
+
+constexpr int kThetaStep = 5;
+constexpr int kPhiStep = 5;
+constexpr int kRadiusStep = 4;
+constexpr int kDefaultLiveRadius = 48;
+constexpr int kDefaultLivePhi = 20;
+constexpr int kDefaultLiveTheta = 0;
+constexpr int kTurns = 256;  // SI = 0..255 turns the planet once
+constexpr int kColumnsPerSecond = 70;  // one map column a frame of the VGA display
+constexpr int kScreenPixels = kScreenWidth * kScreenHeight;
+
+struct LiveState {
+  bool map_given = false;  // the map came from a file, not from the seed
+  uint16_t seed = 0;
+  ViewParameters view = {kDefaultLiveRadius, kDefaultLivePhi, kDefaultLiveTheta};
+  int turn = 0;  // 0..255
+  bool paused = false;
+};
+
+// What a key asks for beyond the change of state it makes.
+enum class LiveEffect { kNone, kNewMap, kNewView, kSave, kPicture, kQuit };
+
+// Applies key to state: the angles move by 5 degrees and settle as the view
+// compiler settles them, the radius moves by 4 within 4..64, the seed by 1
+// wrapping within 0..65535 (not with a map file), Space pauses and resumes,
+// and the step keys move the turn by one column while paused.
+LiveEffect apply_key(LiveKey key, LiveState* state);
+
+// Moves the turn on by columns after a frame shown, unless paused.
+void advance_turn(int columns, LiveState* state);
+
+// The spin's pace on a clock: 70 columns a second from when it started or
+// last resumed, whatever the frame rate.
+struct SpinClock {
+  double start = 0;       // seconds
+  int64_t columns = 0;    // moved since start
+};
+
+void restart_spin(double now, SpinClock* clock);
+
+// The columns to move the turn by at now, since the last call.
+int columns_due(double now, SpinClock* clock);
+
+// The planet on show: its map, the gush of its view (the file's bytes and as
+// decoded) and the display memory the gush runs in.
+struct LiveScene {
+  uint8_t map[kMapSize];
+  std::vector<uint8_t> gush_file;
+  Gush gush;
+  DisplayMemory memory;
+  PixelTable table;
+};
+
+// Makes the map of seed, the bytes of `mapgen --seed N`.
+void make_scene_map(uint16_t seed, LiveScene* scene);
+
+// Takes a map read from a file.
+void set_scene_map(const uint8_t map[kMapSize], LiveScene* scene);
+
+// Compiles view, the bytes of `viewgen` with the same values. Returns false
+// with error filled when the gush cannot be made (no settled view passes
+// the gush's space limit, so only a broken compiler would).
+// Requires: view as settle_view_parameters gives it.
+bool compile_scene_view(const ViewParameters& view, LiveScene* scene, std::string* error);
+
+// The whole 320 x 200 screen turned by turn, as palette indices, through
+// the same planes and read-back as disc.
+// Requires: a map and a view are set.
+void draw_scene(int turn, LiveScene* scene, uint8_t screen[kScreenPixels]);
+
+// The screen's colours for the window: 0xFFRRGGBB a pixel, from the palette
+// as the pictures scale it.
+void colour_screen(const uint8_t screen[kScreenPixels], uint32_t argb[kScreenPixels]);
+
+// Saves the screen as a 320 x 200 PNG at path, whole or not at all. Returns
+// false with error ("PATH: cannot write: REASON") when it could not.
+bool save_screen_png(const char* path, const uint8_t screen[kScreenPixels], std::string* error);
+
+// The commands that make the same files: "mapgen --seed 7" and
+// "viewgen --radius 48 --phi 20 --theta -5".
+std::string mapgen_command(uint16_t seed);
+std::string viewgen_command(const ViewParameters& view);
+
+// Saves the map and the gush of scene as map_path and gush_path, each whole
+// or not at all. On success report holds the lines to print: each file with
+// the command that makes it, the map's only when it came from the seed.
+// Returns false with error holding the saver's reason for the first file
+// that could not be written.
+bool save_scene(const LiveScene& scene, const LiveState& state, const char* map_path,
+                const char* gush_path, std::string* report, std::string* error);
+
+constexpr const char* kLiveMapFile = "TALU.DAT";
+constexpr const char* kLiveGushFile = "GUSH.DAT";
+
+// What the keys of one frame leave to the window: lines for standard output,
+// reasons for standard error (one line each, without the program's name),
+// and whether to save the frame as a picture or quit after showing it.
+struct FrameRequests {
+  std::string out;
+  std::vector<std::string> errors;
+  bool picture = false;
+  bool quit = false;
+};
+
+// Applies the keys of one frame in order before it is drawn, so that the
+// frame shows them: the map is remade or the view recompiled as each key
+// asks, and `s` saves kLiveMapFile and kLiveGushFile in the current folder
+// at once (a failure goes to requests->errors and the run goes on). Returns
+// false with error filled only when a view cannot be compiled.
+bool apply_frame_keys(const std::vector<LiveKey>& keys, LiveState* state, LiveScene* scene,
+                      FrameRequests* requests, std::string* error);
+
+// The window's title: "planetview live: seed 7, R 48, phi 20, theta 0, turn 12",
+// the map file's name standing for the seed when there is one.
+std::string live_title(const LiveState& state, const std::string& map_path);
+
+// "planet-000.png", or the next number when that name is taken in the
+// current folder; empty when all thousand are.
+std::string next_picture_name();

@@ -1,0 +1,316 @@
+#include "planetview/live.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+
+#include "common/palette.h"
+#include "mapgen/map_maker.h"
+#include "planetview/test_files.h"
+#include "viewgen/dialogue.h"
+
+namespace {
+
+TEST(KeyScriptTest, ReadsEveryNameAndTheBlanksBetween) {
+  std::vector<LiveKey> keys;
+  std::string error;
+  ASSERT_TRUE(parse_key_script("  left right\tup down plus minus pageup pagedown space period "
+                               "comma s p q\n",
+                               &keys, &error))
+      << error;
+  ASSERT_EQ(keys.size(), 14u);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(keys[i], static_cast<LiveKey>(i));
+    EXPECT_STRNE(live_key_name(keys[i]), "");
+  }
+  ASSERT_TRUE(parse_key_script("", &keys, &error));
+  EXPECT_TRUE(keys.empty());
+}
+
+TEST(KeyScriptTest, NamesTheFirstWordThatIsNoKey) {
+  std::vector<LiveKey> keys;
+  std::string error;
+  for (const char* script : {"left Left", "left x right", "pageup,pagedown", "+"}) {
+    EXPECT_FALSE(parse_key_script(script, &keys, &error)) << script;
+    EXPECT_EQ(error.find(" is not a key (left right up"), error.find('\'', 1) + 1) << error;
+  }
+  parse_key_script("left Left", &keys, &error);
+  EXPECT_EQ(error.substr(0, 6), "'Left'");
+}
+
+LiveState state_of(uint16_t seed, int radius, int phi, int theta, int turn, bool paused,
+                   bool map_given = false) {
+  LiveState state;
+  state.seed = seed;
+  state.view = {static_cast<int16_t>(radius), static_cast<int16_t>(phi), static_cast<int16_t>(theta)};
+  state.turn = turn;
+  state.paused = paused;
+  state.map_given = map_given;
+  return state;
+}
+
+TEST(ApplyKeyTest, EachKeyMovesItsValueWithinItsRange) {
+  struct Case {
+    LiveState before;
+    LiveKey key;
+    LiveState after;
+    LiveEffect effect;
+  };
+  const Case cases[] = {
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kRight, state_of(1, 48, 20, 5, 9, false), LiveEffect::kNewView},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kLeft, state_of(1, 48, 20, -5, 9, false), LiveEffect::kNewView},
+      {state_of(1, 48, 20, 355, 9, false), LiveKey::kRight, state_of(1, 48, 20, 0, 9, false), LiveEffect::kNewView},
+      {state_of(1, 48, 20, -355, 9, false), LiveKey::kLeft, state_of(1, 48, 20, 0, 9, false), LiveEffect::kNewView},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kUp, state_of(1, 48, 25, 0, 9, false), LiveEffect::kNewView},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kDown, state_of(1, 48, 15, 0, 9, false), LiveEffect::kNewView},
+      {state_of(1, 48, 355, 0, 9, false), LiveKey::kUp, state_of(1, 48, 0, 0, 9, false), LiveEffect::kNewView},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kPlus, state_of(1, 52, 20, 0, 9, false), LiveEffect::kNewView},
+      {state_of(1, 64, 20, 0, 9, false), LiveKey::kPlus, state_of(1, 64, 20, 0, 9, false), LiveEffect::kNone},
+      {state_of(1, 8, 20, 0, 9, false), LiveKey::kMinus, state_of(1, 4, 20, 0, 9, false), LiveEffect::kNewView},
+      {state_of(1, 4, 20, 0, 9, false), LiveKey::kMinus, state_of(1, 4, 20, 0, 9, false), LiveEffect::kNone},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kPageUp, state_of(2, 48, 20, 0, 9, false), LiveEffect::kNewMap},
+      {state_of(65535, 48, 20, 0, 9, false), LiveKey::kPageUp, state_of(0, 48, 20, 0, 9, false), LiveEffect::kNewMap},
+      {state_of(0, 48, 20, 0, 9, false), LiveKey::kPageDown, state_of(65535, 48, 20, 0, 9, false), LiveEffect::kNewMap},
+      {state_of(5, 48, 20, 0, 9, false, true), LiveKey::kPageUp, state_of(5, 48, 20, 0, 9, false, true), LiveEffect::kNone},
+      {state_of(5, 48, 20, 0, 9, false, true), LiveKey::kPageDown, state_of(5, 48, 20, 0, 9, false, true), LiveEffect::kNone},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kSpace, state_of(1, 48, 20, 0, 9, true), LiveEffect::kNone},
+      {state_of(1, 48, 20, 0, 9, true), LiveKey::kSpace, state_of(1, 48, 20, 0, 9, false), LiveEffect::kNone},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kPeriod, state_of(1, 48, 20, 0, 9, false), LiveEffect::kNone},
+      {state_of(1, 48, 20, 0, 255, true), LiveKey::kPeriod, state_of(1, 48, 20, 0, 0, true), LiveEffect::kNone},
+      {state_of(1, 48, 20, 0, 0, true), LiveKey::kComma, state_of(1, 48, 20, 0, 255, true), LiveEffect::kNone},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kComma, state_of(1, 48, 20, 0, 9, false), LiveEffect::kNone},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kSave, state_of(1, 48, 20, 0, 9, false), LiveEffect::kSave},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kPicture, state_of(1, 48, 20, 0, 9, false), LiveEffect::kPicture},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kQuit, state_of(1, 48, 20, 0, 9, false), LiveEffect::kQuit},
+  };
+  for (const Case& c : cases) {
+    LiveState state = c.before;
+    SCOPED_TRACE(live_key_name(c.key) + std::string(" from ") + live_title(c.before, "MAP"));
+    EXPECT_EQ(apply_key(c.key, &state), c.effect);
+    EXPECT_EQ(live_title(state, "MAP"), live_title(c.after, "MAP"));
+  }
+}
+
+TEST(ApplyKeyTest, AnglesSettleAsTheViewCompilerSettlesThem) {
+  LiveState state = state_of(1, 48, 0, 0, 0, false);
+  for (int i = 0; i < 100; ++i) {
+    apply_key(LiveKey::kLeft, &state);
+    apply_key(LiveKey::kUp, &state);
+    ViewParameters settled = settle_view_parameters(state.view.radius, state.view.phi, state.view.theta);
+    ASSERT_EQ(state.view.theta, settled.theta);
+    ASSERT_EQ(state.view.phi, settled.phi);
+    ASSERT_EQ(state.view.phi, (5 * (i + 1)) % 360);
+    ASSERT_EQ(state.view.theta, -((5 * (i + 1)) % 360));
+  }
+}
+
+TEST(SpinTest, TurnMovesWhileNotPausedAndWraps) {
+  LiveState state = state_of(1, 48, 20, 0, 250, false);
+  advance_turn(1, &state);
+  EXPECT_EQ(state.turn, 251);
+  advance_turn(10, &state);
+  EXPECT_EQ(state.turn, 5);
+  state.paused = true;
+  advance_turn(3, &state);
+  EXPECT_EQ(state.turn, 5);
+}
+
+TEST(SpinTest, ClockGivesSeventyColumnsASecondWhateverTheFrames) {
+  SpinClock clock;
+  restart_spin(100.0, &clock);
+  int total = 0;
+  for (int frame = 1; frame <= 60; ++frame)
+    total += columns_due(100.0 + frame / 60.0, &clock);
+  EXPECT_EQ(total, 70);
+  EXPECT_EQ(columns_due(101.5, &clock), 35);
+  EXPECT_EQ(columns_due(101.5, &clock), 0);
+  restart_spin(200.0, &clock);
+  EXPECT_EQ(columns_due(199.0, &clock), 0);
+  EXPECT_EQ(columns_due(200.125, &clock), 8);
+}
+
+// The scene's screen: the disc's box at (160 - R, 100 - R), background
+// everywhere else, every pixel the map cell the table says at that turn.
+TEST(SceneTest, ScreenHoldsTheBoxWhereTheDisplayPutsIt) {
+  auto scene = std::make_unique<LiveScene>();
+  make_scene_map(3, scene.get());
+  std::vector<uint8_t> map(kGridCells);
+  make_map(3, map.data());
+  ASSERT_EQ(std::vector<uint8_t>(scene->map, scene->map + kMapSize), map);
+
+  std::vector<uint8_t> screen(kScreenPixels);
+  for (ViewParameters view : {ViewParameters{4, 0, 0}, ViewParameters{48, 20, -35}, ViewParameters{64, -90, 300}}) {
+    std::string error;
+    ASSERT_TRUE(compile_scene_view(view, scene.get(), &error)) << error;
+    PixelTable table = sample_view(view.radius, view.phi, view.theta);
+    EXPECT_EQ(scene->gush_file, compile_table(view.radius, table));
+    for (int turn : {0, 77, 255}) {
+      draw_scene(turn, scene.get(), screen.data());
+      int side = 2 * view.radius;
+      int x0 = kScreenWidth / 2 - view.radius, y0 = kScreenHeight / 2 - view.radius;
+      for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+          int r = y - y0, k = x - x0;
+          uint8_t want = kBackgroundColour;
+          if (r >= 0 && r < side && k >= 0 && k < side && on_planet(table, r, k))
+            want = map[latitude_byte(table, r, k) * kMapColumns +
+                       (longitude_byte(table, r, k) + turn) % kMapColumns];
+          ASSERT_EQ(screen[y * kScreenWidth + x], want)
+              << "R " << view.radius << " turn " << turn << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(SceneTest, ColoursAreThePalettesAsPicturesScaleThem) {
+  std::vector<uint8_t> screen(kScreenPixels);
+  for (int i = 0; i < kScreenPixels; ++i)
+    screen[i] = static_cast<uint8_t>(i % kPaletteSize);
+  std::vector<uint32_t> argb(kScreenPixels);
+  colour_screen(screen.data(), argb.data());
+  for (int i = 0; i < kPaletteSize; ++i) {
+    uint8_t rgb[3];
+    palette_rgb(i, rgb);
+    EXPECT_EQ(argb[i], 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2]) << i;
+  }
+  EXPECT_EQ(argb[kScreenPixels - 1], argb[(kScreenPixels - 1) % kPaletteSize]);
+}
+
+TEST(SaveSceneTest, WritesBothFilesAndTheCommandsThatMakeThem) {
+  ScratchFolder folder;
+  auto scene = std::make_unique<LiveScene>();
+  make_scene_map(9, scene.get());
+  LiveState state = state_of(9, 12, -5, 40, 0, false);
+  std::string error, report;
+  ASSERT_TRUE(compile_scene_view(state.view, scene.get(), &error)) << error;
+  std::string map_path = folder.path("TALU.DAT"), gush_path = folder.path("GUSH.DAT");
+  ASSERT_TRUE(save_scene(*scene, state, map_path.c_str(), gush_path.c_str(), &report, &error)) << error;
+  EXPECT_EQ(report, map_path + ": mapgen --seed 9\n" + gush_path +
+                        ": viewgen --radius 12 --phi -5 --theta 40\n");
+  EXPECT_EQ(read_bytes(map_path), std::vector<uint8_t>(scene->map, scene->map + kMapSize));
+  EXPECT_EQ(read_bytes(gush_path), scene->gush_file);
+
+  state.map_given = true;
+  ASSERT_TRUE(save_scene(*scene, state, map_path.c_str(), gush_path.c_str(), &report, &error));
+  EXPECT_EQ(report, gush_path + ": viewgen --radius 12 --phi -5 --theta 40\n");
+}
+
+TEST(SaveSceneTest, AFailedSaveGivesTheReasonAndLeavesTheFileAsItWas) {
+  ScratchFolder folder;
+  auto scene = std::make_unique<LiveScene>();
+  make_scene_map(9, scene.get());
+  LiveState state = state_of(9, 12, -5, 40, 0, false);
+  std::string error, report = "untouched";
+  ASSERT_TRUE(compile_scene_view(state.view, scene.get(), &error)) << error;
+  std::string map_path = folder.path("TALU.DAT"), gush_path = folder.path("nowhere/GUSH.DAT");
+  ASSERT_TRUE(write_whole(map_path, "old"));
+  EXPECT_FALSE(save_scene(*scene, state, folder.path("nowhere/TALU.DAT").c_str(), gush_path.c_str(),
+                          &report, &error));
+  EXPECT_EQ(error, folder.path("nowhere/TALU.DAT") + ": cannot write: No such file or directory");
+  EXPECT_FALSE(save_scene(*scene, state, map_path.c_str(), gush_path.c_str(), &report, &error));
+  EXPECT_EQ(error, gush_path + ": cannot write: No such file or directory");
+  EXPECT_EQ(report, "untouched");
+}
+
+TEST(TitleTest, ShowsTheSeedOrTheMapFileTheViewAndTheTurn) {
+  EXPECT_EQ(live_title(state_of(7, 48, 20, -5, 12, false), "x"),
+            "planetview live: seed 7, R 48, phi 20, theta -5, turn 12");
+  EXPECT_EQ(live_title(state_of(7, 4, 0, 0, 0, true, true), "maps/a.dat"),
+            "planetview live: maps/a.dat, R 4, phi 0, theta 0, turn 0 (paused)");
+}
+
+// For what live writes in the current folder: a scratch folder made current.
+class InScratchFolder : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(chdir(folder_.root().c_str()), 0); }
+  void TearDown() override { ASSERT_EQ(chdir(here_.c_str()), 0); }
+
+  ScratchFolder folder_;
+  std::string here_ = std::filesystem::current_path().string();
+};
+
+using PictureNameTest = InScratchFolder;
+
+TEST_F(PictureNameTest, TakesTheFirstFreeNumber) {
+  EXPECT_EQ(next_picture_name(), "planet-000.png");
+  write_whole("planet-000.png", "");
+  write_whole("planet-002.png", "");
+  EXPECT_EQ(next_picture_name(), "planet-001.png");
+}
+
+using FrameKeysTest = InScratchFolder;
+
+// A replay without its window: one key a frame, the turn moved after each
+// frame shown unless paused, so each frame shows what its key asked.
+TEST_F(FrameKeysTest, AReplayShowsEachKeyInItsOwnFrame) {
+  auto scene = std::make_unique<LiveScene>();
+  LiveState state = state_of(65535, 48, 20, 0, 0, false);
+  make_scene_map(state.seed, scene.get());
+  std::string error;
+  ASSERT_TRUE(compile_scene_view(state.view, scene.get(), &error));
+  std::vector<LiveKey> script;
+  ASSERT_TRUE(parse_key_script("right pageup space period period comma space minus up", &script, &error));
+  const char* shown[] = {
+      "seed 65535, R 48, phi 20, theta 5, turn 0",
+      "seed 0, R 48, phi 20, theta 5, turn 1",
+      "seed 0, R 48, phi 20, theta 5, turn 2 (paused)",
+      "seed 0, R 48, phi 20, theta 5, turn 3 (paused)",
+      "seed 0, R 48, phi 20, theta 5, turn 4 (paused)",
+      "seed 0, R 48, phi 20, theta 5, turn 3 (paused)",
+      "seed 0, R 48, phi 20, theta 5, turn 3",
+      "seed 0, R 44, phi 20, theta 5, turn 4",
+      "seed 0, R 44, phi 25, theta 5, turn 5",
+  };
+  ASSERT_EQ(std::size(shown), script.size());
+  std::vector<uint8_t> map(kGridCells);
+  for (size_t frame = 0; frame < script.size(); ++frame) {
+    FrameRequests requests;
+    ASSERT_TRUE(apply_frame_keys({script[frame]}, &state, scene.get(), &requests, &error));
+    EXPECT_EQ(live_title(state, ""), std::string("planetview live: ") + shown[frame]);
+    make_map(state.seed, map.data());
+    EXPECT_EQ(std::vector<uint8_t>(scene->map, scene->map + kMapSize), map) << frame;
+    EXPECT_EQ(scene->gush_file,
+              compile_table(state.view.radius,
+                            sample_view(state.view.radius, state.view.phi, state.view.theta)))
+        << frame;
+    advance_turn(1, &state);
+  }
+}
+
+TEST_F(FrameKeysTest, ASaveHoldsTheKeysBeforeItInTheFrame) {
+  auto scene = std::make_unique<LiveScene>();
+  LiveState state = state_of(1, 48, 20, 0, 0, false);
+  make_scene_map(state.seed, scene.get());
+  std::string error;
+  ASSERT_TRUE(compile_scene_view(state.view, scene.get(), &error));
+  FrameRequests requests;
+  ASSERT_TRUE(apply_frame_keys({LiveKey::kRight, LiveKey::kSave, LiveKey::kRight, LiveKey::kPicture,
+                                LiveKey::kQuit},
+                               &state, scene.get(), &requests, &error));
+  EXPECT_EQ(requests.out, "TALU.DAT: mapgen --seed 1\nGUSH.DAT: viewgen --radius 48 --phi 20 --theta 5\n");
+  EXPECT_TRUE(requests.errors.empty());
+  EXPECT_TRUE(requests.picture);
+  EXPECT_TRUE(requests.quit);
+  EXPECT_EQ(state.view.theta, 10);
+  EXPECT_EQ(read_bytes("GUSH.DAT"), compile_table(48, sample_view(48, 20, 5)));
+}
+
+TEST_F(FrameKeysTest, AFailedSaveIsReportedAndTheFrameGoesOn) {
+  auto scene = std::make_unique<LiveScene>();
+  LiveState state = state_of(1, 48, 20, 0, 0, false);
+  make_scene_map(state.seed, scene.get());
+  std::string error;
+  ASSERT_TRUE(compile_scene_view(state.view, scene.get(), &error));
+  std::filesystem::create_directory("GUSH.DAT");
+  FrameRequests requests;
+  ASSERT_TRUE(apply_frame_keys({LiveKey::kSave, LiveKey::kUp}, &state, scene.get(), &requests, &error));
+  EXPECT_EQ(requests.out, "");
+  ASSERT_EQ(requests.errors.size(), 1u);
+  EXPECT_EQ(requests.errors[0].rfind("GUSH.DAT: cannot write: ", 0), 0u) << requests.errors[0];
+  EXPECT_EQ(state.view.phi, 25);
+}
+
+}  // namespace

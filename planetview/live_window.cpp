@@ -1,0 +1,280 @@
+#include "planetview/live_window.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "mapgen/map_maker.h"
+#include "viewgen/dialogue.h"
+
+namespace {
+
+constexpr int kDoneStatus = 0;
+constexpr int kFailureStatus = 1;
+constexpr int kFallbackRefreshHz = 60;
+
+// Without a display SDL quietly opens one of these, which show nothing.
+bool is_real_display(const char* driver) {
+  return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
+}
+
+// Holds standard error shut while SDL looks for a display: the display
+// libraries it tries report their own failures there (a Wayland client
+// without XDG_RUNTIME_DIR, say), and a run without a display must say only
+// that. SDL's own reasons come through SDL_GetError.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+    int sink = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && sink >= 0)
+      dup2(sink, STDERR_FILENO);
+    if (sink >= 0)
+      close(sink);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0)
+      return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+bool start_display() {
+  QuietStandardError quiet;
+  return SDL_Init(SDL_INIT_VIDEO) == 0 && is_real_display(SDL_GetCurrentVideoDriver());
+}
+
+int fitting_scale() {
+  SDL_Rect bounds;
+  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0)
+    return 1;
+  return std::max(1, std::min(bounds.w / kScreenWidth, bounds.h / kScreenHeight));
+}
+
+// Keys that act once however long they are held.
+bool acts_once(LiveKey key) {
+  return key == LiveKey::kSpace || key == LiveKey::kSave || key == LiveKey::kPicture ||
+         key == LiveKey::kQuit;
+}
+
+bool find_key(SDL_Keycode code, LiveKey* key) {
+  switch (code) {
+    case SDLK_LEFT: *key = LiveKey::kLeft; return true;
+    case SDLK_RIGHT: *key = LiveKey::kRight; return true;
+    case SDLK_UP: *key = LiveKey::kUp; return true;
+    case SDLK_DOWN: *key = LiveKey::kDown; return true;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS: *key = LiveKey::kPlus; return true;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: *key = LiveKey::kMinus; return true;
+    case SDLK_PAGEUP: *key = LiveKey::kPageUp; return true;
+    case SDLK_PAGEDOWN: *key = LiveKey::kPageDown; return true;
+    case SDLK_SPACE: *key = LiveKey::kSpace; return true;
+    case SDLK_PERIOD: *key = LiveKey::kPeriod; return true;
+    case SDLK_COMMA: *key = LiveKey::kComma; return true;
+    case SDLK_s: *key = LiveKey::kSave; return true;
+    case SDLK_p: *key = LiveKey::kPicture; return true;
+    case SDLK_q:
+    case SDLK_ESCAPE: *key = LiveKey::kQuit; return true;
+    default: return false;
+  }
+}
+
+class Window {
+ public:
+  ~Window() {
+    if (texture_)
+      SDL_DestroyTexture(texture_);
+    if (renderer_)
+      SDL_DestroyRenderer(renderer_);
+    if (window_)
+      SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  // SDL is started before open; Window's end stops it.
+  bool open(int scale, const std::string& title, std::string* error) {
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+    if (!window_)
+      return fail("cannot open a window", error);
+    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_)
+      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_)
+      return fail("cannot draw in the window", error);
+    SDL_RendererInfo info;
+    vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+             (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_DisplayMode mode;
+    refresh_hz_ = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
+                      ? mode.refresh_rate
+                      : kFallbackRefreshHz;
+    // Whole-number scaling with the aspect kept, whatever the window's size.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                 SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    if (!texture_)
+      return fail("cannot make the screen's texture", error);
+    return true;
+  }
+
+  void show(const uint32_t* argb, const std::string& title) {
+    SDL_SetWindowTitle(window_, title.c_str());
+    SDL_UpdateTexture(texture_, nullptr, argb, kScreenWidth * sizeof argb[0]);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    // A renderer without vsync would spin; wait out the rest of a refresh.
+    if (!vsync_) {
+      uint32_t period = 1000 / static_cast<uint32_t>(refresh_hz_);
+      uint32_t now = SDL_GetTicks();
+      if (now - last_show_ < period)
+        SDL_Delay(period - (now - last_show_));
+      last_show_ = SDL_GetTicks();
+    }
+  }
+
+ private:
+  bool fail(const char* what, std::string* error) {
+    *error = std::string("live: ") + what + ": " + SDL_GetError();
+    return false;
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool vsync_ = false;
+  int refresh_hz_ = kFallbackRefreshHz;
+  uint32_t last_show_ = 0;
+};
+
+double seconds_now() {
+  return static_cast<double>(SDL_GetPerformanceCounter()) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Gathers the keys of this frame; false when the window is to close. A
+// replay takes from the keyboard only the keys that quit, which change no
+// pixel of the frames it shows.
+bool read_events(bool replay, std::vector<LiveKey>* keys) {
+  bool open = true;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT)
+      open = false;
+    LiveKey key;
+    if (event.type != SDL_KEYDOWN || !find_key(event.key.keysym.sym, &key))
+      continue;
+    if ((replay && key != LiveKey::kQuit) || (event.key.repeat && acts_once(key)))
+      continue;
+    keys->push_back(key);
+  }
+  return open;
+}
+
+void print_lines(const FrameRequests& requests) {
+  if (!requests.out.empty()) {
+    fputs(requests.out.c_str(), stdout);
+    fflush(stdout);
+  }
+  for (const std::string& reason : requests.errors)
+    fprintf(stderr, "planetview: %s\n", reason.c_str());
+}
+
+void save_picture_by_key(const uint8_t* screen) {
+  std::string name = next_picture_name();
+  std::string error;
+  if (name.empty()) {
+    fprintf(stderr, "planetview: planet-000.png to planet-999.png are all taken\n");
+  } else if (save_screen_png(name.c_str(), screen, &error)) {
+    printf("%s: %d x %d pixels\n", name.c_str(), kScreenWidth, kScreenHeight);
+    fflush(stdout);
+  } else {
+    fprintf(stderr, "planetview: %s\n", error.c_str());
+  }
+}
+
+}  // namespace
+
+int run_live(const LiveOptions& options, std::string* error) {
+  LiveState state;
+  state.map_given = !options.map_path.empty();
+  state.seed = options.seed_given ? options.seed : clock_seed();
+  state.view = settle_view_parameters(options.radius, options.phi, options.theta);
+
+  auto scene = std::make_unique<LiveScene>();
+  if (state.map_given) {
+    uint8_t map[kMapSize];
+    if (!load_map(options.map_path.c_str(), map, error))
+      return kFailureStatus;
+    set_scene_map(map, scene.get());
+  } else {
+    make_scene_map(state.seed, scene.get());
+  }
+  if (!compile_scene_view(state.view, scene.get(), error))
+    return kFailureStatus;
+
+  if (!start_display()) {
+    SDL_Quit();
+    *error = "live: no display";
+    return kFailureStatus;
+  }
+  Window window;
+  int scale = options.scale > 0 ? options.scale : fitting_scale();
+  if (!window.open(scale, live_title(state, options.map_path), error))
+    return kFailureStatus;
+
+  std::vector<uint8_t> screen(kScreenPixels);
+  std::vector<uint32_t> colours(kScreenPixels);
+  std::vector<LiveKey> keys;
+  SpinClock clock;
+  restart_spin(seconds_now(), &clock);
+  bool running = true;
+  for (int frame = 0; running; ++frame) {
+    keys.clear();
+    running = read_events(options.replay, &keys);
+    if (options.replay && frame < static_cast<int>(options.keys.size()))
+      keys.push_back(options.keys[frame]);
+    FrameRequests requests;
+    if (!apply_frame_keys(keys, &state, scene.get(), &requests, error))
+      return kFailureStatus;
+    print_lines(requests);
+    if (requests.quit)
+      running = false;
+    draw_scene(state.turn, scene.get(), screen.data());
+    colour_screen(screen.data(), colours.data());
+    window.show(colours.data(), live_title(state, options.map_path));
+    if (requests.picture)
+      save_picture_by_key(screen.data());
+    if (options.frames > 0 && frame + 1 >= options.frames)
+      running = false;
+
+    if (options.replay) {
+      advance_turn(1, &state);
+    } else if (state.paused) {
+      restart_spin(seconds_now(), &clock);
+    } else {
+      advance_turn(columns_due(seconds_now(), &clock), &state);
+    }
+  }
+
+  if (!options.screenshot_path.empty() &&
+      !save_screen_png(options.screenshot_path.c_str(), screen.data(), error))
+    return kFailureStatus;
+  return kDoneStatus;
+}

@@ -1,0 +1,403 @@
+// Runs planetview live under a real X server (xvfb-run -a, SDL on X11) and
+// checks what its replays show and save against the map maker, the view
+// compiler and planetview disc, pixel for pixel and byte for byte.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/palette.h"
+#include "planetview/test_files.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+constexpr const char* kXvfbRun = "/usr/bin/xvfb-run";
+constexpr const char* kEnv = "/usr/bin/env";
+constexpr int kFirstDisplay = 100;
+constexpr int kDisplaySpread = 1000;
+
+RunOutcome run_in(const ScratchFolder& folder, const char* program, std::vector<std::string> args) {
+  return run_program({program, std::move(args), ""}, folder.root());
+}
+
+// xvfb-run -a takes the first display number whose lock file is missing, and
+// two runs started together (here or by anything else on the machine) may
+// both pick it; starting each test's search at a number of its own keeps
+// them apart.
+RunOutcome run_on_own_display(const ScratchFolder& folder, std::vector<std::string> args) {
+  int start = kFirstDisplay + getpid() % kDisplaySpread;
+  args.insert(args.begin(), {"-n", std::to_string(start), "-a"});
+  return run_in(folder, kXvfbRun, std::move(args));
+}
+
+// planetview live on the X server of its own.
+RunOutcome run_live(const ScratchFolder& folder, std::vector<std::string> args) {
+  std::vector<std::string> words = {kEnv, "SDL_VIDEODRIVER=x11", PLANETVIEW_PATH, "live"};
+  words.insert(words.end(), args.begin(), args.end());
+  return run_on_own_display(folder, words);
+}
+
+struct Shown {
+  int seed;  // -1: the map file of seed 5 given with --map
+  int radius, phi, theta, turn;
+};
+
+constexpr int kMapFileSeed = 5;
+
+std::string view_text(const Shown& shown) {
+  return "seed " + std::to_string(shown.seed) + ", R " + std::to_string(shown.radius) + ", phi " +
+         std::to_string(shown.phi) + ", theta " + std::to_string(shown.theta) + ", turn " +
+         std::to_string(shown.turn);
+}
+
+// The 320 x 200 screen that planetview disc gives for what is shown: the disc
+// at (160 - R, 100 - R) on the background.
+std::vector<uint8_t> expected_screen(const Shown& shown) {
+  ScratchFolder folder;
+  int seed = shown.seed < 0 ? kMapFileSeed : shown.seed;
+  EXPECT_EQ(run_in(folder, MAPGEN_PATH, {"--seed", std::to_string(seed), "-q"}).status, 0);
+  EXPECT_EQ(run_in(folder, VIEWGEN_PATH,
+                   {"--radius", std::to_string(shown.radius), "--phi", std::to_string(shown.phi),
+                    "--theta", std::to_string(shown.theta), "-q"})
+                .status,
+            0);
+  RunOutcome disc = run_in(folder, PLANETVIEW_PATH,
+                           {"disc", "--turn", std::to_string(shown.turn), "-o", "disc.png"});
+  EXPECT_EQ(disc.status, 0) << disc.err;
+  DecodedPng box = decode_png(read_bytes(folder.root() / "disc.png"));
+  EXPECT_TRUE(box.ok);
+  uint8_t background[3];
+  palette_rgb(kBackgroundColour, background);
+  std::vector<uint8_t> screen;
+  int x0 = 160 - shown.radius, y0 = 100 - shown.radius;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      int r = y - y0, k = x - x0;
+      bool in_box = r >= 0 && r < box.height && k >= 0 && k < box.width;
+      for (int c = 0; c < 3; ++c)
+        screen.push_back(in_box ? box.rgb[(r * box.width + k) * 3 + c] : background[c]);
+    }
+  }
+  return screen;
+}
+
+// Compares the screenshot with the disc; on a difference says where.
+void expect_shows(const std::vector<uint8_t>& png, const Shown& shown) {
+  DecodedPng shot = decode_png(png);
+  ASSERT_TRUE(shot.ok);
+  ASSERT_EQ(shot.width, 320);
+  ASSERT_EQ(shot.height, 200);
+  std::vector<uint8_t> want = expected_screen(shown);
+  for (size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(shot.rgb[i], want[i]) << "pixel " << i / 3 % 320 << "," << i / 3 / 320 << " of "
+                                    << view_text(shown);
+  }
+}
+
+void make_map_file(const ScratchFolder& folder, const char* name) {
+  ASSERT_EQ(run_in(folder, MAPGEN_PATH, {"--seed", std::to_string(kMapFileSeed), "-q", "-o", name})
+                .status,
+            0);
+}
+
+struct Replay {
+  const char* what;
+  std::vector<std::string> args;
+  const char* keys;
+  int frames;
+  Shown last;
+};
+
+void PrintTo(const Replay& replay, std::ostream* out) { *out << replay.what; }
+
+class LiveReplayTest : public testing::TestWithParam<Replay> {};
+
+TEST_P(LiveReplayTest, LastFrameIsTheDiscOfTheSameMapViewAndTurn) {
+  const Replay& replay = GetParam();
+  ScratchFolder folder;
+  make_map_file(folder, "given.dat");
+  std::vector<std::string> args = replay.args;
+  args.insert(args.end(), {"--keys", replay.keys, "--frames", std::to_string(replay.frames),
+                           "--screenshot", "shot.png"});
+  RunOutcome outcome = run_live(folder, args);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "");
+  expect_shows(read_bytes(folder.root() / "shot.png"), replay.last);
+}
+
+const Replay kReplays[] = {
+    {"first frame", {"--seed", "1"}, "", 1, {1, 48, 20, 0, 0}},
+    {"a spin of 40 frames", {"--seed", "1"}, "", 40, {1, 48, 20, 0, 39}},
+    {"past a whole turn", {"--seed", "2", "--radius", "16"}, "", 258, {2, 16, 20, 0, 1}},
+    {"theta, phi and radius",
+     {"--seed", "2", "--radius", "20"},
+     "right right up plus plus minus",
+     8,
+     {2, 24, 25, 10, 7}},
+    {"angles settled and wrapping",
+     {"--seed", "2", "--phi", "-725", "--theta", "355"},
+     "right down down",
+     3,
+     {2, 48, -15, 0, 2}},
+    {"seeds wrapping", {"--seed", "65535"}, "pageup pageup pagedown pageup", 4, {1, 48, 20, 0, 3}},
+    {"radius held at 64", {"--seed", "4", "--radius", "60"}, "plus plus plus", 3, {4, 64, 20, 0, 2}},
+    {"radius held at 4", {"--seed", "4", "--radius", "8"}, "minus minus minus", 3, {4, 4, 20, 0, 2}},
+    {"paused and stepped",
+     {"--seed", "3", "--phi", "-30", "--theta", "100"},
+     "space period period period comma",
+     9,
+     {3, 48, -30, 100, 2}},
+    {"paused and resumed", {"--seed", "3"}, "period space period space", 6, {3, 48, 20, 0, 4}},
+    {"a map file, seed keys idle",
+     {"--map", "given.dat", "--radius", "36"},
+     "pageup left pagedown",
+     3,
+     {-1, 36, 20, -5, 2}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Replays, LiveReplayTest, testing::ValuesIn(kReplays),
+                         [](const testing::TestParamInfo<Replay>& info) {
+                           std::string name;
+                           for (const char* c = info.param.what; *c; ++c)
+                             name += isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return name;
+                         });
+
+TEST(LiveSaveTest, SavesTheFilesOfMapgenAndViewgenAndTheirCommands) {
+  ScratchFolder folder;
+  RunOutcome outcome = run_live(folder, {"--seed", "10", "--keys", "pageup right minus s", "--frames", "4"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "TALU.DAT: mapgen --seed 11\nGUSH.DAT: viewgen --radius 44 --phi 20 --theta 5\n");
+  ScratchFolder made;
+  ASSERT_EQ(run_in(made, MAPGEN_PATH, {"--seed", "11", "-q"}).status, 0);
+  ASSERT_EQ(run_in(made, VIEWGEN_PATH, {"--radius", "44", "--phi", "20", "--theta", "5", "-q"}).status, 0);
+  EXPECT_EQ(read_bytes(folder.root() / "TALU.DAT"), read_bytes(made.root() / "TALU.DAT"));
+  EXPECT_EQ(read_bytes(folder.root() / "GUSH.DAT"), read_bytes(made.root() / "GUSH.DAT"));
+}
+
+TEST(LiveSaveTest, WithAMapFileOnlyTheViewCommandIsPrinted) {
+  ScratchFolder folder;
+  make_map_file(folder, "given.dat");
+  RunOutcome outcome = run_live(folder, {"--map", "given.dat", "--keys", "up s", "--frames", "2"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "GUSH.DAT: viewgen --radius 48 --phi 25 --theta 0\n");
+  EXPECT_EQ(read_bytes(folder.root() / "TALU.DAT"), read_bytes(folder.root() / "given.dat"));
+}
+
+TEST(LiveSaveTest, TheClockSeedIsTheOneSaved) {
+  ScratchFolder folder;
+  long before = time(nullptr) & 0xFFFF;
+  RunOutcome outcome = run_live(folder, {"--keys", "s", "--frames", "1"});
+  long after = time(nullptr) & 0xFFFF;
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string prefix = "TALU.DAT: mapgen --seed ";
+  ASSERT_EQ(outcome.out.compare(0, prefix.size(), prefix), 0) << outcome.out;
+  long seed = std::stol(outcome.out.substr(prefix.size()));
+  EXPECT_TRUE(after >= before ? seed >= before && seed <= after : seed >= before || seed <= after)
+      << seed << " not in " << before << ".." << after;
+  ScratchFolder made;
+  ASSERT_EQ(run_in(made, MAPGEN_PATH, {"--seed", std::to_string(seed), "-q"}).status, 0);
+  EXPECT_EQ(read_bytes(folder.root() / "TALU.DAT"), read_bytes(made.root() / "TALU.DAT"));
+}
+
+TEST(LiveSaveTest, AFailedSaveSaysWhyAndTheRunGoesOn) {
+  ScratchFolder folder;
+  std::filesystem::create_directory(folder.root() / "TALU.DAT");
+  ASSERT_TRUE(write_whole(folder.root() / "GUSH.DAT", "old"));
+  RunOutcome outcome = run_live(folder, {"--seed", "1", "--keys", "s right", "--frames", "3",
+                                         "--screenshot", "shot.png"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err.rfind("planetview: TALU.DAT: cannot write: ", 0), 0u) << outcome.err;
+  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
+  EXPECT_EQ(read_whole(folder.root() / "GUSH.DAT"), "old");
+  expect_shows(read_bytes(folder.root() / "shot.png"), {1, 48, 20, 5, 2});
+}
+
+TEST(LivePictureTest, EachPictureKeySavesTheFrameItCameWith) {
+  ScratchFolder folder;
+  RunOutcome outcome = run_live(folder, {"--seed", "6", "--keys", "p space right p", "--frames", "4"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "planet-000.png: 320 x 200 pixels\nplanet-001.png: 320 x 200 pixels\n");
+  expect_shows(read_bytes(folder.root() / "planet-000.png"), {6, 48, 20, 0, 0});
+  expect_shows(read_bytes(folder.root() / "planet-001.png"), {6, 48, 20, 5, 1});
+}
+
+TEST(LiveQuitTest, QuitEndsTheRunAfterItsFrame) {
+  ScratchFolder folder;
+  RunOutcome outcome = run_live(folder, {"--seed", "1", "--keys", "right right q right",
+                                         "--screenshot", "shot.png"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  expect_shows(read_bytes(folder.root() / "shot.png"), {1, 48, 20, 10, 2});
+}
+
+// An X session: planetview live with live_args (simple words), the actions
+// given as shell commands on its window $w ($2 is window_tool), and the run
+// awaited.
+RunOutcome run_in_session(const ScratchFolder& folder, const std::string& live_args,
+                          const std::string& actions) {
+  std::string script =
+      "SDL_VIDEODRIVER=x11 \"$1\" live " + live_args + " & pid=$!\n"
+      "for i in $(seq 100); do\n"
+      "  w=$(xdotool search --name '^planetview live' 2>/dev/null | head -n 1)\n"
+      "  [ -n \"$w\" ] && break; sleep 0.1\n"
+      "done\n"
+      "[ -n \"$w\" ] || { kill $pid; exit 99; }\n"
+      "xdotool windowfocus --sync \"$w\"\n" +
+      actions +
+      "\nwait $pid\n";
+  return run_on_own_display(folder, {"/bin/sh", "-c", script, "sh", PLANETVIEW_PATH, WINDOW_TOOL_PATH});
+}
+
+RunOutcome run_with_keyboard(const ScratchFolder& folder, const std::string& actions) {
+  return run_in_session(folder, "--seed 1 --scale 1", actions);
+}
+
+struct Grab {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+// Reads the P6 file window_tool writes.
+Grab read_grab(const std::filesystem::path& path) {
+  Grab grab;
+  std::vector<uint8_t> bytes = read_bytes(path);
+  std::string text(bytes.begin(), bytes.end());
+  int max = 0, used = 0;
+  if (sscanf(text.c_str(), "P6 %d %d %d%n", &grab.width, &grab.height, &max, &used) != 3)
+    return grab;
+  grab.rgb.assign(bytes.begin() + used + 1, bytes.end());
+  return grab;
+}
+
+// The window shows the screen at the largest whole scale that fits, centred,
+// black around it.
+void expect_window_shows(const Grab& grab, const DecodedPng& shot, int width, int height) {
+  ASSERT_EQ(grab.width, width);
+  ASSERT_EQ(grab.height, height);
+  ASSERT_EQ(grab.rgb.size(), static_cast<size_t>(width) * height * 3);
+  int scale = std::min(width / 320, height / 200);
+  int x0 = (width - 320 * scale) / 2, y0 = (height - 200 * scale) / 2;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      int sx = (x - x0) / scale, sy = (y - y0) / scale;
+      bool inside = x >= x0 && y >= y0 && sx < 320 && sy < 200;
+      for (int c = 0; c < 3; ++c) {
+        uint8_t want = inside ? shot.rgb[(sy * 320 + sx) * 3 + c] : 0;
+        ASSERT_EQ(grab.rgb[(static_cast<size_t>(y) * width + x) * 3 + c], want)
+            << "window " << width << " x " << height << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(LiveKeyboardTest, EveryKeyActsAsItsNameSays) {
+  ScratchFolder folder;
+  RunOutcome outcome = run_with_keyboard(
+      folder,
+      "xdotool key Right Right Up KP_Add equal minus minus minus Prior Next Next space period comma "
+      "period s p\nxdotool key q");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            "TALU.DAT: mapgen --seed 0\nGUSH.DAT: viewgen --radius 44 --phi 25 --theta 10\n"
+            "planet-000.png: 320 x 200 pixels\n");
+}
+
+TEST(LiveKeyboardTest, HeldKeysRepeatButSpaceTogglesOnce) {
+  ScratchFolder folder;
+  RunOutcome outcome = run_with_keyboard(
+      folder,
+      "xdotool keydown Left; sleep 1.5; xdotool keyup Left\n"
+      "xdotool keydown space; sleep 1.5; xdotool keyup space; sleep 0.3\n"
+      "xprop -id \"$w\" WM_NAME\n"
+      "xdotool key s Escape");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find(" (paused)\""), std::string::npos) << outcome.out;
+  const std::string theta = "--theta -";
+  size_t at = outcome.out.find(theta);
+  ASSERT_NE(at, std::string::npos) << outcome.out;
+  EXPECT_GE(std::stoi(outcome.out.substr(at + theta.size())), 15) << outcome.out;
+}
+
+TEST(LiveKeyboardTest, AReplayTakesOnlyTheQuittingKeys) {
+  ScratchFolder folder;
+  RunOutcome outcome = run_in_session(folder, "--seed 1 --keys space --screenshot shot.png",
+                                      "xdotool key Right Up s p; sleep 0.3; xdotool key Escape");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "");
+  expect_shows(read_bytes(folder.root() / "shot.png"), {1, 48, 20, 0, 0});
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"shot.png"});
+}
+
+TEST(LiveKeyboardTest, TheCloseButtonQuits) {
+  ScratchFolder folder;
+  RunOutcome outcome = run_with_keyboard(folder, "\"$2\" close \"$w\"");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "");
+}
+
+TEST(LiveWindowTest, AResizedWindowKeepsTheAspectAtAWholeScale) {
+  ScratchFolder folder;
+  RunOutcome outcome = run_in_session(
+      folder, "--seed 1 --scale 2 --keys space --screenshot shot.png",
+      // A window reaching past the screen's edge cannot be grabbed.
+      "xdotool windowmove \"$w\" 0 0; sleep 0.3; \"$2\" grab \"$w\" start.ppm\n"
+      "xdotool windowsize \"$w\" 1000 700; sleep 0.5; \"$2\" grab \"$w\" wide.ppm\n"
+      "xdotool windowsize \"$w\" 700 650; sleep 0.5; \"$2\" grab \"$w\" tall.ppm\n"
+      "\"$2\" close \"$w\"");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  DecodedPng shot = decode_png(read_bytes(folder.root() / "shot.png"));
+  ASSERT_TRUE(shot.ok);
+  expect_shows(read_bytes(folder.root() / "shot.png"), {1, 48, 20, 0, 0});
+  expect_window_shows(read_grab(folder.root() / "start.ppm"), shot, 640, 400);
+  expect_window_shows(read_grab(folder.root() / "wide.ppm"), shot, 1000, 700);
+  expect_window_shows(read_grab(folder.root() / "tall.ppm"), shot, 700, 650);
+}
+
+TEST(LiveFailureTest, WithoutADisplayOneLineAndStatusOne) {
+  ScratchFolder folder;
+  const std::vector<std::vector<std::string>> runs = {
+      {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "XDG_RUNTIME_DIR", "-u", "SDL_VIDEODRIVER",
+       PLANETVIEW_PATH, "live", "--seed", "1"},
+      {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11", PLANETVIEW_PATH, "live"},
+  };
+  for (const std::vector<std::string>& words : runs) {
+    RunOutcome outcome = run_in(folder, kEnv, words);
+    EXPECT_EQ(outcome.status, 1) << spell_command(words);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "planetview: live: no display\n") << spell_command(words);
+  }
+  // With a display there, drivers that show nothing still do not count.
+  for (const char* driver : {"offscreen", "dummy"}) {
+    RunOutcome outcome = run_on_own_display(
+        folder, {kEnv, std::string("SDL_VIDEODRIVER=") + driver, PLANETVIEW_PATH, "live", "--frames", "1"});
+    EXPECT_EQ(outcome.status, 1) << driver;
+    EXPECT_EQ(outcome.err, "planetview: live: no display\n") << driver;
+  }
+  EXPECT_TRUE(folder.names().empty());
+}
+
+TEST(LiveFailureTest, AMapFileThatCannotBeReadGetsTheMessageOfDisc) {
+  ScratchFolder folder;
+  ASSERT_TRUE(write_whole(folder.root() / "short.dat", "abc"));
+  for (const char* name : {"missing.dat", "short.dat"}) {
+    RunOutcome live = run_live(folder, {"--map", name, "--frames", "1"});
+    RunOutcome disc = run_in(folder, PLANETVIEW_PATH, {"disc", name, "-o", "d.png"});
+    EXPECT_EQ(live.status, 1) << name;
+    EXPECT_EQ(live.out, "");
+    EXPECT_EQ(live.err, disc.err) << name;
+    EXPECT_NE(live.err, "");
+  }
+}
+
+}  // namespace
