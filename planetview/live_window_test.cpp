@@ -20,8 +20,9 @@ namespace {
 
 constexpr const char* kXvfbRun = "/usr/bin/xvfb-run";
 constexpr const char* kEnv = "/usr/bin/env";
-constexpr int kFirstDisplay = 100;
-constexpr int kDisplaySpread = 1000;
+constexpr int kFirstDisplay = 1000;
+constexpr int kDisplaySlots = 500;
+constexpr int kDisplaysPerSlot = 50;
 
 RunOutcome run_in(const ScratchFolder& folder, const char* program, std::vector<std::string> args) {
   return run_program({program, std::move(args), ""}, folder.root());
@@ -29,19 +30,33 @@ RunOutcome run_in(const ScratchFolder& folder, const char* program, std::vector<
 
 // xvfb-run -a takes the first display number whose lock file is missing, and
 // two runs started together (here or by anything else on the machine) may
-// both pick it; starting each test's search at a number of its own keeps
-// them apart.
+// both pick it; starting each run's search at a number of its own, far from
+// the other tests' and never the same twice in one test, keeps them apart.
 RunOutcome run_on_own_display(const ScratchFolder& folder, std::vector<std::string> args) {
-  int start = kFirstDisplay + getpid() % kDisplaySpread;
+  static int runs = 0;
+  int start = kFirstDisplay + getpid() % kDisplaySlots * kDisplaysPerSlot + runs++ % kDisplaysPerSlot;
   args.insert(args.begin(), {"-n", std::to_string(start), "-a"});
   return run_in(folder, kXvfbRun, std::move(args));
+}
+
+const char* const kNoDisplay = "planetview: live: no display\n";
+
+// A server that xvfb-run has just stopped may still hold its display's
+// socket while a new one of the same number starts, and a client then meets
+// the old one; a run that found no display is tried once more.
+template <typename Run>
+RunOutcome run_with_display(Run run) {
+  RunOutcome outcome = run();
+  if (outcome.err.rfind(kNoDisplay, 0) == 0)
+    outcome = run();
+  return outcome;
 }
 
 // planetview live on the X server of its own.
 RunOutcome run_live(const ScratchFolder& folder, std::vector<std::string> args) {
   std::vector<std::string> words = {kEnv, "SDL_VIDEODRIVER=x11", PLANETVIEW_PATH, "live"};
   words.insert(words.end(), args.begin(), args.end());
-  return run_on_own_display(folder, words);
+  return run_with_display([&] { return run_on_own_display(folder, words); });
 }
 
 struct Shown {
@@ -248,13 +263,15 @@ RunOutcome run_in_session(const ScratchFolder& folder, const std::string& live_a
       "SDL_VIDEODRIVER=x11 \"$1\" live " + live_args + " & pid=$!\n"
       "for i in $(seq 100); do\n"
       "  w=$(xdotool search --name '^planetview live' 2>/dev/null | head -n 1)\n"
-      "  [ -n \"$w\" ] && break; sleep 0.1\n"
+      "  [ -n \"$w\" ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.1\n"
       "done\n"
-      "[ -n \"$w\" ] || { kill $pid; exit 99; }\n"
+      "[ -n \"$w\" ] || { kill $pid 2>/dev/null; exit 99; }\n"
       "xdotool windowfocus --sync \"$w\"\n" +
       actions +
       "\nwait $pid\n";
-  return run_on_own_display(folder, {"/bin/sh", "-c", script, "sh", PLANETVIEW_PATH, WINDOW_TOOL_PATH});
+  return run_with_display([&] {
+    return run_on_own_display(folder, {"/bin/sh", "-c", script, "sh", PLANETVIEW_PATH, WINDOW_TOOL_PATH});
+  });
 }
 
 RunOutcome run_with_keyboard(const ScratchFolder& folder, const std::string& actions) {
