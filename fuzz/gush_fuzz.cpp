@@ -15,9 +15,7 @@
 
 namespace {
 
-constexpr int kMapBytes = kMapRows * kMapColumns;
 constexpr uint8_t kUntouched = 0;
-constexpr uint8_t kHighestClass = 80;
 constexpr uint8_t kSentinelRadius = 0xA5;
 
 constexpr uint16_t kSourceOffsets[] = {0, 1, 255, 0x8000, 0xFFFF};
@@ -27,8 +25,8 @@ struct Segments {
   std::vector<uint8_t> source = std::vector<uint8_t>(kSegmentSize);
   std::vector<uint8_t> planes[kGushPlanes];
   Segments() {
-    std::vector<uint8_t> map(kMapBytes);
-    for (int i = 0; i < kMapBytes; ++i)
+    std::vector<uint8_t> map(kMapSize);
+    for (int i = 0; i < kMapSize; ++i)
       map[i] = static_cast<uint8_t>(1 + (i * 7 + i / kMapColumns) % kHighestClass);
     lay_out_map(map.data(), source.data());
     for (auto& plane : planes)

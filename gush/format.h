@@ -1,4 +1,5 @@
-// The gush file, as the view compiler writes it and the display calls it.
+// The gush file, as the view compiler writes it and the display calls it:
+// "GUSH.DAT" unless told otherwise.
 //
 //   offset 0        R, the radius the gush was compiled for (4..64, a multiple of 4)
 //   offset 1+3i     entry i (i = 0..3): E9 lo hi, a near jump whose 16-bit
@@ -21,6 +22,9 @@
 
 #include <cstdint>
 
+#include "common/map_file.h"
+
+constexpr const char* kGushFileName = "GUSH.DAT";
 constexpr int kGushPlanes = 4;
 constexpr int kEntrySize = 3;
 constexpr uint16_t kGushHeaderSize = 1 + kGushPlanes * kEntrySize;  // 13
@@ -45,8 +49,6 @@ constexpr uint8_t kOpStosb = 0xAA;
 constexpr uint8_t kOpRetf = 0xCB;
 
 constexpr int kSourceRowPitch = 512;  // the map as the gush reads it
-constexpr int kMapRows = 128;
-constexpr int kMapColumns = 256;
 constexpr int kPlaneRowBytes = 80;    // one plane row of a 320-pixel unchained screen
 constexpr uint32_t kSegmentSize = 0x10000;
 // The largest D a MOV may carry: latitude 127, longitude 255.

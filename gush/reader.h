@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "gush/format.h"
+
 enum class GushOp : uint8_t { kAddDi8, kAddDi16, kMovAl, kMovAh, kStosw, kStosb, kRetf };
 
 constexpr int kGushOpCount = 7;
@@ -53,8 +55,8 @@ struct GushPlaneCode {
 
 struct Gush {
   uint8_t radius;
-  uint16_t displacement[4];  // of the entry jumps
-  GushPlaneCode planes[4];
+  uint16_t displacement[kGushPlanes];  // of the entry jumps
+  GushPlaneCode planes[kGushPlanes];
 };
 
 struct GushFault {

@@ -57,7 +57,7 @@ TEST(GushReader, ReadsTheMinimalGush) {
   GushFault fault;
   ASSERT_TRUE(read_exact(file, &gush, &fault)) << fault.offset << ": " << fault.message;
   EXPECT_EQ(gush.radius, 4);
-  const uint16_t kDisplacements[4] = {9, 7, 5, 3};
+  const uint16_t kDisplacements[kGushPlanes] = {9, 7, 5, 3};
   for (int i = 0; i < kGushPlanes; ++i) {
     EXPECT_EQ(gush.displacement[i], kDisplacements[i]);
     EXPECT_EQ(gush.planes[i].start, 13 + i);
@@ -70,7 +70,7 @@ TEST(GushReader, ReadsTheMinimalGush) {
 
 // The layout of a radius-4 gush: its header bytes, plane lengths and starts.
 TEST(GushReader, ReadsTheRadius4Layout) {
-  std::vector<uint8_t> planes[4] = {build_radius4_plane0(kPlane0Displacements),
+  std::vector<uint8_t> planes[kGushPlanes] = {build_radius4_plane0(kPlane0Displacements),
                                     single_runs(11, true), single_runs(11, false),
                                     single_runs(10, false)};
   const uint8_t kHeader[13] = {0x04, 0xE9, 0x09, 0x00, 0xE9, 0x57, 0x00,
@@ -83,8 +83,8 @@ TEST(GushReader, ReadsTheRadius4Layout) {
   Gush gush;
   GushFault fault;
   ASSERT_TRUE(read_exact(file, &gush, &fault)) << fault.offset << ": " << fault.message;
-  const uint16_t kStarts[4] = {13, 94, 183, 269};
-  const uint16_t kLengths[4] = {81, 89, 86, 78};
+  const uint16_t kStarts[kGushPlanes] = {13, 94, 183, 269};
+  const uint16_t kLengths[kGushPlanes] = {81, 89, 86, 78};
   for (int i = 0; i < kGushPlanes; ++i) {
     EXPECT_EQ(gush.planes[i].start, kStarts[i]);
     EXPECT_EQ(gush.planes[i].length, kLengths[i]);

@@ -70,7 +70,7 @@ uint16_t centred_box_offset(int radius) {
                                (kBoxCentreX - radius) / kPixelsPerPlaneByte);
 }
 
-void draw_frame(const Gush& gush, const uint8_t* source, uint16_t si, uint8_t* const planes[4],
+void draw_frame(const Gush& gush, const uint8_t* source, uint16_t si, uint8_t* const planes[kGushPlanes],
                 uint16_t di0) {
   for (int i = 0; i < kGushPlanes; ++i) {
     const std::vector<GushCopy>& copies = gush.planes[i].copies;

@@ -20,7 +20,7 @@ constexpr int kScreenHeight = 200;
 uint16_t run_plane(const Gush& gush, int plane, const uint8_t* source, uint16_t si,
                    uint8_t* destination, uint16_t di);
 
-// Lays the 32768-byte map out as 128 rows of 512 bytes, each row's 256 bytes
+// Lays the map (common/map_file.h) out as 128 rows of 512 bytes, each row's 256 bytes
 // followed by the same 256 bytes again, so that SI = 0..255 turns the planet.
 // segment holds kSegmentSize bytes.
 void lay_out_map(const uint8_t* map, uint8_t* segment);
@@ -33,5 +33,5 @@ uint16_t centred_box_offset(int radius);
 // the display with the box's left edge on a multiple of four. A plane with
 // copies is drawn from them, one read and one write a byte; any other plane
 // is run instruction by instruction. The planes come out the same either way.
-void draw_frame(const Gush& gush, const uint8_t* source, uint16_t si, uint8_t* const planes[4],
+void draw_frame(const Gush& gush, const uint8_t* source, uint16_t si, uint8_t* const planes[kGushPlanes],
                 uint16_t di0);

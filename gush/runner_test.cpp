@@ -129,7 +129,7 @@ TEST_F(GushRunner, EmptyPlaneWritesNothing) {
 }
 
 TEST_F(GushRunner, DrawFrameRunsEachEntryIntoItsPlane) {
-  std::vector<uint8_t> planes[4];
+  std::vector<uint8_t> planes[kGushPlanes];
   for (int i = 0; i < kGushPlanes; ++i) {
     PlaneBuilder plane;
     plane.add_di(static_cast<uint16_t>(i + 1)).mov_al(static_cast<uint16_t>(100 * i)).stosb();
@@ -141,7 +141,7 @@ TEST_F(GushRunner, DrawFrameRunsEachEntryIntoItsPlane) {
 
   std::vector<std::vector<uint8_t>> screen(kGushPlanes,
                                            std::vector<uint8_t>(kSegmentSize, kBackground));
-  uint8_t* const targets[4] = {screen[0].data(), screen[1].data(), screen[2].data(),
+  uint8_t* const targets[kGushPlanes] = {screen[0].data(), screen[1].data(), screen[2].data(),
                                screen[3].data()};
   constexpr uint16_t kDi0 = 7719;
   constexpr uint16_t kSi = 9;
@@ -172,7 +172,7 @@ TEST_F(GushRunner, DrawFrameFromTheCopiesWritesWhatTheInstructionsWrite) {
         run_plane(gush, 0, source_.data(), si, run.data(), di0);
         std::vector<std::vector<uint8_t>> drawn(kGushPlanes,
                                                 std::vector<uint8_t>(kSegmentSize, kBackground));
-        uint8_t* const targets[4] = {drawn[0].data(), drawn[1].data(), drawn[2].data(),
+        uint8_t* const targets[kGushPlanes] = {drawn[0].data(), drawn[1].data(), drawn[2].data(),
                                      drawn[3].data()};
         draw_frame(gush, source_.data(), si, targets, di0);
         ASSERT_EQ(drawn[0], run) << "SI " << si << " DI " << di0;
@@ -187,7 +187,7 @@ TEST_F(GushRunner, DrawFrameRunsAPlaneWithoutCopies) {
   gush.planes[0].code = {{0, GushOp::kMovAl, 5}, {0, GushOp::kStosb, 0}, {0, GushOp::kRetf, 0}};
   std::vector<std::vector<uint8_t>> drawn(kGushPlanes,
                                           std::vector<uint8_t>(kSegmentSize, kBackground));
-  uint8_t* const targets[4] = {drawn[0].data(), drawn[1].data(), drawn[2].data(),
+  uint8_t* const targets[kGushPlanes] = {drawn[0].data(), drawn[1].data(), drawn[2].data(),
                                drawn[3].data()};
   draw_frame(gush, source_.data(), 3, targets, 9);
   EXPECT_EQ(drawn[0][9], source_[8]);

@@ -14,8 +14,10 @@
 
 #include <cstdint>
 
-constexpr int kGridRows = 128;
-constexpr int kGridColumns = 256;
+#include "common/map_file.h"
+
+constexpr int kGridRows = kMapRows;
+constexpr int kGridColumns = kMapColumns;
 constexpr int kGridCells = kGridRows * kGridColumns;
 
 using HeightGrid = int16_t[kGridRows][kGridColumns];

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "common/map_file.h"
 #include "common/options.h"
-#include "mapgen/rescale.h"
 
 namespace {
 

@@ -3,20 +3,16 @@
 // height linearly onto the height classes 1..80 and writes the byte map as
 // the planet map file.
 //
-// The map file, "TALU.DAT" by default: 32768 bytes, no header. Byte
-// row * 256 + column is the height class of cell (row, column), rows from 0
-// (northmost) to 127, columns from 0 to 255; 1 is the lowest class and 80
-// marks exactly the cells at the highest final height.
+// The file's layout is in common/map_file.h; the grid's cell (row, column)
+// becomes its byte row * 256 + column.
 #pragma once
 
 #include <cstdint>
 
+#include "common/map_file.h"
 #include "mapgen/heights.h"
 
-constexpr const char* kMapFileName = "TALU.DAT";
-constexpr int kMapSize = kGridCells;
-constexpr int kLowestClass = 1;
-constexpr int kHighestClass = 80;
+static_assert(kGridCells == kMapSize, "the map holds one byte for every cell of the grid");
 
 // The extremes of the final heights. Both start the search at 0, so min is at
 // most 0 and max at least 0.

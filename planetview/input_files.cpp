@@ -110,7 +110,7 @@ bool load_gush(const char* path, Gush* gush, std::string* error) {
   if (!read_gush(data.data(), data.size(), gush, &fault)) {
     *error = shown(path) + ": offset " + std::to_string(fault.offset) + ": " + fault.message;
     if (data.size() == static_cast<size_t>(kMapSize))
-      *error += " (32768 bytes: it looks like a map file)";
+      *error += " (" + std::to_string(kMapSize) + " bytes: it looks like a map file)";
     return false;
   }
   return true;

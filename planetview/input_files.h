@@ -1,5 +1,5 @@
-// Loading the two input files: the map file (exactly 32768 bytes, 128 rows of
-// 256 height classes) and the gush, read whole and checked by the gush
+// Loading the two input files: the map file (exactly kMapSize bytes of height
+// classes, see common/map_file.h) and the gush, read whole and checked by the gush
 // reader. "-" names standard input. Files are read from start to end without
 // seeking (pipes and devices work), at most one byte past the largest valid
 // size. Errors come back as one line naming the file, with a hint when the
@@ -9,12 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/map_file.h"
 #include "gush/reader.h"
-
-constexpr int kMapSize = 32768;
-
-constexpr uint8_t kLowestClass = 1;
-constexpr uint8_t kHighestClass = 80;
 
 // Reads the map file at path into map. Returns false with error filled
 // ("PATH: cannot open: REASON", "PATH: 100 bytes, a map file holds exactly

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "common/map_file.h"
+#include "gush/format.h"
 #include "planetview/live_options.h"
 
 constexpr const char* kProgramName = "planetview";
@@ -26,8 +28,8 @@ constexpr int kDefaultDelayMs = 40;
 
 struct PlanetviewOptions {
   PlanetviewCommand command = PlanetviewCommand::kMap;
-  std::string map_path = "TALU.DAT";
-  std::string gush_path = "GUSH.DAT";
+  std::string map_path = kMapFileName;
+  std::string gush_path = kGushFileName;
   std::string output_path;  // required by map, disc and spin
   int scale = 1;
   int turn = 0;

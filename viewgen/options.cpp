@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/options.h"
+#include "gush/format.h"
 
 namespace {
 

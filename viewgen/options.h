@@ -16,8 +16,6 @@ struct ViewgenOptions {
 
 enum class ViewgenStatus { kRun, kHelp, kVersion, kError };
 
-constexpr const char* kGushFileName = "GUSH.DAT";
-
 // Reads argv[1..argc-1] into options, which start from the defaults. On
 // kError, error holds one sentence saying what is wrong.
 ViewgenStatus parse_viewgen_options(int argc, char** argv, ViewgenOptions* options, std::string* error);
