@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/console.h"
 #include "mapgen/cell_strike.h"
@@ -21,6 +22,7 @@
 #include "mapgen/rand15.h"
 #include "mapgen/rescale.h"
 #include "mapgen/riffs.h"
+#include "tests/support/console_capture.h"
 
 namespace {
 
@@ -77,7 +79,12 @@ int make_baseline_map(const char* name, uint16_t seed) {
   int16_t base_level = run_fractures_cell_by_cell(seed);
   clear_heights();
   memcpy(settled_heights(), cell_grid, sizeof cell_grid);
-  return make_map_file(base_level, name) ? 0 : 1;
+  std::string error;
+  if (!make_map_file(base_level, name, &error)) {
+    fprintf(stderr, "mapgen_bench: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -90,8 +97,7 @@ int main(int argc, char** argv) {
     return make_baseline_map(argv[2], seed);
   }
 
-  FILE* null_console = fopen("/dev/null", "w");
-  set_console_output(null_console);
+  ConsoleCapture console;
   if (!same_grids()) {
     fprintf(stderr, "mapgen_bench: the settled grid differs from the cell-by-cell grid\n");
     return 1;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
 #include "gush/format.h"
 #include "gush/reader.h"
 #include "planetview/commands.h"
 #include "planetview/pictures.h"
+#include "tests/support/console_capture.h"
 #include "viewgen/compile.h"
 #include "viewgen/sampling.h"
 
@@ -27,13 +27,11 @@ struct Inputs {
 const Inputs& inputs() {
   static Inputs made = [] {
     Inputs in;
-    FILE* sink = tmpfile();
-    set_console_output(sink);
     static PixelTable table;
-    sample_sphere(kRadius, 20, 0, &table);
-    set_console_output(nullptr);
-    if (sink)
-      fclose(sink);
+    {
+      ConsoleCapture quiet;
+      sample_sphere(kRadius, 20, 0, &table);
+    }
     std::vector<uint8_t> buffer(kGushBufferSize);
     uint16_t length = 0;
     generate_gush(kRadius, table, buffer.data(), &length);

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "common/console.h"
+#include "tests/support/console_capture.h"
 #include "viewgen/compile.h"
 #include "viewgen/sampling.h"
 
@@ -15,21 +16,13 @@ constexpr int kRadius = 64;
 
 PixelTable table;
 
-// The console announcement is not quiet; send it nowhere.
+// The console announcement is not quiet; it is caught and left unread.
 class QuietConsole {
  public:
-  QuietConsole() : sink_(fopen("/dev/null", "w")) {
-    set_console_output(sink_);
-    set_console_quiet(true);
-  }
-  ~QuietConsole() {
-    set_console_quiet(false);
-    set_console_output(nullptr);
-    fclose(sink_);
-  }
+  QuietConsole() { set_console_quiet(true); }
 
  private:
-  FILE* sink_;
+  ConsoleCapture console_;
 };
 
 void BM_SampleSphere(benchmark::State& state) {

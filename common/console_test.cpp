@@ -7,29 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/console_capture.h"
+
 namespace {
 
-// The console pointed at a memory stream for one test.
+// The console caught for one test.
 class ConsoleTest : public testing::Test {
  protected:
-  void SetUp() override {
-    stream_ = open_memstream(&text_, &size_);
-    set_console_output(stream_);
-  }
-  void TearDown() override {
-    set_console_quiet(false);
-    set_console_output(nullptr);
-    fclose(stream_);
-    free(text_);
-  }
-  std::string shown() {
-    fflush(stream_);
-    return std::string(text_, size_);
-  }
+  std::string shown() { return capture_.text(); }
 
-  FILE* stream_ = nullptr;
-  char* text_ = nullptr;
-  size_t size_ = 0;
+  ConsoleCapture capture_;
 };
 
 TEST_F(ConsoleTest, QuietHoldsLinesDropsProgressAndShowsPrompts) {
@@ -60,7 +47,7 @@ TEST_F(ConsoleTest, AFailedStreamIsWrittenNoMoreAndNamesItsReason) {
   console_prompt("a prompt: ");
   console_print("a line\n");
   EXPECT_EQ(console_finish(false), ENOSPC);
-  set_console_output(stream_);
+  capture_.resume();
   fclose(full);
   EXPECT_EQ(console_finish(false), 0) << "a new stream starts clean";
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
 #include "fuzz/fuzz_util.h"
+#include "tests/support/console_capture.h"
 #include "gush/format.h"
 #include "viewgen/dialogue.h"
 #include "viewgen/view.h"
@@ -79,11 +79,6 @@ int settled_radius(const Reference& ref) {
   return static_cast<int>(value & ~3L);
 }
 
-FILE* null_output() {
-  static FILE* sink = fopen("/dev/null", "w");
-  return sink;
-}
-
 void check_parse_view_number(const std::string& token, const Reference& ref) {
   int value = 0;
   bool parsed = parse_view_number(token.data(), token.size(), &value);
@@ -102,7 +97,7 @@ void check_parse_view_number(const std::string& token, const Reference& ref) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  set_console_output(null_output());
+  ConsoleCapture console;
   // A zero-sized memory stream is refused by some C libraries; an empty
   // file stands in for it.
   FILE* input = size > 0 ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fopen("/dev/null", "r");

@@ -16,6 +16,7 @@
 #include "gush/format.h"
 #include "mapgen/fracture.h"
 #include "mapgen/rescale.h"
+#include "tests/support/console_capture.h"
 #include "viewgen/compile.h"
 #include "viewgen/sampling.h"
 
@@ -45,9 +46,8 @@ int main(int argc, char** argv) {
   mkdir(folder.c_str(), 0777);
   mkdir((folder + "/gush").c_str(), 0777);
   mkdir((folder + "/input_files").c_str(), 0777);
+  ConsoleCapture console;
   set_console_quiet(true);
-  FILE* sink = fopen("/dev/null", "w");
-  set_console_output(sink);
 
   static PixelTable table;
   std::vector<uint8_t> buffer(kGushBufferSize);
@@ -69,8 +69,9 @@ int main(int argc, char** argv) {
 
   int16_t base_level = run_fractures(kMapSeed);
   std::string map_path = folder + "/input_files/map_seed1";
-  if (!make_map_file(base_level, map_path.c_str())) {
-    fprintf(stderr, "fuzz_seeds: cannot write %s\n", map_path.c_str());
+  std::string error;
+  if (!make_map_file(base_level, map_path.c_str(), &error)) {
+    fprintf(stderr, "fuzz_seeds: %s\n", error.c_str());
     return 1;
   }
   return 0;

@@ -6,20 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "common/console.h"
 #include "fuzz/fuzz_util.h"
 #include "gush/format.h"
+#include "tests/support/console_capture.h"
 #include "viewgen/dialogue.h"
 #include "viewgen/options.h"
-
-namespace {
-
-FILE* null_output() {
-  static FILE* sink = fopen("/dev/null", "w");
-  return sink;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzArgv args("viewgen", data, size);
@@ -41,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ViewPresets& presets = options.presets;
   if (!(presets.radius.given && presets.phi.given && presets.theta.given))
     return 0;
-  set_console_output(null_output());
+  ConsoleCapture console;
   FILE* no_input = fopen("/dev/null", "r");
   FUZZ_CHECK(no_input != nullptr);
   ViewParameters view{};

@@ -1,18 +1,25 @@
 // A small assembler for hand-built gushes in tests: a plane code is put
-// together instruction by instruction, and build_gush puts the radius byte and
+// together instruction by instruction (the MOVs of single() and pair() taking
+// the next of a list of source displacements, for code expected of the
+// compiler), and build_gush puts the radius byte and
 // the entry table in front of four plane codes, with each jump leading to its
 // plane. It writes the forms it is told to, well-formed or not, so that tests
 // can build broken gushes too.
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "gush/format.h"
 
 class PlaneBuilder {
  public:
+  PlaneBuilder() = default;
+  explicit PlaneBuilder(std::vector<uint16_t> sources) : sources_(std::move(sources)) {}
+
   // The form a compiler would choose for a step of n.
   PlaneBuilder& add_di(uint16_t n) {
     return n <= kMaxShortStep ? add_di8(static_cast<uint8_t>(n)) : add_di16(n);
@@ -24,18 +31,27 @@ class PlaneBuilder {
   PlaneBuilder& stosw() { return put({kOpStosw}); }
   PlaneBuilder& stosb() { return put({kOpStosb}); }
   PlaneBuilder& retf() { return put({kOpRetf}); }
+  PlaneBuilder& single() { return mov_al(next_source()).stosb(); }
+  PlaneBuilder& pair() {
+    uint16_t al = next_source();
+    return mov_al(al).mov_ah(next_source()).stosw();
+  }
   PlaneBuilder& put(std::initializer_list<uint8_t> bytes) {
     bytes_.insert(bytes_.end(), bytes);
     return *this;
   }
 
   const std::vector<uint8_t>& bytes() const { return bytes_; }
+  size_t unused_sources() const { return sources_.size() - next_; }
 
  private:
+  uint16_t next_source() { return sources_.at(next_++); }
   static uint8_t low(uint16_t value) { return static_cast<uint8_t>(value & 0xFF); }
   static uint8_t high(uint16_t value) { return static_cast<uint8_t>(value >> 8); }
 
   std::vector<uint8_t> bytes_;
+  std::vector<uint16_t> sources_;
+  size_t next_ = 0;
 };
 
 inline std::vector<uint8_t> build_gush(uint8_t radius,

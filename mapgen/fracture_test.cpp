@@ -12,29 +12,21 @@
 #include "mapgen/heights.h"
 #include "mapgen/rand15.h"
 #include "mapgen/riffs.h"
+#include "tests/support/console_capture.h"
 
 namespace {
 
-// Runs the whole fracture run with the console going to a temporary file and
-// returns what it printed.
+// Runs the whole fracture run with the console caught and returns what it
+// printed.
 // release: the run then ends as a failed one would, showing what a quiet
 // console held back.
 std::string run_and_capture(uint16_t seed, bool quiet, int16_t* base_level, bool release = false) {
-  FILE* file = tmpfile();
-  set_console_output(file);
+  ConsoleCapture console;
   set_console_quiet(quiet);
   *base_level = run_fractures(seed);
   if (release)
     console_release();
-  console_finish(false);
-  set_console_output(nullptr);
-  set_console_quiet(false);
-  std::string text;
-  rewind(file);
-  for (int c; (c = fgetc(file)) != EOF;)
-    text += static_cast<char>(c);
-  fclose(file);
-  return text;
+  return console.text();
 }
 
 std::vector<int16_t> grid_cells() {

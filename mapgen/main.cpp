@@ -1,9 +1,7 @@
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "common/console.h"
-#include "common/save.h"
 #include "common/options.h"
 #include "mapgen/fracture.h"
 #include "mapgen/map_maker.h"
@@ -43,11 +41,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s: seed %u\n", kProgram, static_cast<unsigned>(seed));
 
   int16_t base_level = run_fractures(seed);
-  if (!make_map_file(base_level, options.output.c_str())) {
-    int reason = file_error;
+  if (!make_map_file(base_level, options.output.c_str(), &error)) {
     console_release();
     finish_console_lines(kProgram);
-    fprintf(stderr, "%s: %s: %s\n", kProgram, options.output.c_str(), save_reason(reason));
+    fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
     return kCannotWriteStatus;
   }
   finish_console_lines(kProgram);

@@ -82,7 +82,7 @@ void rescale_heights(const HeightGrid& grid, Extremes extremes, uint8_t map[kMap
   }
 }
 
-bool make_map_file(int16_t base_level, const char* name) {
+bool make_map_file(int16_t base_level, const char* name, std::string* error) {
   HeightGrid& grid = settled_heights();
   Extremes extremes = add_base_level(grid, base_level);
   // The trailing blanks cover what is left of the last progress line.
@@ -90,6 +90,7 @@ bool make_map_file(int16_t base_level, const char* name) {
   console_print("Rescaling\n");
   rescale_heights(grid, extremes, map_bytes);
   if (save_block(name, map_bytes, kMapSize) == 0) {
+    *error = std::string(name) + ": " + save_reason(file_error);
     console_print("ERROR: Cannot create file %s\n", name);
     return false;
   }

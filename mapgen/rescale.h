@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/map_file.h"
 #include "mapgen/heights.h"
@@ -40,6 +41,7 @@ void fill_class_table(int span, uint8_t* table);
 void rescale_heights(const HeightGrid& grid, Extremes extremes, uint8_t map[kMapSize]);
 
 // The whole stage over the settled grid, with its console lines: returns
-// false, after printing the error line, when the file cannot be written
-// (file_error tells why); the file is then as it was before.
-bool make_map_file(int16_t base_level, const char* name);
+// false, after printing the console's error line, when the file cannot be
+// written, with error holding "NAME: the system's reason"; the file is then
+// as it was before.
+bool make_map_file(int16_t base_level, const char* name, std::string* error);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -168,16 +168,10 @@ TEST_F(RescaleTest, MapFileLayout) {
   grid[0][255] = 100;
   grid[1][0] = 50;
   grid[127][255] = -50;
-  FILE* console = tmpfile();
-  set_console_output(console);
-  ASSERT_TRUE(make_map_file(0, name.c_str()));
-  set_console_output(nullptr);
-
-  std::string text(100, '\0');
-  rewind(console);
-  text.resize(fread(text.data(), 1, text.size(), console));
-  fclose(console);
-  EXPECT_EQ(text, "Max: 100   Min: -100      \nRescaling\n");
+  ConsoleCapture console;
+  std::string error;
+  ASSERT_TRUE(make_map_file(0, name.c_str(), &error));
+  EXPECT_EQ(console.text(), "Max: 100   Min: -100      \nRescaling\n");
 
   std::vector<uint8_t> bytes = read_bytes(name);
   ASSERT_EQ(bytes.size(), static_cast<size_t>(kMapSize));
@@ -187,4 +181,16 @@ TEST_F(RescaleTest, MapFileLayout) {
   EXPECT_EQ(bytes[32767], 20);  // 50 * 79 / 200 + 1 = 20.75
   EXPECT_EQ(bytes[1], 40);
   clear_heights();
+}
+
+TEST(MakeMapFileTest, AFileThatCannotBeWrittenComesBackWithItsReason) {
+  ScratchFolder folder;
+  std::string name = folder.path("missing/TALU.DAT");
+  clear_heights();
+  ConsoleCapture console;
+  std::string error;
+  EXPECT_FALSE(make_map_file(0, name.c_str(), &error));
+  EXPECT_EQ(error, name + ": No such file or directory");
+  EXPECT_EQ(console.text(), "Max: 0   Min: 0      \nRescaling\nERROR: Cannot create file " + name + "\n");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{});
 }

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "common/console.h"
+#include "tests/support/console_capture.h"
 #include "common/palette.h"
 #include "planetview/pictures.h"
 #include "planetview/test_files.h"
 
 namespace {
 
-// A folder with a map and a radius-16 gush, the console caught in a file.
+// A folder with a map and a radius-16 gush, the console caught.
 class CommandsTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -19,12 +19,6 @@ class CommandsTest : public testing::Test {
     write_bytes(folder_.path("TALU.DAT"), map_);
     gush_file_ = compile_table(16, sample_view(16, 20, 0));
     write_bytes(folder_.path("GUSH.DAT"), gush_file_);
-    console_ = tmpfile();
-    set_console_output(console_);
-  }
-  void TearDown() override {
-    set_console_output(nullptr);
-    fclose(console_);
   }
 
   PlanetviewOptions options(PlanetviewCommand command, const char* output) {
@@ -36,21 +30,12 @@ class CommandsTest : public testing::Test {
     return o;
   }
 
-  std::string console_text() {
-    fflush(console_);
-    rewind(console_);
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, console_)) > 0)
-      text.append(chunk, got);
-    return text;
-  }
+  std::string console_text() { return console_.text(); }
 
   ScratchFolder folder_;
   std::vector<uint8_t> map_;
   std::vector<uint8_t> gush_file_;
-  FILE* console_ = nullptr;
+  ConsoleCapture console_;
 };
 
 TEST_F(CommandsTest, MapWritesThePaletteColouredMap) {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "common/console.h"
 #include "gush/format.h"
+#include "tests/support/console_capture.h"
 #include "viewgen/compile.h"
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
@@ -104,12 +104,8 @@ std::vector<uint8_t> make_test_map() {
 
 PixelTable sample_view(int radius, int phi, int theta) {
   PixelTable table;
-  FILE* sink = tmpfile();
-  set_console_output(sink);
+  ConsoleCapture quiet;
   sample_sphere(radius, phi, theta, &table);
-  set_console_output(nullptr);
-  if (sink)
-    fclose(sink);
   return table;
 }
 

@@ -137,31 +137,26 @@ GushStatus generate_gush(int radius, const PixelTable& table, uint8_t* buffer, u
   return GushStatus::kDone;
 }
 
-int compile_gush(int radius, const PixelTable& table, const char* file_name, GushAllocator allocate) {
+CompileResult compile_gush(int radius, const PixelTable& table, const char* file_name,
+                           GushAllocator allocate, std::string* error) {
   console_print("Compiling data\n");
   uint8_t* buffer = static_cast<uint8_t*>(allocate(kGushBufferSize));
   if (!buffer) {
     console_print("ERROR: Run out of memory\n");
-    console_release();
-    return 1;
+    return CompileResult::kOutOfMemory;
   }
   uint16_t length = 0;
+  CompileResult result = CompileResult::kSaved;
   if (generate_gush(radius, table, buffer, &length) == GushStatus::kOutOfSpace) {
     console_print("Sorry, run out of space for gush\nTry a smaller planet radius\n");
-    console_release();
-    free(buffer);
-    return 0;
-  }
-  if (!save_block(file_name, buffer, length)) {
-    int reason = file_error;
+    result = CompileResult::kOutOfSpace;
+  } else if (!save_block(file_name, buffer, length)) {
+    *error = std::string(file_name) + ": " + save_reason(file_error);
     console_print("ERROR: Cannot create %s\n", file_name);
-    console_release();
-    console_finish(false);
-    fprintf(stderr, "viewgen: %s: %s\n", file_name, save_reason(reason));
-    free(buffer);
-    return 1;
+    result = CompileResult::kCannotSave;
+  } else {
+    console_print("\nData saved to %s, length %.0f bytes\n", file_name, static_cast<double>(length));
   }
-  console_print("\nData saved to %s, length %.0f bytes\n", file_name, static_cast<double>(length));
   free(buffer);
-  return 0;
+  return result;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "gush/format.h"
 #include "viewgen/sampling.h"
@@ -24,15 +25,18 @@ int encode_di_step(uint16_t step, uint8_t* out);
 // Where compile_gush gets its buffer; the block is released with free().
 using GushAllocator = void* (*)(size_t size);
 
+enum class CompileResult { kSaved, kOutOfMemory, kOutOfSpace, kCannotSave };
+
 // The last step of viewgen: prints "Compiling data\n", takes a buffer of
 // kGushBufferSize bytes from allocate, compiles the gush and saves it as
-// file_name through save_block, then reports its length. Returns the exit
-// status of the run:
-//   0  saved, "\nData saved to %s, length %.0f bytes\n"
-//   1  allocate gave nothing: "ERROR: Run out of memory\n"
-//   0  the gush passed the space limit: the two-line apology, no file
-//   1  the file could not be written: "ERROR: Cannot create %s\n", and the
-//      system's reason on standard error; an existing file is left as it was
-// The console lines go through the console printer; a quiet console
-// releases them on every outcome but the first.
-int compile_gush(int radius, const PixelTable& table, const char* file_name, GushAllocator allocate);
+// file_name through save_block, then reports its length. The console lines
+// of each result:
+//   kSaved        "\nData saved to %s, length %.0f bytes\n"
+//   kOutOfMemory  allocate gave nothing: "ERROR: Run out of memory\n"
+//   kOutOfSpace   the gush passed the space limit: the two-line apology, no file
+//   kCannotSave   "ERROR: Cannot create %s\n", and error holds "NAME: the
+//                 system's reason"; an existing file is left as it was
+// The lines go through the console printer; a quiet console holds them, for
+// the caller to release on every result but kSaved.
+CompileResult compile_gush(int radius, const PixelTable& table, const char* file_name,
+                           GushAllocator allocate, std::string* error);

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/console.h"
 #include "gush/reader.h"
 #include "gush/runner.h"
+#include "tests/support/console_capture.h"
 #include "viewgen/compile.h"
 
 namespace {
@@ -24,15 +24,6 @@ const View kViews[] = {{0, 0}, {90, 0}, {-45, 200}, {359, -359}, {180, 90}};
 
 class CompileCheckTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    sink = fopen("/dev/null", "w");
-    set_console_output(sink);
-  }
-  static void TearDownTestSuite() {
-    set_console_output(nullptr);
-    fclose(sink);
-  }
-
   // Compiles and reads back the gush of a view; false when it is broken.
   bool compile(int radius, const View& view, Gush* gush) {
     sample_sphere(radius, view.phi, view.theta, &table);
@@ -79,14 +70,13 @@ class CompileCheckTest : public ::testing::Test {
     EXPECT_EQ(di, static_cast<uint16_t>(last + 1));
   }
 
-  static FILE* sink;
+  ConsoleCapture console_;  // the sampling's lines, unread
   PixelTable table;
   std::vector<uint8_t> buffer = std::vector<uint8_t>(kGushBufferSize);
   std::vector<uint8_t> file;
   std::vector<uint8_t> source = std::vector<uint8_t>(kSegmentSize);
   std::vector<uint8_t> destination = std::vector<uint8_t>(kSegmentSize);
 };
-FILE* CompileCheckTest::sink = nullptr;
 
 TEST_F(CompileCheckTest, EveryRadiusIsWellFormedWithOneRunPerRow) {
   for (int radius = kMinRadius; radius <= kMaxRadius; radius += 4) {

@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/console.h"
+#include "gush/gush_builder.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -52,52 +53,23 @@ Bytes plane_code(const Bytes& gush, int plane) {
   return Bytes(gush.begin() + start, gush.begin() + end);
 }
 
-// The expected code of one plane, spelled instruction by instruction; a MOV
-// takes the displacement of the next on-planet pixel of the plane.
-class CodeBuilder {
- public:
-  CodeBuilder(const PixelTable& table, int radius, int plane) {
-    for (int r = 0; r < 2 * radius; ++r)
-      for (int k = plane; k < 2 * radius; k += kGushPlanes)
-        if (on_planet(table, r, k))
-          displacements_.push_back(
-              static_cast<uint16_t>(kSourceRowPitch * latitude_byte(table, r, k) + longitude_byte(table, r, k)));
-  }
-  CodeBuilder& add(uint16_t step) {
-    uint8_t bytes[4];
-    int size = encode_di_step(step, bytes);
-    code_.insert(code_.end(), bytes, bytes + size);
-    return *this;
-  }
-  CodeBuilder& single() { return mov(kModRmAlSi).put(kOpStosb); }
-  CodeBuilder& pair() { return mov(kModRmAlSi).mov(kModRmAhSi).put(kOpStosw); }
-  CodeBuilder& retf() { return put(kOpRetf); }
-  const Bytes& code() const { return code_; }
-  size_t unused_pixels() const { return displacements_.size() - next_; }
-
- private:
-  CodeBuilder& put(uint8_t byte) {
-    code_.push_back(byte);
-    return *this;
-  }
-  CodeBuilder& mov(uint8_t modrm) {
-    uint16_t d = displacements_.at(next_++);
-    code_.insert(code_.end(), {kOpMovByte, modrm, static_cast<uint8_t>(d & 0xFF), static_cast<uint8_t>(d >> 8)});
-    return *this;
-  }
-  std::vector<uint16_t> displacements_;
-  size_t next_ = 0;
-  Bytes code_;
-};
+// The source displacement of every on-planet pixel of a plane, in the order
+// its code copies them.
+std::vector<uint16_t> plane_sources(const PixelTable& table, int radius, int plane) {
+  std::vector<uint16_t> sources;
+  for (int r = 0; r < 2 * radius; ++r)
+    for (int k = plane; k < 2 * radius; k += kGushPlanes)
+      if (on_planet(table, r, k))
+        sources.push_back(
+            static_cast<uint16_t>(kSourceRowPitch * latitude_byte(table, r, k) + longitude_byte(table, r, k)));
+  return sources;
+}
 
 class RadiusFourTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FILE* sink = fopen("/dev/null", "w");
-    set_console_output(sink);
+    ConsoleCapture quiet;
     sample_sphere(4, 0, 0, &table);
-    set_console_output(nullptr);
-    fclose(sink);
     generated = generate(4, table);
   }
   PixelTable table;
@@ -125,22 +97,19 @@ TEST_F(RadiusFourTest, HeaderAndPlaneLayout) {
 }
 
 TEST_F(RadiusFourTest, PlaneZeroCode) {
-  CodeBuilder expected(table, 4, 0);
-  expected.add(1).single().add(79).single();
+  PlaneBuilder expected(plane_sources(table, 4, 0));
+  expected.add_di(1).single().add_di(79).single();
   for (int row = 0; row < 4; ++row)
-    expected.add(78).pair();
-  expected.add(79).single().add(79).single().retf();
-  EXPECT_EQ(expected.unused_pixels(), 0u);
-  EXPECT_EQ(plane_code(generated.gush, 0), expected.code());
+    expected.add_di(78).pair();
+  expected.add_di(79).single().add_di(79).single().retf();
+  EXPECT_EQ(expected.unused_sources(), 0u);
+  EXPECT_EQ(plane_code(generated.gush, 0), expected.bytes());
 }
 
 TEST(GenerateGushTest, WidestRadiusHasEqualPlanesAndAHighLastEntry) {
   static PixelTable table;
-  FILE* sink = fopen("/dev/null", "w");
-  set_console_output(sink);
+  ConsoleCapture quiet;
   sample_sphere(64, 0, 0, &table);
-  set_console_output(nullptr);
-  fclose(sink);
   Generated generated = generate(64, table);
   ASSERT_EQ(generated.status, GushStatus::kDone);
   size_t length = plane_code(generated.gush, 0).size();
@@ -178,9 +147,9 @@ TEST_F(ConstructedTableTest, EmptyPlanesAreASingleReturn) {
   EXPECT_EQ(plane_code(generated.gush, 0), Bytes{kOpRetf});
   EXPECT_EQ(plane_code(generated.gush, 2), Bytes{kOpRetf});
   EXPECT_EQ(plane_code(generated.gush, 3), Bytes{kOpRetf});
-  CodeBuilder expected(table, kRadius, 1);
-  expected.add(5 * 80).single().retf();
-  EXPECT_EQ(plane_code(generated.gush, 1), expected.code());
+  PlaneBuilder expected(plane_sources(table, kRadius, 1));
+  expected.add_di(5 * 80).single().retf();
+  EXPECT_EQ(plane_code(generated.gush, 1), expected.bytes());
 }
 
 TEST_F(ConstructedTableTest, GapOverTwoRowsTakesTheLongForm) {
@@ -190,9 +159,9 @@ TEST_F(ConstructedTableTest, GapOverTwoRowsTakesTheLongForm) {
   put_pixel(&table, 2, 0, 3, 4);
   Generated generated = generate(kRadius, table);
   ASSERT_EQ(generated.status, GushStatus::kDone);
-  CodeBuilder expected(table, kRadius, 0);
-  expected.add(31).single().add(128).single().retf();
-  EXPECT_EQ(plane_code(generated.gush, 0), expected.code());
+  PlaneBuilder expected(plane_sources(table, kRadius, 0));
+  expected.add_di(31).single().add_di(128).single().retf();
+  EXPECT_EQ(plane_code(generated.gush, 0), expected.bytes());
 }
 
 TEST_F(ConstructedTableTest, EmptyRowBetweenRowsTakesTheLongForm) {
@@ -202,16 +171,16 @@ TEST_F(ConstructedTableTest, EmptyRowBetweenRowsTakesTheLongForm) {
   }
   Generated generated = generate(kRadius, table);
   ASSERT_EQ(generated.status, GushStatus::kDone);
-  CodeBuilder expected(table, kRadius, 0);
-  expected.add(10 * 80 + 10);
+  PlaneBuilder expected(plane_sources(table, kRadius, 0));
+  expected.add_di(10 * 80 + 10);
   for (int i = 0; i < 5; ++i)
     expected.pair();
   // From past column index 19 of row 10 to index 10 of row 12.
-  expected.add(12 + 48 + 80 + 10);
+  expected.add_di(12 + 48 + 80 + 10);
   for (int i = 0; i < 5; ++i)
     expected.pair();
   expected.retf();
-  EXPECT_EQ(plane_code(generated.gush, 0), expected.code());
+  EXPECT_EQ(plane_code(generated.gush, 0), expected.bytes());
 }
 
 TEST_F(ConstructedTableTest, HeldPixelIsStoredBeforeTheNextRowsStep) {
@@ -220,9 +189,9 @@ TEST_F(ConstructedTableTest, HeldPixelIsStoredBeforeTheNextRowsStep) {
     put_pixel(&table, 3, k, 1, 1);
   put_pixel(&table, 4, 0, 2, 2);
   Generated generated = generate(kRadius, table);
-  CodeBuilder expected(table, kRadius, 0);
-  expected.add(3 * 80 + 29).pair().single().add(48).single().retf();
-  EXPECT_EQ(plane_code(generated.gush, 0), expected.code());
+  PlaneBuilder expected(plane_sources(table, kRadius, 0));
+  expected.add_di(3 * 80 + 29).pair().single().add_di(48).single().retf();
+  EXPECT_EQ(plane_code(generated.gush, 0), expected.bytes());
 }
 
 TEST_F(ConstructedTableTest, LongitudeFFWithAnOrdinaryLatitudeIsDrawn) {
@@ -278,17 +247,12 @@ class CompileGushTest : public ::testing::Test {
  protected:
   void SetUp() override { clear_table(&table); }
 
-  int compile(int radius, GushAllocator allocate = malloc, const std::string& name = "") {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
-    set_console_output(out);
-    int status = compile_gush(radius, table, (name.empty() ? path : name).c_str(), allocate);
-    set_console_output(nullptr);
-    fclose(out);
-    printed = text;
-    free(text);
-    return status;
+  CompileResult compile(int radius, GushAllocator allocate = malloc, const std::string& name = "") {
+    ConsoleCapture console;
+    error.clear();
+    CompileResult result = compile_gush(radius, table, (name.empty() ? path : name).c_str(), allocate, &error);
+    printed = console.text();
+    return result;
   }
 
   void write_file(const Bytes& content) { ASSERT_TRUE(write_bytes(path, content)); }
@@ -307,18 +271,18 @@ class CompileGushTest : public ::testing::Test {
   const std::string folder = scratch.root().string();
   const std::string path = scratch.path("GUSH.DAT");
   std::string printed;
+  std::string error;
   static PixelTable table;
 };
 PixelTable CompileGushTest::table;
 
 TEST_F(CompileGushTest, SavesTheGushAndReportsItsLength) {
-  FILE* sink = fopen("/dev/null", "w");
-  set_console_output(sink);
-  sample_sphere(4, 10, 20, &table);
-  set_console_output(nullptr);
-  fclose(sink);
+  {
+    ConsoleCapture quiet;
+    sample_sphere(4, 10, 20, &table);
+  }
   write_file(Bytes(1000, 0x55));
-  ASSERT_EQ(compile(4), 0);
+  ASSERT_EQ(compile(4), CompileResult::kSaved);
   EXPECT_EQ(printed, "Compiling data\n\nData saved to " + path + ", length 347 bytes\n");
   Bytes saved;
   ASSERT_TRUE(read_file(&saved));
@@ -327,7 +291,7 @@ TEST_F(CompileGushTest, SavesTheGushAndReportsItsLength) {
 
 TEST_F(CompileGushTest, NoBufferLeavesTheFileAlone) {
   write_file(Bytes{1, 2, 3});
-  EXPECT_EQ(compile(4, no_memory), 1);
+  EXPECT_EQ(compile(4, no_memory), CompileResult::kOutOfMemory);
   EXPECT_EQ(printed, "Compiling data\nERROR: Run out of memory\n");
   Bytes kept;
   ASSERT_TRUE(read_file(&kept));
@@ -336,13 +300,13 @@ TEST_F(CompileGushTest, NoBufferLeavesTheFileAlone) {
 
 TEST_F(CompileGushTest, PassingTheSpaceLimitWritesNothingAndEndsWithZero) {
   fill_near_space_limit(&table, 1968, {false, true});
-  EXPECT_EQ(compile(64), 0);
+  EXPECT_EQ(compile(64), CompileResult::kOutOfSpace);
   EXPECT_EQ(printed, "Compiling data\nSorry, run out of space for gush\nTry a smaller planet radius\n");
   Bytes none;
   EXPECT_FALSE(read_file(&none));
 
   write_file(Bytes{9});
-  EXPECT_EQ(compile(64), 0);
+  EXPECT_EQ(compile(64), CompileResult::kOutOfSpace);
   Bytes kept;
   ASSERT_TRUE(read_file(&kept));
   EXPECT_EQ(kept, Bytes{9});
@@ -350,7 +314,7 @@ TEST_F(CompileGushTest, PassingTheSpaceLimitWritesNothingAndEndsWithZero) {
 
 TEST_F(CompileGushTest, GushEndingAtTheSpaceLimitIsSaved) {
   fill_near_space_limit(&table, 1966, {false, true, false, true});
-  ASSERT_EQ(compile(64), 0);
+  ASSERT_EQ(compile(64), CompileResult::kSaved);
   EXPECT_EQ(printed, "Compiling data\n\nData saved to " + path + ", length 65502 bytes\n");
   Bytes saved;
   ASSERT_TRUE(read_file(&saved));
@@ -360,8 +324,9 @@ TEST_F(CompileGushTest, GushEndingAtTheSpaceLimitIsSaved) {
 TEST_F(CompileGushTest, UncreatableFileIsAnError) {
   std::string missing = folder + "/no/such/folder/GUSH.DAT";
   put_pixel(&table, 0, 0, 1, 1);
-  EXPECT_EQ(compile(4, malloc, missing), 1);
+  EXPECT_EQ(compile(4, malloc, missing), CompileResult::kCannotSave);
   EXPECT_EQ(printed, "Compiling data\nERROR: Cannot create " + missing + "\n");
+  EXPECT_EQ(error, missing + ": No such file or directory");
 }
 
 }  // namespace

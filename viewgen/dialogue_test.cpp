@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/console.h"
+#include "tests/support/console_capture.h"
 
 namespace {
 
@@ -68,16 +68,10 @@ class DialogueTest : public ::testing::Test {
   bool run(const std::string& input, const ViewPresets& presets = ViewPresets()) {
     FILE* in = input.empty() ? fopen("/dev/null", "r")
                              : fmemopen(const_cast<char*>(input.data()), input.size(), "r");
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
-    set_console_output(out);
+    ConsoleCapture console;
     bool ok = read_view_parameters(in, presets, &view, &error);
-    set_console_output(nullptr);
-    fclose(out);
     fclose(in);
-    printed = text;
-    free(text);
+    printed = console.text();
     return ok;
   }
   ViewParameters view = {};

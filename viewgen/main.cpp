@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kProgram = "viewgen";
 constexpr int kUnreadableStatus = 1;
+constexpr int kFailedStatus = 1;
 
 PixelTable table;
 
@@ -47,7 +48,17 @@ int main(int argc, char** argv) {
     return kUnreadableStatus;
   }
   sample_sphere(view.radius, view.phi, view.theta, &table);
-  int status = compile_gush(view.radius, table, options.output.c_str(), malloc);
+  CompileResult result = compile_gush(view.radius, table, options.output.c_str(), malloc, &error);
+  if (result != CompileResult::kSaved)
+    console_release();
+  if (result == CompileResult::kCannotSave) {
+    // The console's lines come before the reason, on a screen as in a log.
+    console_finish(false);
+    fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+  }
   finish_console_lines(kProgram);
-  return status;
+  // A gush too large for the display is the user's choice of radius, told on
+  // the console, and no failure of the run.
+  bool failed = result == CompileResult::kOutOfMemory || result == CompileResult::kCannotSave;
+  return failed ? kFailedStatus : 0;
 }

@@ -8,6 +8,7 @@
 
 #include "common/console.h"
 #include "common/pi.h"
+#include "tests/support/console_capture.h"
 
 namespace {
 
@@ -22,17 +23,8 @@ struct View {
 
 class SamplingTest : public ::testing::Test {
  protected:
-  // The announcement is not quiet; it goes nowhere here.
-  void SetUp() override {
-    sink = fopen("/dev/null", "w");
-    set_console_output(sink);
-    set_console_quiet(true);
-  }
-  void TearDown() override {
-    set_console_quiet(false);
-    set_console_output(nullptr);
-    fclose(sink);
-  }
+  // The announcement is not quiet; it is caught and left unread here.
+  void SetUp() override { set_console_quiet(true); }
 
   void sample(const View& view) {
     memset(table.bytes, 0, sizeof table.bytes);
@@ -47,7 +39,7 @@ class SamplingTest : public ::testing::Test {
     return count;
   }
 
-  FILE* sink = nullptr;
+  ConsoleCapture console_;
   PixelTable table;
 };
 
@@ -157,37 +149,23 @@ TEST_F(SamplingTest, WritesOnlyTheBox) {
 }
 
 TEST(SamplingConsoleTest, AnnouncesTheLinesAndCountsThemFromZero) {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* stream = open_memstream(&text, &size);
-  set_console_output(stream);
+  ConsoleCapture console;
   static PixelTable table;
   sample_sphere(4, 0, 0, &table);
-  set_console_output(nullptr);
-  fclose(stream);
-  EXPECT_STREQ(text,
-               "Calculating 8 lines\n"
-               "   Line: 0\r   Line: 1\r   Line: 2\r   Line: 3\r"
-               "   Line: 4\r   Line: 5\r   Line: 6\r   Line: 7\r");
-  free(text);
+  EXPECT_EQ(console.text(),
+            "Calculating 8 lines\n"
+            "   Line: 0\r   Line: 1\r   Line: 2\r   Line: 3\r"
+            "   Line: 4\r   Line: 5\r   Line: 6\r   Line: 7\r");
 }
 
 TEST(SamplingConsoleTest, QuietHoldsTheLineBackAndDropsTheProgress) {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* stream = open_memstream(&text, &size);
-  set_console_output(stream);
+  ConsoleCapture console;
   set_console_quiet(true);
   static PixelTable table;
   sample_sphere(4, 0, 0, &table);
-  console_finish(false);
-  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(console.text(), "");
   console_release();
-  set_console_quiet(false);
-  set_console_output(nullptr);
-  fclose(stream);
-  EXPECT_STREQ(text, "Calculating 8 lines\n");
-  free(text);
+  EXPECT_EQ(console.text(), "Calculating 8 lines\n");
 }
 
 TEST(SamplingConsoleTest, QuietSamplingPrintsNothingAndFillsTheSameTable) {
