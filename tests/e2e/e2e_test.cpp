@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/map_file.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch.h"
 
@@ -41,7 +44,6 @@ const char* program_path(Program program) {
   return "";
 }
 
-constexpr size_t kMapSize = 32768;
 constexpr size_t kGushSize4 = 347;  // the gush of radius 4
 
 // What a folder holds: every name (in subfolders as "sub/name") with its
@@ -125,12 +127,51 @@ std::string content_of(const std::string& token) {
   return token;
 }
 
+// A map file: kMapSize bytes, each a height class.
+bool is_map(const std::string& content) {
+  return content.size() == kMapSize &&
+         std::all_of(content.begin(), content.end(), [](unsigned char byte) {
+           return byte >= kLowestClass && byte <= kHighestClass;
+         });
+}
+
+uint64_t fnv1a64(const std::string& bytes) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (unsigned char byte : bytes) {
+    hash ^= byte;
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+// Whether content is what a row's result token asks for: the content of
+// content_of, any map file ("@a-map", for a seed from the clock), any N bytes
+// ("@bytes:N") or the bytes of an FNV-1a 64-bit hash ("@fnv1a64:HEX", for
+// the golden maps).
+bool holds(const std::string& token, const std::string& content) {
+  if (token == "@a-map")
+    return is_map(content);
+  if (token.rfind("@bytes:", 0) == 0)
+    return content.size() == std::stoull(token.substr(7));
+  if (token.rfind("@fnv1a64:", 0) == 0)
+    return fnv1a64(content) == std::stoull(token.substr(9), nullptr, 16);
+  return content == content_of(token);
+}
+
+// The console lines of a whole mapgen run, max_min being its "Max: " line.
+std::string mapgen_lines(const std::string& max_min) {
+  std::string text = "Composing riffs\nMaking 8000 fractures\n";
+  for (int q = 8000; q >= 10; q -= 10)
+    text += "   Strike: " + std::to_string(q) + "      \r";
+  return text + max_min + "Rescaling\n";
+}
+
 enum class Kind { kFile, kFolder, kLink, kFifo };
 
-struct FileSpec {
-  FileSpec(std::string name, std::string content, mode_t mode = 0644, bool folder = false)
+struct FileSetup {
+  FileSetup(std::string name, std::string content, mode_t mode = 0644, bool folder = false)
       : name(std::move(name)), content(std::move(content)), mode(mode), kind(folder ? Kind::kFolder : Kind::kFile) {}
-  FileSpec(std::string name, Kind kind, std::string content = "", mode_t mode = 0755)
+  FileSetup(std::string name, Kind kind, std::string content = "", mode_t mode = 0755)
       : name(std::move(name)), content(std::move(content)), mode(mode), kind(kind) {}
 
   std::string name;
@@ -140,14 +181,14 @@ struct FileSpec {
   uid_t owner = 0;      // of a link
 };
 
-FileSpec link_to(std::string name, std::string body, uid_t owner = 0) {
-  FileSpec spec(std::move(name), Kind::kLink, std::move(body));
-  spec.owner = owner;
-  return spec;
+FileSetup link_to(std::string name, std::string body, uid_t owner = 0) {
+  FileSetup setup(std::move(name), Kind::kLink, std::move(body));
+  setup.owner = owner;
+  return setup;
 }
 
-void lay_out(const fs::path& folder, const std::vector<FileSpec>& files) {
-  for (const FileSpec& file : files) {
+void lay_out(const fs::path& folder, const std::vector<FileSetup>& files) {
+  for (const FileSetup& file : files) {
     fs::path path = folder / file.name;
     switch (file.kind) {
       case Kind::kFolder:
@@ -204,17 +245,22 @@ class FifoReader {
   std::string read_;
 };
 
-enum class Check { kEmpty, kAny, kExact, kContains, kOneLine, kUsage };
+enum class Check { kEmpty, kAny, kExact, kContains, kStartsWith, kEndsWith, kAll, kOneLine, kUsage };
 
 struct TextCheck {
   Check check;
   std::string text;
+  std::vector<TextCheck> parts = {};  // of kAll
 };
 
 TextCheck empty() { return {Check::kEmpty, ""}; }
 TextCheck any() { return {Check::kAny, ""}; }
 TextCheck exact(const std::string& text) { return {Check::kExact, text}; }
 TextCheck contains(const std::string& text) { return {Check::kContains, text}; }
+TextCheck starts_with(const std::string& text) { return {Check::kStartsWith, text}; }
+TextCheck ends_with(const std::string& text) { return {Check::kEndsWith, text}; }
+// Every one of parts.
+TextCheck all_of(std::vector<TextCheck> parts) { return {Check::kAll, "", std::move(parts)}; }
 // Exactly one line, ending in a line feed, that holds text.
 TextCheck one_line(const std::string& text) { return {Check::kOneLine, text}; }
 // The complaint about a bad command line of program: "PROG: what is wrong",
@@ -234,6 +280,18 @@ void expect_text(const char* stream, const TextCheck& check, const std::string& 
     case Check::kContains:
       EXPECT_NE(actual.find(check.text), std::string::npos) << stream << " lacks '" << check.text << "': " << actual;
       break;
+    case Check::kStartsWith:
+      EXPECT_EQ(actual.rfind(check.text, 0), 0u) << stream << " does not start with '" << check.text << "': " << actual;
+      break;
+    case Check::kEndsWith:
+      EXPECT_TRUE(actual.size() >= check.text.size() &&
+                  actual.compare(actual.size() - check.text.size(), check.text.size(), check.text) == 0)
+          << stream << " does not end with '" << check.text << "': " << actual;
+      break;
+    case Check::kAll:
+      for (const TextCheck& part : check.parts)
+        expect_text(stream, part, actual);
+      break;
     case Check::kOneLine:
       EXPECT_FALSE(actual.empty()) << stream;
       EXPECT_EQ(actual.find('\n'), actual.size() - 1) << stream << " is not one line: " << actual;
@@ -252,7 +310,7 @@ void expect_text(const char* stream, const TextCheck& check, const std::string& 
 
 struct Row {
   Row(std::string name, Program program, std::vector<std::string> args, std::string input,
-      std::vector<FileSpec> files, int status, TextCheck out, TextCheck err, std::vector<std::string> changed,
+      std::vector<FileSetup> files, int status, TextCheck out, TextCheck err, std::vector<std::string> changed,
       std::string result = "")
       : name(std::move(name)), program(program), args(std::move(args)), input(std::move(input)),
         files(std::move(files)), status(status), out(std::move(out)), err(std::move(err)),
@@ -262,12 +320,12 @@ struct Row {
   Program program;
   std::vector<std::string> args;
   std::string input;
-  std::vector<FileSpec> files;
+  std::vector<FileSetup> files;
   int status;
   TextCheck out;
   TextCheck err;
   std::vector<std::string> changed;  // created or changed; everything else stays
-  std::string result;                // content token the first changed file must hold, or ""
+  std::string result;                // what the first changed file must hold (a token of holds), or ""
   bool as_nobody = false;
   mode_t folder_mode = 0777;
   long file_limit = kNoFileLimit;
@@ -302,13 +360,13 @@ bool links_protected_here() {
 // Outputs that are links (kept, the file they name replaced), long names,
 // devices, FIFOs and folders, through each program.
 void add_output_kind_rows(std::vector<Row>* rows) {
-  const std::vector<FileSpec> inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
-  const FileSpec dos("dos", Kind::kFolder);
+  const std::vector<FileSetup> inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
+  const FileSetup dos("dos", Kind::kFolder);
   rows->push_back({"mapgen_link_kept", Program::kMapgen, {"--seed", "7", "-q"}, "",
                    {dos, {"dos/TALU.DAT", "old map"}, link_to("TALU.DAT", "dos/TALU.DAT")}, 0, any(), empty(),
                    {"dos/TALU.DAT"}, "@map"});
   rows->push_back({"mapgen_link_chain", Program::kMapgen, {"--seed", "7", "-q", "-o", "first"}, "",
-                   {dos, FileSpec("hops", Kind::kFolder), {"dos/TALU.DAT", "old map"}, link_to("first", "hops/second"),
+                   {dos, FileSetup("hops", Kind::kFolder), {"dos/TALU.DAT", "old map"}, link_to("first", "hops/second"),
                     link_to("hops/second", "../dos/TALU.DAT")},
                    0, any(), empty(), {"dos/TALU.DAT"}, "@map"});
   rows->push_back({"mapgen_link_dangling", Program::kMapgen, {"--seed", "7", "-q"}, "",
@@ -323,7 +381,7 @@ void add_output_kind_rows(std::vector<Row>* rows) {
                    {dos, {"dos/GUSH.DAT", "old gush"}, link_to("GUSH.DAT", "dos/GUSH.DAT")}, 0, any(), empty(),
                    {"dos/GUSH.DAT"}, "@gush4"});
   rows->push_back({"planetview_link_kept", Program::kPlanetview, {"map", "-o", "m.png"}, "",
-                   {inputs[0], FileSpec("pics", Kind::kFolder), {"pics/m.png", "old picture"},
+                   {inputs[0], FileSetup("pics", Kind::kFolder), {"pics/m.png", "old picture"},
                     link_to("m.png", "pics/m.png")},
                    0, contains("m.png: 256 x 128 pixels"), empty(), {"pics/m.png"}});
   {
@@ -331,7 +389,7 @@ void add_output_kind_rows(std::vector<Row>* rows) {
     // only where the system would follow it.
     bool refused = links_protected_here();
     Row row{"mapgen_link_protected", Program::kMapgen, {"--seed", "7", "-q"}, "",
-            {FileSpec("dos", Kind::kFolder, "", 0777), {"dos/TALU.DAT", "old map", 0666},
+            {FileSetup("dos", Kind::kFolder, "", 0777), {"dos/TALU.DAT", "old map", 0666},
              link_to("TALU.DAT", "dos/TALU.DAT", 1)},
             refused ? 1 : 0, any(), refused ? one_line("TALU.DAT: Permission denied") : empty(),
             refused ? std::vector<std::string>{} : std::vector<std::string>{"dos/TALU.DAT"}, refused ? "" : "@map"};
@@ -363,7 +421,7 @@ void add_output_kind_rows(std::vector<Row>* rows) {
   rows->push_back({"mapgen_link_to_null_device", Program::kMapgen, {"-q"}, "",
                    {link_to("TALU.DAT", "/dev/null")}, 0, any(), empty(), {}});
 
-  const FileSpec fifo("out.fifo", Kind::kFifo);
+  const FileSetup fifo("out.fifo", Kind::kFifo);
   {
     Row row{"mapgen_fifo", Program::kMapgen, {"--seed", "7", "-q", "-o", "out.fifo"}, "", {fifo}, 0, any(),
             empty(), {}};
@@ -379,7 +437,7 @@ void add_output_kind_rows(std::vector<Row>* rows) {
     row.name = "planetview_fifo";
     row.program = Program::kPlanetview;
     row.args = {"map", "-o", "m.png"};
-    row.files = {inputs[0], FileSpec("m.png", Kind::kFifo)};
+    row.files = {inputs[0], FileSetup("m.png", Kind::kFifo)};
     row.fifo = "m.png";
     row.fifo_result = "@png";
     rows->push_back(row);
@@ -398,7 +456,7 @@ void add_output_kind_rows(std::vector<Row>* rows) {
                    contains("ERROR: Cannot create file out.fifo\n"),
                    one_line("out.fifo: no process opened the FIFO for reading"), {}});
   rows->push_back({"planetview_output_is_folder_link", Program::kPlanetview, {"map", "-o", "m.png"}, "",
-                   {inputs[0], FileSpec("pics", Kind::kFolder), link_to("m.png", "pics")}, 1, empty(),
+                   {inputs[0], FileSetup("pics", Kind::kFolder), link_to("m.png", "pics")}, 1, empty(),
                    one_line("m.png: cannot write: Is a directory"), {}});
 }
 
@@ -500,6 +558,31 @@ std::vector<Row> make_rows() {
                   exact("planetview: --scale takes a whole number from 1 to 8, not '9'\n"
                         "Try 'planetview --help' for more information.\n"),
                   {}});
+  // The words of viewgen's complaints; the gush present stays as it is.
+  struct Complaint {
+    const char* label;
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const std::vector<Complaint> viewgen_complaints = {
+      {"unknown_long", {"--bogus"}, "unknown option '--bogus'"},
+      {"unknown_short", {"-x"}, "unknown option '-x'"},
+      {"argument", {"extra"}, "unexpected argument 'extra'"},
+      {"radius_missing", {"--radius"}, "option '--radius' needs a whole number"},
+      {"radius_fraction", {"--radius", "3.5"}, "bad radius '3.5': it must be a whole number"},
+      {"phi_word", {"--phi", "abc"}, "bad phi 'abc': it must be a whole number"},
+      {"theta_dashes", {"--theta", "--"}, "bad theta '--': it must be a whole number"},
+      {"output_missing", {"-o"}, "option '-o' needs a file name"},
+      {"output_dash", {"-o", "-"}, "the output cannot be '-': standard output carries the console lines"},
+      {"output_empty", {"--output", ""}, "the output file name is empty"},
+  };
+  for (const Complaint& complaint : viewgen_complaints) {
+    rows.push_back({std::string("viewgen_usage_says_") + complaint.label, Program::kViewgen, complaint.args,
+                    "4\n0\n0\n", {{"GUSH.DAT", "an old gush"}}, 2, empty(),
+                    exact(std::string("viewgen: ") + complaint.message +
+                          "\nTry 'viewgen --help' for more information.\n"),
+                    {}});
+  }
   // A bad word is quoted in the complaint; one holding a line feed must not
   // break it into two lines.
   for (auto [program, name, word] : {std::tuple{Program::kMapgen, "mapgen", "--x\ny"},
@@ -510,7 +593,7 @@ std::vector<Row> make_rows() {
   }
 
   // Help and version print to standard output and touch nothing.
-  rows.push_back({"mapgen_help", Program::kMapgen, {"--help"}, "", {}, 0, contains("Usage: mapgen"), empty(), {}});
+  rows.push_back({"mapgen_help", Program::kMapgen, {"--help"}, "", {}, 0, starts_with("Usage: mapgen"), empty(), {}});
   rows.push_back({"mapgen_version", Program::kMapgen, {"--version"}, "", {}, 0,
                   exact("mapgen (planet tools) " PLANET_VERSION "\n"), empty(), {}});
   rows.push_back({"mapgen_help_short", Program::kMapgen, {"-h"}, "", {}, 0, contains("Usage: mapgen"), empty(), {}});
@@ -518,7 +601,8 @@ std::vector<Row> make_rows() {
                   {}});
   rows.push_back({"planetview_help_short", Program::kPlanetview, {"dump", "-h"}, "", {}, 0,
                   contains("Usage: planetview"), empty(), {}});
-  rows.push_back({"viewgen_help", Program::kViewgen, {"--help"}, "", {}, 0, contains("Usage: viewgen"), empty(), {}});
+  rows.push_back({"viewgen_help", Program::kViewgen, {"--help"}, "", {}, 0,
+                  all_of({contains("Usage: viewgen"), contains("100000 means 280")}), empty(), {}});
   rows.push_back({"viewgen_version", Program::kViewgen, {"--vers"}, "", {}, 0,
                   exact("viewgen (planet tools) " PLANET_VERSION "\n"), empty(), {}});
   rows.push_back({"planetview_help", Program::kPlanetview, {"--help"}, "", {}, 0, contains("Usage: planetview"),
@@ -528,10 +612,25 @@ std::vector<Row> make_rows() {
   rows.push_back({"planetview_version", Program::kPlanetview, {"--version"}, "", {}, 0,
                   exact("planetview (planet tools) " PLANET_VERSION "\n"), empty(), {}});
 
-  // mapgen: a run, and the ways its file cannot be written.
+  // mapgen: a run, whole maps, and the ways its file cannot be written.
   const std::string map_made = "Composing riffs\nMaking 8000 fractures\n";
-  rows.push_back({"mapgen_creates", Program::kMapgen, {"--seed", "7"}, "", {}, 0, contains(map_made), empty(),
-                  {"TALU.DAT"}, "@map"});
+  rows.push_back({"mapgen_creates", Program::kMapgen, {"--seed", "7"}, "", {}, 0,
+                  exact(mapgen_lines("Max: 203   Min: -109      \n")), empty(), {"TALU.DAT"}, "@map"});
+  // Any change in the draws, the riff table, the strike or the rescaling
+  // shows in these.
+  for (auto [seed, max_min, hash] : {std::tuple{"0", "Max: 243   Min: -219      \n", "70075c3629f992d0"},
+                                     std::tuple{"1", "Max: 175   Min: -91      \n", "f9db09f6c7e8a5c2"},
+                                     std::tuple{"65535", "Max: 312   Min: -106      \n", "9ae6de7d19e10932"}}) {
+    rows.push_back({std::string("mapgen_golden_seed_") + seed, Program::kMapgen, {"--seed", seed}, "", {}, 0,
+                    exact(mapgen_lines(max_min)), empty(), {"TALU.DAT"}, std::string("@fnv1a64:") + hash});
+  }
+  {
+    // The clock's seed: every progress line, then the extremes of that map.
+    std::string lines = mapgen_lines("Max: ");
+    rows.push_back({"mapgen_no_arguments", Program::kMapgen, {}, "", {}, 0,
+                    all_of({starts_with(lines.substr(0, lines.find("Max: ") + 5)), ends_with("      \nRescaling\n")}),
+                    empty(), {"TALU.DAT"}, "@a-map"});
+  }
   rows.push_back({"mapgen_replaces_longer", Program::kMapgen, {"--seed", "7"}, "",
                   {{"TALU.DAT", std::string(40000, 'x')}}, 0, contains("Rescaling\n"), empty(), {"TALU.DAT"}, "@map"});
   rows.push_back({"mapgen_replaces_shorter", Program::kMapgen, {"--seed=7", "--quiet"}, "",
@@ -541,19 +640,26 @@ std::vector<Row> make_rows() {
                   {{"sub", "", 0, true}, {"TALU.DAT", "old"}}, 0, any(), empty(), {"sub/other.dat"}, "@map"});
   rows.push_back({"mapgen_verbose", Program::kMapgen, {"--seed", "7", "-q", "-v"}, "", {}, 0, any(),
                   exact("mapgen: seed 7\n"), {"TALU.DAT"}, "@map"});
+  // A refused map: the quiet console's lines, its error line last, and the
+  // system's reason on standard error.
+  auto refused_map = [](const std::string& name) {
+    return all_of({starts_with("Composing riffs\n"), ends_with("ERROR: Cannot create file " + name + "\n")});
+  };
   rows.push_back({"mapgen_folder_missing", Program::kMapgen, {"-q", "-o", "nowhere/TALU.DAT"}, "", {}, 1,
-                  contains("ERROR: Cannot create file nowhere/TALU.DAT\n"), one_line("nowhere/TALU.DAT"), {}});
-  rows.push_back({"mapgen_output_is_folder", Program::kMapgen, {"-q"}, "", {{"TALU.DAT", "", 0, true}}, 1,
-                  contains("ERROR: Cannot create file TALU.DAT\n"), one_line("TALU.DAT: Is a directory"), {}});
+                  refused_map("nowhere/TALU.DAT"), exact("mapgen: nowhere/TALU.DAT: No such file or directory\n"),
+                  {}});
+  rows.push_back({"mapgen_output_is_folder", Program::kMapgen, {"-q"}, "",
+                  {{"TALU.DAT", "", 0, true}, {"TALU.DAT/inside", "kept"}}, 1, refused_map("TALU.DAT"),
+                  exact("mapgen: TALU.DAT: Is a directory\n"), {}});
   rows.push_back({"mapgen_disk_full", Program::kMapgen, {"-q"}, "", {{"TALU.DAT", "old map"}}, 1,
-                  contains("ERROR: Cannot create file TALU.DAT\n"), one_line("TALU.DAT"), {}});
+                  refused_map("TALU.DAT"), exact("mapgen: TALU.DAT: File too large\n"), {}});
   rows.back().file_limit = 16384;
-  rows.push_back({"mapgen_disk_full_no_old_file", Program::kMapgen, {"-q"}, "", {}, 1,
-                  contains("ERROR: Cannot create file TALU.DAT\n"), one_line("TALU.DAT"), {}});
+  rows.push_back({"mapgen_disk_full_no_old_file", Program::kMapgen, {"-q"}, "", {}, 1, refused_map("TALU.DAT"),
+                  exact("mapgen: TALU.DAT: File too large\n"), {}});
   rows.back().file_limit = 512;
   {
     Row row{"mapgen_read_only_file", Program::kMapgen, {"-q"}, "", {{"TALU.DAT", "old map", 0444}}, 1,
-            contains("ERROR: Cannot create file TALU.DAT\n"), one_line("TALU.DAT"), {}};
+            refused_map("TALU.DAT"), exact("mapgen: TALU.DAT: Permission denied\n"), {}};
     row.as_nobody = true;
     rows.push_back(row);
     row.name = "mapgen_read_only_folder";
@@ -578,8 +684,23 @@ std::vector<Row> make_rows() {
   // viewgen: the dialogue's input, a run, and the ways its file cannot be
   // written.
   const std::string saved4 = "\nData saved to GUSH.DAT, length 347 bytes\n";
-  rows.push_back({"viewgen_creates", Program::kViewgen, {}, "4\n0\n0\n", {}, 0, contains(saved4), empty(),
-                  {"GUSH.DAT"}, "@gush4"});
+  const std::string prompts =
+      "\nPlanet radius (max 64): \nBackward tilt in degrees (phi): \nClockwise turn in degrees (theta): ";
+  auto progress_lines = [](int lines) {
+    std::string text;
+    for (int r = 0; r < lines; ++r)
+      text += "   Line: " + std::to_string(r) + "\r";
+    return text;
+  };
+  rows.push_back({"viewgen_creates", Program::kViewgen, {}, "4\n0\n0\n", {}, 0,
+                  exact(prompts + "\nRadius = 4, Phi = 0, Theta = 0\n\nCalculating 8 lines\n" + progress_lines(8) +
+                        "Compiling data\n" + saved4),
+                  empty(), {"GUSH.DAT"}, "@gush4"});
+  rows.push_back({"viewgen_options_settle_values", Program::kViewgen,
+                  {"--radius", "70", "--phi=100000", "--theta", "-100000", "-o", "other.dat"}, "", {}, 0,
+                  exact("\nRadius = 32, Phi = 280, Theta = -280\n\nCalculating 64 lines\n" + progress_lines(64) +
+                        "Compiling data\n\nData saved to other.dat, length 15369 bytes\n"),
+                  empty(), {"other.dat"}, "@bytes:15369"});
   rows.push_back({"viewgen_settles_values", Program::kViewgen, {}, "7 360 -720", {}, 0,
                   contains("\nRadius = 4, Phi = 0, Theta = 0\n\n"), empty(), {"GUSH.DAT"}, "@gush4"});
   rows.push_back({"viewgen_presets", Program::kViewgen, {"--radius", "4", "--phi=0", "--theta", "0"}, "", {}, 0,
@@ -609,12 +730,28 @@ std::vector<Row> make_rows() {
     rows.push_back({std::string("viewgen_unreadable_") + label, Program::kViewgen, {"-q"}, input,
                     {{"GUSH.DAT", "@gush4"}}, 1, any(), one_line(what), {}});
   }
+  // The exact reasons, after the prompts shown up to the fault: no value is
+  // echoed.
+  const std::string radius_prompt = "\nPlanet radius (max 64): ";
+  const std::vector<std::tuple<const char*, std::string, std::string, std::string>> unreadable_said = {
+      {"word", "abc\n0\n0\n", radius_prompt, "cannot read the planet radius: 'abc' is not a whole number"},
+      {"fraction", "3.5\n0\n0\n", radius_prompt, "cannot read the planet radius: '3.5' is not a whole number"},
+      {"dashes", "--\n0\n0\n", radius_prompt, "cannot read the planet radius: '--' is not a whole number"},
+      {"empty", "", radius_prompt + "\n", "cannot read the planet radius: the input ended"},
+      {"ended_before_theta", "32\n10\n", prompts + "\n", "cannot read the clockwise turn (theta): the input ended"},
+  };
+  for (const auto& [label, input, out, reason] : unreadable_said) {
+    rows.push_back({std::string("viewgen_unreadable_says_") + label, Program::kViewgen, {}, input,
+                    {{"GUSH.DAT", "an old gush"}}, 1, exact(out), exact("viewgen: " + reason + "\n"), {}});
+  }
   rows.push_back({"viewgen_folder_missing", Program::kViewgen, {"-q", "-o", "nowhere/GUSH.DAT"}, "4 0 0", {}, 1,
                   contains("ERROR: Cannot create nowhere/GUSH.DAT\n"), one_line("nowhere/GUSH.DAT"), {}});
   rows.push_back({"viewgen_output_is_folder", Program::kViewgen, {"-q"}, "4 0 0", {{"GUSH.DAT", "", 0, true}}, 1,
                   contains("ERROR: Cannot create GUSH.DAT\n"), one_line("GUSH.DAT: Is a directory"), {}});
   rows.push_back({"viewgen_disk_full", Program::kViewgen, {"-q"}, "64 0 0", {{"GUSH.DAT", "@gush4"}}, 1,
-                  contains("ERROR: Cannot create GUSH.DAT\n"), one_line("GUSH.DAT"), {}});
+                  exact(prompts + "\nRadius = 64, Phi = 0, Theta = 0\n\nCalculating 128 lines\nCompiling data\n"
+                                  "ERROR: Cannot create GUSH.DAT\n"),
+                  exact("viewgen: GUSH.DAT: File too large\n"), {}});
   rows.back().file_limit = 4096;
   {
     Row row{"viewgen_read_only_file", Program::kViewgen, {"-q"}, "4 0 0", {{"GUSH.DAT", "old gush", 0444}}, 1,
@@ -629,7 +766,7 @@ std::vector<Row> make_rows() {
 
   // planetview: each command, missing, unreadable and damaged inputs, and
   // outputs that cannot be written. A failure writes nothing.
-  const std::vector<FileSpec> inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
+  const std::vector<FileSetup> inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
   rows.push_back({"planetview_map", Program::kPlanetview, {"map", "-o", "m.png"}, "", inputs, 0,
                   contains("m.png: 256 x 128 pixels, "), empty(), {"m.png"}});
   rows.push_back({"planetview_map_scaled", Program::kPlanetview, {"map", "TALU.DAT", "-o", "m.png", "--scale=2"}, "",
@@ -649,7 +786,7 @@ std::vector<Row> make_rows() {
   struct BadInput {
     const char* label;
     std::vector<std::string> args;
-    std::vector<FileSpec> files;
+    std::vector<FileSetup> files;
     const char* what;
   };
   const std::vector<BadInput> bad_inputs = {
@@ -733,7 +870,7 @@ std::vector<Row> make_rows() {
   };
   const std::string full = "standard output: No space left on device";
   const std::string broken = "standard output: Broken pipe";
-  const std::vector<FileSpec> view_inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
+  const std::vector<FileSetup> view_inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
   const std::vector<Stream> streams = {
       {"mapgen_closed_pipe", Program::kMapgen, {"--seed", "7"}, "", OutputTarget::kClosedPipe, 0, empty(),
        {"TALU.DAT"}, "@map"},
@@ -782,12 +919,10 @@ std::vector<Row> make_rows() {
 
   // -q: a run that writes its file prints nothing but its prompts; any other
   // outcome prints every line.
-  const std::string prompts =
-      "\nPlanet radius (max 64): \nBackward tilt in degrees (phi): \nClockwise turn in degrees (theta): ";
   rows.push_back({"mapgen_quiet", Program::kMapgen, {"-q", "--seed", "7"}, "", {}, 0, empty(), empty(),
                   {"TALU.DAT"}, "@map"});
   rows.push_back({"mapgen_quiet_failure_shows_the_lines", Program::kMapgen, {"-q", "-o", "nowhere/m.dat"}, "", {}, 1,
-                  contains("Composing riffs\nMaking 8000 fractures\nMax: "), one_line("nowhere/m.dat"), {}});
+                  starts_with("Composing riffs\nMaking 8000 fractures\nMax: "), one_line("nowhere/m.dat"), {}});
   rows.push_back({"viewgen_quiet_prompts_only", Program::kViewgen, {"-q"}, "4 0 0\n", {}, 0, exact(prompts),
                   empty(), {"GUSH.DAT"}, "@gush4"});
   rows.push_back({"viewgen_quiet_presets", Program::kViewgen, {"-q", "--radius=4", "--phi", "0", "--th", "0"}, "",
@@ -897,7 +1032,8 @@ TEST_P(EndToEnd, EndsAsStated) {
   if (!row.changed.empty()) {
     const std::string& result = after[row.changed[0]];
     if (!row.result.empty()) {
-      EXPECT_TRUE(result == content_of(row.result)) << row.changed[0] << " is not the file expected";
+      EXPECT_TRUE(holds(row.result, result)) << row.changed[0] << " is not the file expected (" << row.result
+                                             << "), FNV-1a 0x" << std::hex << fnv1a64(result);
     }
   }
   for (const auto& [name, content] : after) {
@@ -914,10 +1050,33 @@ TEST_P(EndToEnd, EndsAsStated) {
 INSTANTIATE_TEST_SUITE_P(Table, EndToEnd, testing::ValuesIn(make_rows()),
                          [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
 
-TEST(EndToEndReferences, FilesHaveTheirSizes) {
-  EXPECT_EQ(references().map.size(), kMapSize);
+TEST(EndToEndReferences, FilesHaveTheirSizesAndShapes) {
+  const std::string& map = references().map;
+  ASSERT_TRUE(is_map(map));
+  EXPECT_NE(map.find(static_cast<char>(kLowestClass)), std::string::npos);
+  EXPECT_NE(map.find(static_cast<char>(kHighestClass)), std::string::npos);
   EXPECT_EQ(references().gush4.size(), kGushSize4);
+  EXPECT_EQ(references().gush4.substr(0, 13), std::string("\x04\xE9\x09\x00\xE9\x57\x00\xE9\xAD\x00\xE9\x00\x01", 13));
   EXPECT_GT(references().gush64.size(), references().gush4.size());
+}
+
+// A map from the clock's seed is made again from the seed -v reports.
+TEST(EndToEndClockSeed, ReportedSeedMakesTheSameMap) {
+  ScratchFolder folder;
+  RunOutcome first = run_program(request_for(Program::kMapgen, {"-v", "-q"}, ""), folder.root());
+  ASSERT_EQ(first.status, 0) << first.err;
+  unsigned seed = 0;
+  ASSERT_EQ(sscanf(first.err.c_str(), "mapgen: seed %u\n", &seed), 1) << first.err;
+  EXPECT_EQ(first.err, "mapgen: seed " + std::to_string(seed) + "\n");
+  std::string map = read_whole(folder.root() / "TALU.DAT");
+  ASSERT_TRUE(is_map(map));
+
+  RunOutcome again = run_program(
+      request_for(Program::kMapgen, {"--seed", std::to_string(seed), "--quiet", "-o", "again.dat"}, ""),
+      folder.root());
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, first.out);
+  EXPECT_EQ(read_whole(folder.root() / "again.dat"), map);
 }
 
 // A run killed at some moment leaves under its output's name either the old
@@ -926,7 +1085,7 @@ TEST(EndToEndReferences, FilesHaveTheirSizes) {
 struct KillCase {
   std::string name;
   RunRequest request;
-  std::vector<FileSpec> files;
+  std::vector<FileSetup> files;
   std::string output;
   int signal = SIGKILL;
 };
@@ -937,7 +1096,7 @@ RunRequest into_closed_pipe(RunRequest request) {
 }
 
 std::vector<KillCase> make_kill_cases() {
-  std::vector<FileSpec> inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}};
+  std::vector<FileSetup> inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}};
   return {
       {"mapgen", request_for(Program::kMapgen, {"--seed", "4242"}, ""), {{"TALU.DAT", "an old map"}}, "TALU.DAT"},
       {"viewgen", request_for(Program::kViewgen, {}, "64 17 -123\n"), {{"GUSH.DAT", "an old gush"}}, "GUSH.DAT"},
