@@ -605,6 +605,8 @@ std::vector<Row> make_rows() {
                   all_of({contains("Usage: viewgen"), contains("100000 means 280")}), empty(), {}});
   rows.push_back({"viewgen_version", Program::kViewgen, {"--vers"}, "", {}, 0,
                   exact("viewgen (planet tools) " PLANET_VERSION "\n"), empty(), {}});
+  rows.push_back({"viewgen_version_whole_word", Program::kViewgen, {"--version"}, "", {}, 0,
+                  exact("viewgen (planet tools) " PLANET_VERSION "\n"), empty(), {}});
   rows.push_back({"planetview_help", Program::kPlanetview, {"--help"}, "", {}, 0, contains("Usage: planetview"),
                   empty(), {}});
   rows.push_back({"planetview_help_after_bad", Program::kPlanetview, {"map", "--bogus", "-h"}, "", {}, 0,
