@@ -1,14 +1,14 @@
 // A small assembler for hand-built gushes in tests: a plane code is put
 // together instruction by instruction (the MOVs of single() and pair() taking
-// the next of a list of source displacements, for code expected of the
-// compiler), and build_gush puts the radius byte and
-// the entry table in front of four plane codes, with each jump leading to its
-// plane. It writes the forms it is told to, well-formed or not, so that tests
-// can build broken gushes too.
+// the next of a list of source displacements, for the code expected of the
+// compiler), and build_gush puts the radius byte and the entry table in front
+// of four plane codes, with each jump leading to its plane. It writes the
+// forms it is told to, well-formed or not, so that tests can build broken
+// gushes too.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 #include <vector>
