@@ -5,39 +5,43 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
-#include "mapgen/fracture.h"
-#include "tests/support/run_program.h"
-#include "tests/support/scratch.h"
+#include "tests/support/console_capture.h"
 
 namespace {
 
-// The map in memory is the file the program writes, also when maps of other
-// seeds were made before it in the same process.
+uint64_t fnv1a64(const std::vector<uint8_t>& bytes) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (uint8_t byte : bytes) {
+    hash ^= byte;
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+// The map in memory is the file the program writes (the end-to-end table
+// holds the program's files to these hashes), also when maps of other seeds
+// were made before it in the same process.
 TEST(MakeMapTest, MakesTheProgramsMapForEverySeedInTurn) {
-  ScratchFolder folder;
-  for (int seed : {1, 0, 65535, 1}) {
-    std::string seed_text = std::to_string(seed);
-    RunOutcome outcome = run_program({MAPGEN_BINARY, {"--seed", seed_text, "-q"}, ""}, folder.root());
-    ASSERT_EQ(outcome.status, 0) << outcome.err;
-    std::vector<uint8_t> written = read_bytes(folder.root() / "TALU.DAT");
+  struct Golden {
+    uint16_t seed;
+    uint64_t hash;
+  };
+  const Golden kGoldens[] = {{1, 0xf9db09f6c7e8a5c2ull},
+                             {0, 0x70075c3629f992d0ull},
+                             {65535, 0x9ae6de7d19e10932ull},
+                             {1, 0xf9db09f6c7e8a5c2ull}};
+  for (const Golden& golden : kGoldens) {
     std::vector<uint8_t> made(kGridCells);
-    make_map(static_cast<uint16_t>(seed), made.data());
-    EXPECT_EQ(made, written) << "seed " << seed;
+    make_map(golden.seed, made.data());
+    EXPECT_EQ(fnv1a64(made), golden.hash) << "seed " << golden.seed;
   }
 }
 
 TEST(MakeMapTest, PrintsNothing) {
-  ScratchFolder folder;
-  std::string path = folder.path("console");
-  FILE* console = fopen(path.c_str(), "w");
-  ASSERT_NE(console, nullptr);
-  set_console_output(console);
+  ConsoleCapture console;
   std::vector<uint8_t> made(kGridCells);
   make_map(7, made.data());
-  set_console_output(nullptr);
-  fclose(console);
-  EXPECT_EQ(read_whole(path), "");
+  EXPECT_EQ(console.text(), "");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/map_file.h"
+#include "gush/format.h"
 #include "gush/reader.h"
 #include "gush/runner.h"
 #include "planetview/input_files.h"
@@ -131,8 +133,8 @@ std::string viewgen_command(const ViewParameters& view);
 bool save_scene(const LiveScene& scene, const LiveState& state, const char* map_path,
                 const char* gush_path, std::string* report, std::string* error);
 
-constexpr const char* kLiveMapFile = "TALU.DAT";
-constexpr const char* kLiveGushFile = "GUSH.DAT";
+constexpr const char* kLiveMapFile = kMapFileName;
+constexpr const char* kLiveGushFile = kGushFileName;
 
 // What the keys of one frame leave to the window: lines for standard output,
 // reasons for standard error (one line each, without the program's name),

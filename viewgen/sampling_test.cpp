@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -169,20 +170,13 @@ TEST(SamplingConsoleTest, QuietHoldsTheLineBackAndDropsTheProgress) {
 }
 
 TEST(SamplingConsoleTest, QuietSamplingPrintsNothingAndFillsTheSameTable) {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* stream = open_memstream(&text, &size);
-  set_console_output(stream);
+  ConsoleCapture console;
   static PixelTable loud, quiet;
   sample_sphere(24, 30, -45, &loud);
-  fflush(stream);
-  size_t announced = size;
+  std::string announced = console.text();
   sample_sphere_quietly(24, 30, -45, &quiet);
-  set_console_output(nullptr);
-  fclose(stream);
-  EXPECT_EQ(size, announced);
+  EXPECT_EQ(console.text(), announced);
   EXPECT_EQ(memcmp(loud.bytes, quiet.bytes, sizeof loud.bytes), 0);
-  free(text);
 }
 
 // The sampling steps one by one, each quantity a double, the inverse
