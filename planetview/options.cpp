@@ -258,7 +258,8 @@ std::string planetview_help() {
              "  planetview map [TALU.DAT] -o FILE.png [--scale N] [-q]\n"
              "      the map as a 256 x 128 picture, north at the top\n"
              "  planetview disc [TALU.DAT] [GUSH.DAT] -o FILE.png [--turn N] [--scale N] [-q]\n"
-             "      the planet as the display draws it, turned by N columns (0..255, default 0)\n"
+             "      the planet as the display draws it, turned by N map columns\n"
+             "      (0..255, default 0)\n"
              "  planetview spin [TALU.DAT] [GUSH.DAT] -o FILE.gif [--frames N] [--delay MS]\n"
              "                  [--scale N] [-q]\n"
              "      one whole turn as a GIF that loops forever: N frames (1..256, default ") +
