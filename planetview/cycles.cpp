@@ -1,9 +1,8 @@
 #include "planetview/cycles.h"
 
-#include <cstdarg>
-#include <cstdio>
 
 #include "gush/format.h"
+#include "planetview/account_text.h"
 
 namespace {
 
@@ -138,17 +137,6 @@ uint32_t fetch_cycles(const CpuSpec& spec, uint32_t start, uint32_t n) {
 // Bus cycles to move a word at an address of the given parity.
 uint32_t word_cycles(const CpuSpec& spec, bool odd) { return !spec.word_bus || odd ? 2 : 1; }
 
-void append(std::string* text, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-void append(std::string* text, const char* format, ...) {
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  *text += line;
-}
-
 }  // namespace
 
 const CpuSpec& cpu_spec(Cpu cpu) { return kCpus[index_of(cpu)]; }
@@ -234,28 +222,28 @@ FrameEstimate estimate_frame(const Gush& gush, Cpu cpu) {
 std::string describe_cycles(const Gush& gush) {
   std::string text;
   uint16_t di0 = display_di0(gush.radius);
-  append(&text, "cycles: DI0 = %u, the display's box; no wait states; a %.3f Hz refresh\n", di0,
+  append_text(&text, "cycles: DI0 = %u, the display's box; no wait states; a %.3f Hz refresh\n", di0,
          refresh_hz());
   for (int c = 0; c < kCpuCount; ++c) {
     Cpu cpu = static_cast<Cpu>(c);
     const CpuSpec& spec = cpu_spec(cpu);
-    append(&text, "%s at %.2f MHz:\n", spec.name, spec.clock_hz / 1e6);
+    append_text(&text, "%s at %.2f MHz:\n", spec.name, spec.clock_hz / 1e6);
     for (int plane = 0; plane < kGushPlanes; ++plane) {
       Clocks clocks = cost_plane(gush, plane, cpu, di0);
-      append(&text, "  plane %d: %u execution, %u bus: %u clocks, %.3f ms\n", plane,
+      append_text(&text, "  plane %d: %u execution, %u bus: %u clocks, %.3f ms\n", plane,
              clocks.execution, clocks.bus, clocks.cost(), 1000.0 * clocks.cost() / spec.clock_hz);
     }
     FrameEstimate estimate = estimate_frame(gush, cpu);
     Clocks display = display_work(cpu);
-    append(&text, "  gush: %u clocks, %.3f ms, %.1f frames a second\n", estimate.gush_clocks,
+    append_text(&text, "  gush: %u clocks, %.3f ms, %.1f frames a second\n", estimate.gush_clocks,
            1000.0 * estimate.gush_clocks / spec.clock_hz,
            static_cast<double>(spec.clock_hz) / estimate.gush_clocks);
-    append(&text,
+    append_text(&text,
            "  display's own work: %u execution, %u bus: %u clocks (four far calls of %u)\n",
            display.execution, display.bus, display.cost(), far_call_clocks(cpu));
-    append(&text, "  frame: %u clocks, %.3f ms, %.1f frames a second\n", estimate.frame_clocks,
+    append_text(&text, "  frame: %u clocks, %.3f ms, %.1f frames a second\n", estimate.frame_clocks,
            estimate.frame_ms, estimate.free_fps);
-    append(&text, "  shown: %.1f frames a second; %.1f when each frame waits for the retrace"
+    append_text(&text, "  shown: %.1f frames a second; %.1f when each frame waits for the retrace"
                   " (%u refresh%s a frame)\n",
            estimate.shown_fps, estimate.waited_fps, estimate.waited_refreshes,
            estimate.waited_refreshes == 1 ? "" : "es");

@@ -1,9 +1,8 @@
 #include "planetview/dump.h"
 
-#include <cstdarg>
-#include <cstdio>
 
 #include "gush/format.h"
+#include "planetview/account_text.h"
 
 namespace {
 
@@ -12,29 +11,18 @@ constexpr const char* kFormLabel[kGushOpCount] = {"ADD DI,imm8", "ADD DI,imm16",
                                                   "MOV AH",      "STOSW",        "STOSB",
                                                   "RETF"};
 
-void append(std::string* text, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-void append(std::string* text, const char* format, ...) {
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  *text += line;
-}
-
 }  // namespace
 
 std::string describe_gush(const char* name, const Gush& gush, bool code) {
   const GushPlaneCode& last = gush.planes[kGushPlanes - 1];
   uint32_t size = static_cast<uint32_t>(last.start) + last.length;
   std::string text;
-  append(&text, "%s: %u bytes\n", name, size);
-  append(&text, "radius %d: a box of %d x %d pixels\n", gush.radius, 2 * gush.radius,
+  append_text(&text, "%s: %u bytes\n", name, size);
+  append_text(&text, "radius %d: a box of %d x %d pixels\n", gush.radius, 2 * gush.radius,
          2 * gush.radius);
   for (int i = 0; i < kGushPlanes; ++i) {
     uint16_t target = static_cast<uint16_t>(entry_base(i) + gush.displacement[i]);
-    append(&text, "entry %d at offset %u: jump %u, to offset %u\n", i, entry_offset(i),
+    append_text(&text, "entry %d at offset %u: jump %u, to offset %u\n", i, entry_offset(i),
            gush.displacement[i], target);
   }
   uint32_t total_pixels = 0;
@@ -42,15 +30,15 @@ std::string describe_gush(const char* name, const Gush& gush, bool code) {
     const GushPlaneCode& plane = gush.planes[i];
     GushPlaneCounts counts = count_plane_forms(plane);
     total_pixels += counts.pixels;
-    append(&text, "plane %d: offset %u, %u bytes, %u runs, %u pixels\n", i, plane.start,
+    append_text(&text, "plane %d: offset %u, %u bytes, %u runs, %u pixels\n", i, plane.start,
            plane.length, counts.runs, counts.pixels);
     for (int form = 0; form < kGushOpCount; ++form)
-      append(&text, "  %-13s %u\n", kFormLabel[form], counts.forms[form]);
+      append_text(&text, "  %-13s %u\n", kFormLabel[form], counts.forms[form]);
     if (!code)
       continue;
     for (const GushInstruction& instruction : plane.code)
-      append(&text, "  %5u  %s\n", instruction.offset, describe_instruction(instruction).c_str());
+      append_text(&text, "  %5u  %s\n", instruction.offset, describe_instruction(instruction).c_str());
   }
-  append(&text, "pixels drawn: %u\n", total_pixels);
+  append_text(&text, "pixels drawn: %u\n", total_pixels);
   return text;
 }
