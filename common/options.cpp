@@ -13,37 +13,37 @@ namespace {
 // answer names the option.
 constexpr int kLongOnlyBase = 256;
 
-int value_of(const std::vector<OptionSpec>& specs, size_t index) {
-  return specs[index].short_name ? static_cast<unsigned char>(specs[index].short_name)
+int value_of(const std::vector<OptionSpec>& table, size_t index) {
+  return table[index].short_name ? static_cast<unsigned char>(table[index].short_name)
                                  : kLongOnlyBase + static_cast<int>(index);
 }
 
-const OptionSpec* find_by_value(const std::vector<OptionSpec>& specs, int value) {
-  for (size_t i = 0; i < specs.size(); ++i) {
-    if (value_of(specs, i) == value)
-      return &specs[i];
+const OptionSpec* find_by_value(const std::vector<OptionSpec>& table, int value) {
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (value_of(table, i) == value)
+      return &table[i];
   }
   return nullptr;
 }
 
 // The option as the user wrote it: "-o" when the word was a short one.
-std::string spelled(const OptionSpec& spec, const char* word) {
+std::string spelled(const OptionSpec& entry, const char* word) {
   bool long_form = word && strncmp(word, "--", 2) == 0;
-  if (spec.short_name && !long_form)
-    return std::string("-") + spec.short_name;
-  return std::string("--") + spec.long_name;
+  if (entry.short_name && !long_form)
+    return std::string("-") + entry.short_name;
+  return std::string("--") + entry.long_name;
 }
 
-// What is wrong with a long option getopt_long took for no option of specs:
+// What is wrong with a long option getopt_long took for no option of table:
 // unknown, or the start of several.
-std::string long_fault(const std::vector<OptionSpec>& specs, const char* word, std::string* unknown) {
+std::string long_fault(const std::vector<OptionSpec>& table, const char* word, std::string* unknown) {
   std::string name(word + 2);
   name = name.substr(0, name.find('='));
   std::string candidates;
   int matches = 0;
-  for (const OptionSpec& spec : specs) {
-    if (strncmp(spec.long_name, name.c_str(), name.size()) == 0) {
-      candidates += std::string(matches ? ", " : "") + "--" + spec.long_name;
+  for (const OptionSpec& entry : table) {
+    if (strncmp(entry.long_name, name.c_str(), name.size()) == 0) {
+      candidates += std::string(matches ? ", " : "") + "--" + entry.long_name;
       ++matches;
     }
   }
@@ -56,21 +56,21 @@ std::string long_fault(const std::vector<OptionSpec>& specs, const char* word, s
 
 }  // namespace
 
-WalkResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& specs, int help_id,
+WalkResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& table, int help_id,
                         int version_id, OptionTaker take, void* context, std::vector<const char*>* words,
                         std::string* error, std::string* unknown) {
   // A leading ':' makes a missing value ':' rather than '?'.
   std::string shorts = ":";
   std::vector<option> longs;
-  for (size_t i = 0; i < specs.size(); ++i) {
-    const OptionSpec& spec = specs[i];
-    int has_arg = spec.value_name ? required_argument : no_argument;
-    if (spec.short_name) {
-      shorts += spec.short_name;
-      if (spec.value_name)
+  for (size_t i = 0; i < table.size(); ++i) {
+    const OptionSpec& entry = table[i];
+    int has_arg = entry.value_name ? required_argument : no_argument;
+    if (entry.short_name) {
+      shorts += entry.short_name;
+      if (entry.value_name)
         shorts += ':';
     }
-    longs.push_back({spec.long_name, has_arg, nullptr, value_of(specs, i)});
+    longs.push_back({entry.long_name, has_arg, nullptr, value_of(table, i)});
   }
   longs.push_back({nullptr, 0, nullptr, 0});
 
@@ -87,30 +87,30 @@ WalkResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& sp
     const char* word = optind > 0 && optind <= argc ? argv[optind - 1] : nullptr;
     std::string message;
     if (value == ':') {
-      const OptionSpec* spec = find_by_value(specs, optopt);
-      message = "option " + quote_word(spec ? spelled(*spec, word) : "?") + " needs " +
-                (spec ? spec->value_name : "a value");
+      const OptionSpec* entry = find_by_value(table, optopt);
+      message = "option " + quote_word(entry ? spelled(*entry, word) : "?") + " needs " +
+                (entry ? entry->value_name : "a value");
     } else if (value == '?') {
       // A known option here is a flag given a value; optopt 0 is a long
       // option that matched none or several.
-      const OptionSpec* spec = find_by_value(specs, optopt);
-      if (spec) {
-        message = "option " + quote_word(std::string("--") + spec->long_name) + " takes no value";
+      const OptionSpec* entry = find_by_value(table, optopt);
+      if (entry) {
+        message = "option " + quote_word(std::string("--") + entry->long_name) + " takes no value";
       } else if (optopt != 0) {
         std::string spelled_short = std::string("-") + static_cast<char>(optopt);
         message = "unknown option " + quote_word(spelled_short);
         if (unknown && !faulty)
           *unknown = spelled_short;
       } else {
-        message = long_fault(specs, word ? word : "--", faulty ? nullptr : unknown);
+        message = long_fault(table, word ? word : "--", faulty ? nullptr : unknown);
       }
     } else {
-      const OptionSpec* spec = find_by_value(specs, value);
-      if (spec->id == help_id || spec->id == version_id) {
+      const OptionSpec* entry = find_by_value(table, value);
+      if (entry->id == help_id || entry->id == version_id) {
         if (found == WalkResult::kRun)
-          found = spec->id == help_id ? WalkResult::kHelp : WalkResult::kVersion;
-      } else if (!take(context, spec->id, spec->value_name ? optarg : nullptr, &message) && message.empty())
-        message = "bad value for " + quote_word(spelled(*spec, word));
+          found = entry->id == help_id ? WalkResult::kHelp : WalkResult::kVersion;
+      } else if (!take(context, entry->id, entry->value_name ? optarg : nullptr, &message) && message.empty())
+        message = "bad value for " + quote_word(spelled(*entry, word));
     }
     if (!message.empty() && !faulty) {
       faulty = true;

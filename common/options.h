@@ -26,15 +26,15 @@ using OptionTaker = bool (*)(void* context, int id, const char* value, std::stri
 
 enum class WalkResult { kRun, kHelp, kVersion, kError };
 
-// Walks argv[1..argc) over specs. The words that are no options, in order,
+// Walks argv[1..argc) over table. The words that are no options, in order,
 // land in *words. The help and version options (the ids given) win over
 // every fault on the line, as long as they stand before "--"; otherwise the
 // first fault comes back as kError with error saying what is wrong (and,
-// when the fault is an option none of specs matches, "-x" or the word up to
+// when the fault is an option none of table matches, "-x" or the word up to
 // any '=' in *unknown, so that a caller may say where it belongs). argv is
 // reordered (options first), as getopt_long does. The walk starts afresh
 // every time, so it may be called any number of times in one process.
-WalkResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& specs, int help_id,
+WalkResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& table, int help_id,
                         int version_id, OptionTaker take, void* context, std::vector<const char*>* words,
                         std::string* error, std::string* unknown = nullptr);
 

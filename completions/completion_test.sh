@@ -24,9 +24,9 @@ done
 # The completion bash would offer for the words given, the last being the
 # word under the cursor, as one sorted line.
 offered() {
-  local spec function
-  spec=$(complete -p "$1" 2>/dev/null) || { echo "(no completion for $1)"; return; }
-  function=${spec#*-F }
+  local registered function
+  registered=$(complete -p "$1" 2>/dev/null) || { echo "(no completion for $1)"; return; }
+  function=${registered#*-F }
   function=${function%% *}
   COMP_WORDS=("$@")
   COMP_CWORD=$(($# - 1))

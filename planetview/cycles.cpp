@@ -126,16 +126,16 @@ constexpr DisplayStep kDisplaySteps[] = {
 };
 
 // Bus cycles to fetch n instruction bytes from offset start.
-uint32_t fetch_cycles(const CpuSpec& spec, uint32_t start, uint32_t n) {
+uint32_t fetch_cycles(const CpuSpec& machine, uint32_t start, uint32_t n) {
   if (n == 0)
     return 0;
-  if (!spec.word_bus)
+  if (!machine.word_bus)
     return n;
   return (start + n - 1) / 2 - start / 2 + 1;
 }
 
 // Bus cycles to move a word at an address of the given parity.
-uint32_t word_cycles(const CpuSpec& spec, bool odd) { return !spec.word_bus || odd ? 2 : 1; }
+uint32_t word_cycles(const CpuSpec& machine, bool odd) { return !machine.word_bus || odd ? 2 : 1; }
 
 }  // namespace
 
@@ -146,12 +146,12 @@ uint16_t display_di0(int radius) {
 }
 
 Clocks cost_plane(const Gush& gush, int plane, Cpu cpu, uint16_t di0) {
-  const CpuSpec& spec = cpu_spec(cpu);
+  const CpuSpec& machine = cpu_spec(cpu);
   const int c = index_of(cpu);
   const GushPlaneCode& code = gush.planes[plane];
   uint32_t execution = kJumpNearClocks[c];
-  uint32_t cycles = fetch_cycles(spec, entry_offset(plane), kJumpNearSize) +
-                    fetch_cycles(spec, code.start, code.length);
+  uint32_t cycles = fetch_cycles(machine, entry_offset(plane), kJumpNearSize) +
+                    fetch_cycles(machine, code.start, code.length);
   uint16_t di = di0;
   for (const GushInstruction& instruction : code.code) {
     execution += kFormClocks[static_cast<int>(instruction.op)][c];
@@ -169,19 +169,19 @@ Clocks cost_plane(const Gush& gush, int plane, Cpu cpu, uint16_t di0) {
         di = static_cast<uint16_t>(di + 1);
         break;
       case GushOp::kStosw:
-        cycles += word_cycles(spec, di & 1);
+        cycles += word_cycles(machine, di & 1);
         di = static_cast<uint16_t>(di + 2);
         break;
       case GushOp::kRetf:
-        cycles += 2 * word_cycles(spec, false);  // IP and CS from an even stack
+        cycles += 2 * word_cycles(machine, false);  // IP and CS from an even stack
         break;
     }
   }
-  return {execution, cycles * spec.clocks_per_bus_cycle};
+  return {execution, cycles * machine.clocks_per_bus_cycle};
 }
 
 Clocks display_work(Cpu cpu) {
-  const CpuSpec& spec = cpu_spec(cpu);
+  const CpuSpec& machine = cpu_spec(cpu);
   const int c = index_of(cpu);
   uint32_t execution = 0;
   uint32_t code_bytes = 0;
@@ -189,12 +189,12 @@ Clocks display_work(Cpu cpu) {
   for (const DisplayStep& step : kDisplaySteps) {
     execution += step.clocks[c] * step.times;
     code_bytes += step.size * step.times;
-    data_cycles += (step.words * word_cycles(spec, false) + step.bytes) * step.times;
+    data_cycles += (step.words * word_cycles(machine, false) + step.bytes) * step.times;
   }
   // The display's code is not followed byte by byte: on a word bus, half a
   // cycle a byte, rounded up.
-  uint32_t code_cycles = spec.word_bus ? (code_bytes + 1) / 2 : code_bytes;
-  return {execution, (code_cycles + data_cycles) * spec.clocks_per_bus_cycle};
+  uint32_t code_cycles = machine.word_bus ? (code_bytes + 1) / 2 : code_bytes;
+  return {execution, (code_cycles + data_cycles) * machine.clocks_per_bus_cycle};
 }
 
 uint32_t far_call_clocks(Cpu cpu) { return kFarCallClocks[index_of(cpu)]; }
@@ -202,18 +202,18 @@ uint32_t far_call_clocks(Cpu cpu) { return kFarCallClocks[index_of(cpu)]; }
 double refresh_hz() { return static_cast<double>(kDotClockHz) / kDotsPerRefresh; }
 
 FrameEstimate estimate_frame(const Gush& gush, Cpu cpu) {
-  const CpuSpec& spec = cpu_spec(cpu);
+  const CpuSpec& machine = cpu_spec(cpu);
   FrameEstimate estimate = {};
   uint16_t di0 = display_di0(gush.radius);
   for (int plane = 0; plane < kGushPlanes; ++plane)
     estimate.gush_clocks += cost_plane(gush, plane, cpu, di0).cost();
   estimate.frame_clocks = estimate.gush_clocks + display_work(cpu).cost();
-  estimate.frame_ms = 1000.0 * estimate.frame_clocks / spec.clock_hz;
-  estimate.free_fps = static_cast<double>(spec.clock_hz) / estimate.frame_clocks;
+  estimate.frame_ms = 1000.0 * estimate.frame_clocks / machine.clock_hz;
+  estimate.free_fps = static_cast<double>(machine.clock_hz) / estimate.frame_clocks;
   estimate.shown_fps = estimate.free_fps < refresh_hz() ? estimate.free_fps : refresh_hz();
   // Whole refreshes: ceil(frame time / refresh time), in integers.
   uint64_t dots = static_cast<uint64_t>(estimate.frame_clocks) * kDotClockHz;
-  uint64_t per_refresh = kDotsPerRefresh * spec.clock_hz;
+  uint64_t per_refresh = kDotsPerRefresh * machine.clock_hz;
   estimate.waited_refreshes = static_cast<uint32_t>((dots + per_refresh - 1) / per_refresh);
   estimate.waited_fps = refresh_hz() / estimate.waited_refreshes;
   return estimate;
@@ -226,18 +226,18 @@ std::string describe_cycles(const Gush& gush) {
          refresh_hz());
   for (int c = 0; c < kCpuCount; ++c) {
     Cpu cpu = static_cast<Cpu>(c);
-    const CpuSpec& spec = cpu_spec(cpu);
-    append_text(&text, "%s at %.2f MHz:\n", spec.name, spec.clock_hz / 1e6);
+    const CpuSpec& machine = cpu_spec(cpu);
+    append_text(&text, "%s at %.2f MHz:\n", machine.name, machine.clock_hz / 1e6);
     for (int plane = 0; plane < kGushPlanes; ++plane) {
       Clocks clocks = cost_plane(gush, plane, cpu, di0);
       append_text(&text, "  plane %d: %u execution, %u bus: %u clocks, %.3f ms\n", plane,
-             clocks.execution, clocks.bus, clocks.cost(), 1000.0 * clocks.cost() / spec.clock_hz);
+             clocks.execution, clocks.bus, clocks.cost(), 1000.0 * clocks.cost() / machine.clock_hz);
     }
     FrameEstimate estimate = estimate_frame(gush, cpu);
     Clocks display = display_work(cpu);
     append_text(&text, "  gush: %u clocks, %.3f ms, %.1f frames a second\n", estimate.gush_clocks,
-           1000.0 * estimate.gush_clocks / spec.clock_hz,
-           static_cast<double>(spec.clock_hz) / estimate.gush_clocks);
+           1000.0 * estimate.gush_clocks / machine.clock_hz,
+           static_cast<double>(machine.clock_hz) / estimate.gush_clocks);
     append_text(&text,
            "  display's own work: %u execution, %u bus: %u clocks (four far calls of %u)\n",
            display.execution, display.bus, display.cost(), far_call_clocks(cpu));

@@ -71,10 +71,10 @@ const CommandRule* find_command(const char* name) {
   return nullptr;
 }
 
-bool takes(const std::vector<OptionSpec>& specs, const std::string& option) {
-  for (const OptionSpec& spec : specs) {
-    if (option == std::string("--") + spec.long_name ||
-        (spec.short_name && option == std::string("-") + spec.short_name))
+bool takes(const std::vector<OptionSpec>& table, const std::string& option) {
+  for (const OptionSpec& entry : table) {
+    if (option == std::string("--") + entry.long_name ||
+        (entry.short_name && option == std::string("-") + entry.short_name))
       return true;
   }
   return false;
