@@ -224,26 +224,6 @@ TEST_F(SaveTest, AReadOnlyTargetIsRefused) {
 }
 
 
-// What a folder holds: every name with its content, a link as "-> BODY", a
-// folder or a FIFO as a mark.
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot take_snapshot(const fs::path& folder) {
-  Snapshot snapshot;
-  for (auto& entry : fs::recursive_directory_iterator(folder)) {
-    std::string name = entry.path().lexically_relative(folder).string();
-    if (entry.is_symlink())
-      snapshot[name] = "-> " + fs::read_symlink(entry.path()).string();
-    else if (entry.is_directory())
-      snapshot[name] = "<folder>";
-    else if (entry.is_fifo())
-      snapshot[name] = "<fifo>";
-    else
-      snapshot[name] = read_whole(entry.path());
-  }
-  return snapshot;
-}
-
 // A layout of links, files and folders; "@/" at the start of a link's body
 // stands for the scratch folder.
 struct LinkCase {

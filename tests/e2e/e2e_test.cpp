@@ -46,29 +46,6 @@ const char* program_path(Program program) {
 
 constexpr size_t kGushSize4 = 347;  // the gush of radius 4
 
-// What a folder holds: every name (in subfolders as "sub/name") with its
-// content, or a mark for a folder.
-using Snapshot = std::map<std::string, std::string>;
-constexpr const char* kFolderMark = "<folder>";
-constexpr const char* kFifoMark = "<fifo>";
-
-// A link is its body ("-> BODY"), a FIFO a mark: neither is read through.
-Snapshot take_snapshot(const fs::path& folder) {
-  Snapshot snapshot;
-  for (auto& entry : fs::recursive_directory_iterator(folder)) {
-    std::string name = entry.path().lexically_relative(folder).string();
-    if (entry.is_symlink())
-      snapshot[name] = "-> " + fs::read_symlink(entry.path()).string();
-    else if (entry.is_directory())
-      snapshot[name] = kFolderMark;
-    else if (entry.is_fifo())
-      snapshot[name] = kFifoMark;
-    else
-      snapshot[name] = read_whole(entry.path());
-  }
-  return snapshot;
-}
-
 RunRequest request_for(Program program, std::vector<std::string> args, std::string input) {
   return {program_path(program), std::move(args), std::move(input)};
 }

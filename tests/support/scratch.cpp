@@ -67,3 +67,19 @@ bool write_whole(const fs::path& path, const std::string& content) {
 bool write_bytes(const fs::path& path, const std::vector<uint8_t>& content) {
   return write_whole(path, std::string(content.begin(), content.end()));
 }
+
+Snapshot take_snapshot(const fs::path& folder) {
+  Snapshot snapshot;
+  for (auto& entry : fs::recursive_directory_iterator(folder)) {
+    std::string name = entry.path().lexically_relative(folder).string();
+    if (entry.is_symlink())
+      snapshot[name] = "-> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_directory())
+      snapshot[name] = "<folder>";
+    else if (entry.is_fifo())
+      snapshot[name] = "<fifo>";
+    else
+      snapshot[name] = read_whole(entry.path());
+  }
+  return snapshot;
+}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,9 @@ std::vector<uint8_t> read_bytes(const std::filesystem::path& path);
 // Creates or empties the file; false when it cannot be written whole.
 bool write_whole(const std::filesystem::path& path, const std::string& content);
 bool write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& content);
+
+// What a folder holds, below it at any depth: every name with its content, a
+// link as "-> BODY" (not read through), a folder as "<folder>", a FIFO as
+// "<fifo>". Two snapshots that are equal saw the same folder.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot take_snapshot(const std::filesystem::path& folder);
