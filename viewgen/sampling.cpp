@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/pi.h"
 #include "gush/format.h"
+#include "viewgen/angles.h"
 
 // cos(n * pi / 128) at extended precision, rounded to double.
 constexpr double kCellBoundCosines[129] = {
@@ -51,7 +52,6 @@ namespace {
 // picture plane passes through the centre.
 constexpr double kViewDistance = 2000.0;
 constexpr double kViewDistanceSquared = 4000000.0;
-constexpr double kDegreesPerHalfTurn = 180.0;
 
 // A half turn of latitude or longitude spans this many map cells.
 constexpr int kCellsPerHalfTurn = 128;
@@ -92,11 +92,6 @@ struct MeetingTerms {
 
 // The quadrant right of and above the box centre, (|x|, |y|) = (j + 0.5, i + 0.5).
 MeetingTerms quadrant[kMaxRadius][kMaxRadius];
-
-double to_radians(int degrees) {
-  // Formed at extended precision, as pi is held, and handed on as a double.
-  return static_cast<double>(degrees * kPi / kDegreesPerHalfTurn);
-}
 
 // The map cell index of an angle in 0..pi: angle * 128 / pi at extended
 // precision, truncated, with pi itself folded onto the last cell.
@@ -291,12 +286,10 @@ void sample(int radius, int phi, int theta, bool report, PixelTable* table) {
   ViewFrame view;
   view.radius = radius;
   view.model = radius * kViewDistance / std::sqrt(static_cast<double>(radius * radius) + kViewDistanceSquared);
-  double turn = to_radians(theta);
-  double tilt = to_radians(phi);
-  view.ct = std::cos(turn);
-  view.st = std::sin(turn);
-  view.cp = std::cos(tilt);
-  view.sp = std::sin(tilt);
+  view.ct = degree_cosine(theta);
+  view.st = degree_sine(theta);
+  view.cp = degree_cosine(phi);
+  view.sp = degree_sine(phi);
 
   view.model_squared = view.model * view.model;
   view.model_negated = -view.model;
