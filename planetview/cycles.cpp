@@ -2,6 +2,7 @@
 
 
 #include "gush/format.h"
+#include "gush/runner.h"
 #include "planetview/account_text.h"
 
 namespace {
@@ -141,10 +142,6 @@ uint32_t word_cycles(const CpuSpec& machine, bool odd) { return !machine.word_bu
 
 const CpuSpec& cpu_spec(Cpu cpu) { return kCpus[index_of(cpu)]; }
 
-uint16_t display_di0(int radius) {
-  return static_cast<uint16_t>((100 - radius) * kPlaneRowBytes + (160 - radius) / 4);
-}
-
 Clocks cost_plane(const Gush& gush, int plane, Cpu cpu, uint16_t di0) {
   const CpuSpec& machine = cpu_spec(cpu);
   const int c = index_of(cpu);
@@ -204,7 +201,7 @@ double refresh_hz() { return static_cast<double>(kDotClockHz) / kDotsPerRefresh;
 FrameEstimate estimate_frame(const Gush& gush, Cpu cpu) {
   const CpuSpec& machine = cpu_spec(cpu);
   FrameEstimate estimate = {};
-  uint16_t di0 = display_di0(gush.radius);
+  uint16_t di0 = centred_box_offset(gush.radius);
   for (int plane = 0; plane < kGushPlanes; ++plane)
     estimate.gush_clocks += cost_plane(gush, plane, cpu, di0).cost();
   estimate.frame_clocks = estimate.gush_clocks + display_work(cpu).cost();
@@ -221,7 +218,7 @@ FrameEstimate estimate_frame(const Gush& gush, Cpu cpu) {
 
 std::string describe_cycles(const Gush& gush) {
   std::string text;
-  uint16_t di0 = display_di0(gush.radius);
+  uint16_t di0 = centred_box_offset(gush.radius);
   append_text(&text, "cycles: DI0 = %u, the display's box; no wait states; a %.3f Hz refresh\n", di0,
          refresh_hz());
   for (int c = 0; c < kCpuCount; ++c) {

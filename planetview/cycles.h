@@ -46,10 +46,6 @@ struct Clocks {
   uint32_t cost() const { return execution > bus ? execution : bus; }
 };
 
-// The offset of the box's first byte in a plane, on page 0, as the display
-// places a box of radius R: centred on the 320 x 200 screen.
-uint16_t display_di0(int radius);
-
 // Entry i's jump and plane code i of a well-formed gush, with DI starting at
 // di0. Requires: plane 0..3.
 Clocks cost_plane(const Gush& gush, int plane, Cpu cpu, uint16_t di0);

@@ -4,6 +4,7 @@
 
 #include "gush/format.h"
 #include "gush/gush_builder.h"
+#include "gush/runner.h"
 #include "planetview/test_files.h"
 
 namespace {
@@ -66,13 +67,13 @@ TEST(CostPlaneTest, LongStepsMakeThe8088WaitForItsBus) {
 // odd DI: 7719 + 1 + 1 + 79 + 1 + 78 = 7879, then 80 further each row.
 TEST(CostPlaneTest, RadiusFourPlaneZeroByHand) {
   Gush gush = decode(compile_table(4, sample_view(4, 0, 0)));
-  ASSERT_EQ(display_di0(4), 7719);
+  ASSERT_EQ(centred_box_offset(4), 7719);
   // 8088: 15 + 8*4 + 12*17 + 4*15 + 4*11 + 34 = 389 executed; 3 + 81 code
   // bytes, 12 read, 4 + 8 written, 4 popped: 112 cycles, 448 clocks.
   // 8086: 15 + 32 + 204 + 44 + 44 + 32 = 371; 2 + 41 code words (13..93),
   // 12 + 4 + 4*2 + 2 data cycles: 69, 276 clocks. 80286: 7 + 24 + 60 + 12 +
   // 12 + 15 = 130 against 69 cycles of 2 clocks.
-  expect_plane(gush, 0, display_di0(4), {{389, 448, 448}, {371, 276, 371}, {130, 138, 138}});
+  expect_plane(gush, 0, centred_box_offset(4), {{389, 448, 448}, {371, 276, 371}, {130, 138, 138}});
 }
 
 // On the 8088 nothing depends on DI: each plane's figures follow from its
@@ -87,7 +88,7 @@ void expect_8088_sums(const Gush& gush) {
     uint32_t bytes = 3 + gush.planes[plane].length + counts.pixels +
                      counts.forms[static_cast<int>(GushOp::kStosw)] * 2 +
                      counts.forms[static_cast<int>(GushOp::kStosb)] + 4;
-    Clocks clocks = cost_plane(gush, plane, Cpu::k8088, display_di0(gush.radius));
+    Clocks clocks = cost_plane(gush, plane, Cpu::k8088, centred_box_offset(gush.radius));
     EXPECT_EQ(clocks.execution, execution) << "plane " << plane;
     EXPECT_EQ(clocks.bus, 4 * bytes) << "plane " << plane;
   }
@@ -104,7 +105,7 @@ TEST(CostPlaneTest, WholeGushesAgreeWithTheirCounts) {
 // DI0 and DI0 + 1 add up to twice those of all-aligned words plus 4 a STOSW.
 TEST(CostPlaneTest, EveryStoswPaysForAnOddDi) {
   Gush gush = decode(compile_table(64, sample_view(64, 0, 0)));
-  ASSERT_EQ(display_di0(64), 2904);
+  ASSERT_EQ(centred_box_offset(64), 2904);
   for (int plane = 0; plane < kGushPlanes; ++plane) {
     const GushPlaneCode& code = gush.planes[plane];
     GushPlaneCounts counts = count_plane_forms(code);
