@@ -102,7 +102,10 @@ TEST_P(SaveSizeTest, ReplacesTheTargetWhole) {
   EXPECT_EQ(scratch_.names(), std::vector<std::string>{"data.bin"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SaveSizeTest, testing::Values(0, 1, 300, 65535, 65536, 65537, 300000));
+INSTANTIATE_TEST_SUITE_P(Sizes, SaveSizeTest, testing::Values(0, 1, 300, 65535, 65536, 65537, 300000),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                           return std::to_string(info.param) + "Bytes";
+                         });
 
 TEST_F(SaveTest, SaveBlockWritesItsBlock) {
   std::string block = counting_bytes(65535);

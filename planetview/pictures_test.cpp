@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "common/palette.h"
 #include "gush/runner.h"
 #include "planetview/test_files.h"
@@ -66,9 +68,16 @@ TEST_P(DiscPictureTest, PixelsShowTheTurnedCellsOnABackground) {
   }
 }
 
+std::string view_name(const testing::TestParamInfo<View>& info) {
+  auto signed_name = [](int value) { return value < 0 ? "Minus" + std::to_string(-value) : std::to_string(value); };
+  return "R" + std::to_string(info.param.radius) + "Phi" + signed_name(info.param.phi) + "Theta" +
+         signed_name(info.param.theta);
+}
+
 INSTANTIATE_TEST_SUITE_P(Views, DiscPictureTest,
                          testing::Values(View{4, 0, 0}, View{48, 20, 0}, View{32, 0, 90},
-                                         View{64, -45, 30}));
+                                         View{64, -45, 30}),
+                         view_name);
 
 // A constructed table reaches the corners of the map that a sampled one
 // rarely does: the last row, the last column, and longitude 255 on a real

@@ -1,0 +1,35 @@
+# How the build declares its test suites.
+#
+# A suite that needs a tool the machine lacks is left out with one line, or,
+# where PLANET_REQUIRE_SUITES is on (the presets scripts/test runs), stops the
+# configure with the Debian package that brings the tool, so that no suite can
+# go missing from a test run unseen.
+#
+# Every test has a time limit that fits it, so that a hang fails that one test
+# quickly instead of holding up the whole run.
+
+option(PLANET_REQUIRE_SUITES "Stop the configure when a test suite's tool is missing, instead of leaving the suite out" OFF)
+
+# planet_suite_missing(MESSAGE PACKAGE...): MESSAGE says what is missing and
+# what is left out ("nasm not found: PLANET.COM is left out").
+function(planet_suite_missing message)
+  if(PLANET_REQUIRE_SUITES)
+    list(JOIN ARGN " " packages)
+    message(FATAL_ERROR "${message}; install the Debian package ${packages} "
+                        "(apt-get install ${packages}), or configure with -DPLANET_REQUIRE_SUITES=OFF")
+  endif()
+  message(STATUS "${message}")
+endfunction()
+
+# planet_discover_tests(TARGET PREFIX TIMEOUT [LABELS ...]): the GoogleTest
+# cases of TARGET as ctest tests named PREFIX.Suite.Case. A parameterised case
+# is named by its instance's own name alone, never by its parameter's bytes, so
+# that the names are the same in every build.
+function(planet_discover_tests target prefix timeout)
+  set(properties TIMEOUT ${timeout})
+  if(ARGN)
+    list(APPEND properties LABELS "${ARGN}")
+  endif()
+  gtest_discover_tests(${target} TEST_PREFIX ${prefix}. NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
+                       PROPERTIES ${properties})
+endfunction()
