@@ -11,7 +11,7 @@
 #
 # From the environment: WINE, WINESERVER, WINE_STATE, MAPGEN_EXE, VIEWGEN_EXE,
 # FILE_TEST_EXE, MAPGEN_LINUX, VIEWGEN_LINUX; OBJDUMP for "static"; CPACK, CPACK_CONFIG,
-# PLANET_COM (empty when the zip goes without it) and ZIP_LICENCE for "zip".
+# PLANET_COM (empty when the zip goes without it), ZIP_LICENCE and VERSION for "zip".
 set -euo pipefail
 
 export WINEDEBUG=-all
@@ -134,8 +134,9 @@ case_zip() {
   "$CPACK" -G ZIP --config "$CPACK_CONFIG" -B "$box/package" >"$box/cpack.log" 2>&1 ||
     { fail "cpack: $(cat "$box/cpack.log")"; return; }
   local zip want
-  zip=$(echo "$box"/package/*.zip)
-  want="DOSBOX.TXT PLANET.TXT README.md mapgen.exe viewgen.exe"
+  zip=$box/package/planet-tools-$VERSION-windows.zip
+  [ -f "$zip" ] || { fail "no $(basename "$zip") among: $(ls "$box/package")"; return; }
+  want="DOSBOX.TXT PLANET.TXT README.TXT mapgen.exe viewgen.exe"
   [ -z "$PLANET_COM" ] || want+=" PLANET.COM"
   [ "$ZIP_LICENCE" = 0 ] || want+=" LICENSE.TXT"
   local listed
@@ -148,6 +149,7 @@ case_zip() {
   [ -z "$PLANET_COM" ] || cmp -s "$PLANET_COM" "$top/PLANET.COM" || fail "the zip's PLANET.COM is not the one built"
   cmp -s "$MAPGEN_EXE" "$top/mapgen.exe" || fail "the zip's mapgen.exe is not the one built"
   grep -q $'^Running the planet display in DOSBox on Windows\r$' "$top/DOSBOX.TXT" || fail "DOSBOX.TXT has no CR LF line ends"
+  grep -q $'^The planet tools for Windows\r$' "$top/README.TXT" || fail "README.TXT is not the Windows README in CR LF"
 }
 
 # The file module's own checks.
