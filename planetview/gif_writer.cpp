@@ -2,6 +2,8 @@
 
 #include <gif_lib.h>
 
+#include <new>
+
 #include "common/palette.h"
 
 namespace {
@@ -18,9 +20,21 @@ constexpr int kLoopNameLength = 11;
 constexpr GifByteType kLoopForever[3] = {1, 0, 0};
 constexpr int kGraphicsControlLength = 4;
 
+// Where giflib's writes go. giflib is C: no exception may cross its frames,
+// so a sink that cannot grow says so here and the write reports no bytes.
+struct GifSink {
+  std::vector<uint8_t>* bytes;
+  bool out_of_memory = false;
+};
+
 int append_bytes(GifFileType* file, const GifByteType* bytes, int count) {
-  auto* sink = static_cast<std::vector<uint8_t>*>(file->UserData);
-  sink->insert(sink->end(), bytes, bytes + count);
+  auto* sink = static_cast<GifSink*>(file->UserData);
+  try {
+    sink->bytes->insert(sink->bytes->end(), bytes, bytes + count);
+  } catch (const std::bad_alloc&) {
+    sink->out_of_memory = true;
+    return 0;
+  }
   return count;
 }
 
@@ -60,10 +74,10 @@ bool put_frame(GifFileType* file, const GifLayout& layout, GifPixelType* pixels)
   return true;
 }
 
-bool fail(int code, std::vector<uint8_t>* gif, std::string* error) {
-  const char* reason = GifErrorString(code);
+bool fail(int code, const GifSink& sink, std::string* error) {
+  const char* reason = sink.out_of_memory ? "out of memory" : GifErrorString(code);
   *error = std::string("cannot encode the GIF: ") + (reason ? reason : "unknown giflib error");
-  gif->clear();
+  sink.bytes->clear();
   return false;
 }
 
@@ -72,10 +86,11 @@ bool fail(int code, std::vector<uint8_t>* gif, std::string* error) {
 bool encode_gif(const GifLayout& layout, const FillFrame& fill, std::vector<uint8_t>* gif,
                 std::string* error) {
   gif->clear();
+  GifSink sink{gif};
   int code = 0;
-  GifFileType* file = EGifOpen(gif, append_bytes, &code);
+  GifFileType* file = EGifOpen(&sink, append_bytes, &code);
   if (!file)
-    return fail(code, gif, error);
+    return fail(code, sink, error);
   // The loop and the delays are GIF89a extensions.
   EGifSetGifVersion(file, true);
 
@@ -98,6 +113,6 @@ bool encode_gif(const GifLayout& layout, const FillFrame& fill, std::vector<uint
     code = close_code;
   }
   if (!ok)
-    return fail(code, gif, error);
+    return fail(code, sink, error);
   return true;
 }
