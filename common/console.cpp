@@ -82,6 +82,16 @@ void console_prompt(const char* format, ...) {
     note_failure();
 }
 
+bool console_write(const void* bytes, size_t count) {
+  if (first_error == 0) {
+    errno = 0;
+    if (fwrite(bytes, 1, count, stream()) != count || fflush(stream()) != 0)
+      note_failure();
+  }
+  errno = first_error;
+  return first_error == 0;
+}
+
 void console_release() {
   std::string lines;
   lines.swap(held);
@@ -111,6 +121,17 @@ int finish_product_output(const char* program, int status) {
   int error = console_finish(true);
   if (error == 0)
     return status;
+#ifdef SIGPIPE
+  if (error == EPIPE) {
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+    raise(SIGPIPE);
+    return 128 + SIGPIPE;
+  }
+#endif
   fprintf(stderr, "%s: standard output: %s\n", program, strerror(error));
   return 1;
 }

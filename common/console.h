@@ -9,6 +9,7 @@
 // Output goes to standard output unless a test points it elsewhere.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 void set_console_quiet(bool quiet);
@@ -24,6 +25,11 @@ void console_progress(const char* format, ...) __attribute__((format(printf, 1, 
 // or not, and flushes it.
 void console_prompt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Writes count bytes of a product (a picture) to the console stream, quiet
+// or not, and flushes them. Returns false with errno set when they did not
+// all go through; the console is then written no more.
+bool console_write(const void* bytes, size_t count);
+
 // Prints the lines a quiet console held back; the run did not end well.
 void console_release();
 
@@ -33,8 +39,11 @@ void console_release();
 int console_finish(bool close);
 
 // Ends a run whose product went to standard output (a dump, the help, a
-// picture written to "-"). Returns status when every write went through;
-// otherwise prints "PROGRAM: standard output: REASON" on standard error and
+// picture written to "-"). Returns status when every write went through.
+// When the product's reader went away, the process ends as a closed pipe
+// ends a program that does not ignore it: by SIGPIPE, without a message, so
+// that "planetview dump | head" is as quiet as "seq 100000 | head". Any other
+// failure prints "PROGRAM: standard output: REASON" on standard error and
 // returns 1, whatever status was.
 int finish_product_output(const char* program, int status);
 

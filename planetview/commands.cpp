@@ -14,20 +14,18 @@
 
 namespace {
 
-// The picture on standard output, whose close the caller checks.
-bool write_to_standard_output(const std::vector<uint8_t>& bytes, std::string* error) {
-  if (fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && fflush(stdout) == 0)
-    return true;
-  *error = std::string("standard output: cannot write: ") + strerror(errno);
-  return false;
-}
-
 bool write_picture(const PlanetviewOptions& options, int width, int height, const std::vector<uint8_t>& bytes,
                    std::string* error) {
   const char* path = options.output_path.c_str();
   if (options.output_path == kStandardStream) {
-    if (!write_to_standard_output(bytes, error))
+    if (!console_write(bytes.data(), bytes.size())) {
+      // A reader that went away is the pipe's choice, not a fault of the
+      // picture: the console has noted it, and the run ends as pipes end.
+      if (errno == EPIPE)
+        return true;
+      *error = std::string("standard output: cannot write: ") + strerror(errno);
       return false;
+    }
     // Standard output holds the picture, so its line goes beside it.
     if (!options.quiet)
       fprintf(stderr, "standard output: %d x %d pixels, %zu bytes\n", width, height, bytes.size());

@@ -835,7 +835,8 @@ std::vector<Row> make_rows() {
 
   // Standard output. Where it carries the console lines beside a file, the
   // file is made whole and the status is the file's, whatever became of the
-  // lines; where it is the product, its loss is a failure.
+  // lines; where it is the product, its loss is a failure, except that a
+  // reader that went away ends the run quietly by SIGPIPE, as pipelines expect.
   struct Stream {
     const char* label;
     Program program;
@@ -848,7 +849,7 @@ std::vector<Row> make_rows() {
     std::string result = "";
   };
   const std::string full = "standard output: No space left on device";
-  const std::string broken = "standard output: Broken pipe";
+  const int closed_pipe = kSignalStatusBase + SIGPIPE;
   const std::vector<FileSetup> view_inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
   const std::vector<Stream> streams = {
       {"mapgen_closed_pipe", Program::kMapgen, {"--seed", "7"}, "", OutputTarget::kClosedPipe, 0, empty(),
@@ -858,30 +859,30 @@ std::vector<Row> make_rows() {
       {"mapgen_quiet_full", Program::kMapgen, {"-q", "--seed", "7"}, "", OutputTarget::kFull, 0, empty(),
        {"TALU.DAT"}, "@map"},
       {"mapgen_help_full", Program::kMapgen, {"--help"}, "", OutputTarget::kFull, 1, one_line("mapgen: " + full), {}},
-      {"mapgen_version_closed_pipe", Program::kMapgen, {"--version"}, "", OutputTarget::kClosedPipe, 1,
-       one_line("mapgen: " + broken), {}},
+      {"mapgen_version_closed_pipe", Program::kMapgen, {"--version"}, "", OutputTarget::kClosedPipe, closed_pipe,
+       empty(), {}},
       {"viewgen_closed_pipe", Program::kViewgen, {}, "4 0 0\n", OutputTarget::kClosedPipe, 0, empty(), {"GUSH.DAT"},
        "@gush4"},
       {"viewgen_full", Program::kViewgen, {}, "4 0 0\n", OutputTarget::kFull, 0, one_line(full), {"GUSH.DAT"},
        "@gush4"},
       {"viewgen_closed_pipe_input_ended", Program::kViewgen, {}, "4 0", OutputTarget::kClosedPipe, 1,
        one_line("the input ended"), {}},
-      {"viewgen_help_closed_pipe", Program::kViewgen, {"--help"}, "", OutputTarget::kClosedPipe, 1,
-       one_line("viewgen: " + broken), {}},
+      {"viewgen_help_closed_pipe", Program::kViewgen, {"--help"}, "", OutputTarget::kClosedPipe, closed_pipe,
+       empty(), {}},
       {"viewgen_version_full", Program::kViewgen, {"--version"}, "", OutputTarget::kFull, 1,
        one_line("viewgen: " + full), {}},
       {"planetview_dump_full", Program::kPlanetview, {"dump"}, "", OutputTarget::kFull, 1,
        one_line("planetview: " + full), {}},
-      {"planetview_dump_closed_pipe", Program::kPlanetview, {"dump", "--code"}, "", OutputTarget::kClosedPipe, 1,
-       one_line("planetview: " + broken), {}},
+      {"planetview_dump_closed_pipe", Program::kPlanetview, {"dump", "--code"}, "", OutputTarget::kClosedPipe,
+       closed_pipe, empty(), {}},
       {"planetview_help_full", Program::kPlanetview, {"-h"}, "", OutputTarget::kFull, 1,
        one_line("planetview: " + full), {}},
-      {"planetview_version_closed_pipe", Program::kPlanetview, {"--version"}, "", OutputTarget::kClosedPipe, 1,
-       one_line("planetview: " + broken), {}},
+      {"planetview_version_closed_pipe", Program::kPlanetview, {"--version"}, "", OutputTarget::kClosedPipe,
+       closed_pipe, empty(), {}},
       {"planetview_picture_to_full", Program::kPlanetview, {"map", "-o", "-"}, "", OutputTarget::kFull, 1,
        one_line("planetview: standard output: cannot write: No space left on device"), {}},
       {"planetview_picture_to_closed_pipe", Program::kPlanetview, {"disc", "-o", "-"}, "",
-       OutputTarget::kClosedPipe, 1, one_line("planetview: standard output: cannot write: Broken pipe"), {}},
+       OutputTarget::kClosedPipe, closed_pipe, empty(), {}},
       {"planetview_picture_file_closed_pipe", Program::kPlanetview, {"map", "-o", "m.png"}, "",
        OutputTarget::kClosedPipe, 0, empty(), {"m.png"}},
       {"planetview_picture_file_full", Program::kPlanetview, {"map", "-o", "m.png"}, "", OutputTarget::kFull, 0,
