@@ -12,6 +12,7 @@ bool quiet = false;
 FILE* output = nullptr;
 int first_error = 0;
 std::string held;
+bool line_open = false;  // the last text shown did not end its line
 
 FILE* stream() { return output ? output : stdout; }
 
@@ -20,25 +21,32 @@ void note_failure() {
     first_error = errno ? errno : EIO;
 }
 
-void write_text(const char* format, va_list args) {
-  if (first_error != 0)
-    return;
-  errno = 0;
-  if (vfprintf(stream(), format, args) < 0 || ferror(stream()))
-    note_failure();
-}
-
-void hold_text(const char* format, va_list args) {
+void append_text(std::string* text, const char* format, va_list args) {
   va_list again;
   va_copy(again, args);
   int length = vsnprintf(nullptr, 0, format, args);
   if (length > 0) {
-    size_t start = held.size();
-    held.resize(start + static_cast<size_t>(length) + 1);
-    vsnprintf(&held[start], static_cast<size_t>(length) + 1, format, again);
-    held.resize(start + static_cast<size_t>(length));
+    size_t start = text->size();
+    text->resize(start + static_cast<size_t>(length) + 1);
+    vsnprintf(&(*text)[start], static_cast<size_t>(length) + 1, format, again);
+    text->resize(start + static_cast<size_t>(length));
   }
   va_end(again);
+}
+
+void put_text(const std::string& text) {
+  if (first_error != 0 || text.empty())
+    return;
+  errno = 0;
+  if (fputs(text.c_str(), stream()) < 0 || ferror(stream()))
+    note_failure();
+  line_open = text.back() != '\n';
+}
+
+void write_text(const char* format, va_list args) {
+  std::string text;
+  append_text(&text, format, args);
+  put_text(text);
 }
 
 }  // namespace
@@ -52,13 +60,14 @@ void set_console_output(FILE* stream) {
   output = stream;
   first_error = 0;
   held.clear();
+  line_open = false;
 }
 
 void console_print(const char* format, ...) {
   va_list args;
   va_start(args, format);
   if (quiet)
-    hold_text(format, args);
+    append_text(&held, format, args);
   else
     write_text(format, args);
   va_end(args);
@@ -92,11 +101,15 @@ bool console_write(const void* bytes, size_t count) {
   return first_error == 0;
 }
 
+void console_end_line() {
+  if (line_open)
+    put_text("\n");
+}
+
 void console_release() {
   std::string lines;
   lines.swap(held);
-  if (!lines.empty() && first_error == 0 && fputs(lines.c_str(), stream()) < 0)
-    note_failure();
+  put_text(lines);
 }
 
 int console_finish(bool close) {

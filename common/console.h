@@ -30,6 +30,10 @@ void console_prompt(const char* format, ...) __attribute__((format(printf, 1, 2)
 // all go through; the console is then written no more.
 bool console_write(const void* bytes, size_t count);
 
+// Ends the console's current line when the last text it showed left one
+// open (a prompt still waiting for its Enter).
+void console_end_line();
+
 // Prints the lines a quiet console held back; the run did not end well.
 void console_release();
 

@@ -32,6 +32,22 @@ TEST_F(ConsoleTest, QuietHoldsLinesDropsProgressAndShowsPrompts) {
   EXPECT_EQ(console_finish(false), 0);
 }
 
+TEST_F(ConsoleTest, EndingTheLineEndsOnlyAnOpenOne) {
+  set_console_quiet(false);
+  console_end_line();
+  EXPECT_EQ(shown(), "") << "nothing shown, no line to end";
+  console_prompt("Radius: ");
+  console_end_line();
+  EXPECT_EQ(shown(), "Radius: \n");
+  console_print("Compiling\n");
+  console_end_line();
+  EXPECT_EQ(shown(), "Radius: \nCompiling\n");
+  console_progress("   Line: %d\r", 2);
+  console_end_line();
+  EXPECT_EQ(shown(), "Radius: \nCompiling\n   Line: 2\r\n") << "a progress line leaves its line open";
+  EXPECT_EQ(console_finish(false), 0);
+}
+
 TEST_F(ConsoleTest, LongLinesAreHeldWhole) {
   set_console_quiet(true);
   std::string long_line(5000, 'x');

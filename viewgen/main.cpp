@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,6 +18,14 @@ constexpr int kUnreadableStatus = 1;
 constexpr int kFailedStatus = 1;
 
 PixelTable table;
+
+// A terminal ends each answer's line with the Enter typed; answers from a
+// pipe or a file do not, so the last prompt's line is ended once the run is
+// over, and the shell's prompt starts on a line of its own.
+void end_prompt_line() {
+  if (!isatty(fileno(stdin)))
+    console_end_line();
+}
 
 }  // namespace
 
@@ -43,6 +53,7 @@ int main(int argc, char** argv) {
   ViewParameters view;
   if (!read_view_parameters(stdin, options.presets, &view, &error)) {
     console_release();
+    end_prompt_line();
     finish_console_lines(kProgram);
     fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
     return kUnreadableStatus;
@@ -51,6 +62,7 @@ int main(int argc, char** argv) {
   CompileResult result = compile_gush(view.radius, table, options.output.c_str(), malloc, &error);
   if (result != CompileResult::kSaved)
     console_release();
+  end_prompt_line();
   if (result == CompileResult::kCannotSave) {
     // The console's lines come before the reason, on a screen as in a log.
     console_finish(false);

@@ -709,13 +709,13 @@ std::vector<Row> make_rows() {
     rows.push_back({std::string("viewgen_unreadable_") + label, Program::kViewgen, {"-q"}, input,
                     {{"GUSH.DAT", "@gush4"}}, 1, any(), one_line(what), {}});
   }
-  // The exact reasons, after the prompts shown up to the fault: no value is
-  // echoed.
+  // The exact reasons, after the prompts shown up to the fault, whose line
+  // is ended: no value is echoed.
   const std::string radius_prompt = "\nPlanet radius (max 64): ";
   const std::vector<std::tuple<const char*, std::string, std::string, std::string>> unreadable_said = {
-      {"word", "abc\n0\n0\n", radius_prompt, "cannot read the planet radius: 'abc' is not a whole number"},
-      {"fraction", "3.5\n0\n0\n", radius_prompt, "cannot read the planet radius: '3.5' is not a whole number"},
-      {"dashes", "--\n0\n0\n", radius_prompt, "cannot read the planet radius: '--' is not a whole number"},
+      {"word", "abc\n0\n0\n", radius_prompt + "\n", "cannot read the planet radius: 'abc' is not a whole number"},
+      {"fraction", "3.5\n0\n0\n", radius_prompt + "\n", "cannot read the planet radius: '3.5' is not a whole number"},
+      {"dashes", "--\n0\n0\n", radius_prompt + "\n", "cannot read the planet radius: '--' is not a whole number"},
       {"empty", "", radius_prompt + "\n", "cannot read the planet radius: the input ended"},
       {"ended_before_theta", "32\n10\n", prompts + "\n", "cannot read the clockwise turn (theta): the input ended"},
   };
@@ -903,7 +903,9 @@ std::vector<Row> make_rows() {
                   {"TALU.DAT"}, "@map"});
   rows.push_back({"mapgen_quiet_failure_shows_the_lines", Program::kMapgen, {"-q", "-o", "nowhere/m.dat"}, "", {}, 1,
                   starts_with("Composing riffs\nMaking 8000 fractures\nMax: "), one_line("nowhere/m.dat"), {}});
-  rows.push_back({"viewgen_quiet_prompts_only", Program::kViewgen, {"-q"}, "4 0 0\n", {}, 0, exact(prompts),
+  // Answers that come from no terminal end no line: the last prompt's line
+  // is ended once the run is over.
+  rows.push_back({"viewgen_quiet_prompts_only", Program::kViewgen, {"-q"}, "4 0 0\n", {}, 0, exact(prompts + "\n"),
                   empty(), {"GUSH.DAT"}, "@gush4"});
   rows.push_back({"viewgen_quiet_presets", Program::kViewgen, {"-q", "--radius=4", "--phi", "0", "--th", "0"}, "",
                   {}, 0, empty(), empty(), {"GUSH.DAT"}, "@gush4"});
@@ -916,7 +918,7 @@ std::vector<Row> make_rows() {
   rows.push_back({"viewgen_input_ends_at_a_prompt", Program::kViewgen, {"-q"}, "64 30", {}, 1, exact(prompts + "\n"),
                   exact("viewgen: cannot read the clockwise turn (theta): the input ended\n"), {}});
   rows.push_back({"viewgen_word_at_a_prompt", Program::kViewgen, {"--radius", "4"}, "abc\n", {}, 1,
-                  exact("\nBackward tilt in degrees (phi): "),
+                  exact("\nBackward tilt in degrees (phi): \n"),
                   exact("viewgen: cannot read the backward tilt (phi): 'abc' is not a whole number\n"), {}});
   rows.push_back({"planetview_quiet", Program::kPlanetview, {"disc", "-qo", "d.png", "--tu=3", "--sc", "2"}, "",
                   view_inputs, 0, empty(), empty(), {"d.png"}});
@@ -927,7 +929,7 @@ std::vector<Row> make_rows() {
   rows.push_back({"mapgen_bundled_and_abbreviated", Program::kMapgen, {"-qvo", "m.dat", "--se", "7", "--"}, "", {}, 0,
                   empty(), exact("mapgen: seed 7\n"), {"m.dat"}, "@map"});
   rows.push_back({"viewgen_options_anywhere", Program::kViewgen, {"--rad", "4", "-qoout.dat", "--phi=0"}, "0\n", {},
-                  0, exact("\nClockwise turn in degrees (theta): "), empty(), {"out.dat"}, "@gush4"});
+                  0, exact("\nClockwise turn in degrees (theta): \n"), empty(), {"out.dat"}, "@gush4"});
   rows.push_back({"planetview_spin_abbreviated", Program::kPlanetview,
                   {"spin", "--fr", "2", "--de=20", "-o", "S.GIF", "--", "TALU.DAT"}, "", view_inputs, 0,
                   contains("S.GIF: 8 x 8 pixels"), empty(), {"S.GIF"}});
