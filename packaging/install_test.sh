@@ -53,6 +53,19 @@ if command -v man > /dev/null; then
   done
 fi
 
+# bash-completion's loader finds the installed completions through
+# XDG_DATA_DIRS, as the README says.
+loader=/usr/share/bash-completion/bash_completion
+if [ -f "$loader" ]; then
+  for program in mapgen viewgen planetview; do
+    found=$(XDG_DATA_DIRS="$prefix/share" bash -c '. "$1"; _completion_loader "$2"; complete -p "$2"' _ \
+      "$loader" "$program" 2>/dev/null)
+    case $found in
+      *"-F _minimal"*|"") fail "bash-completion finds no completion of $program under $prefix/share" ;;
+    esac
+  done
+fi
+
 manifest=$build/install_manifest.txt
 [ -f "$manifest" ] || { echo "FAIL: no $manifest" >&2; exit 1; }
 while IFS= read -r file || [ -n "$file" ]; do
@@ -63,6 +76,10 @@ while IFS= read -r file || [ -n "$file" ]; do
 done < "$manifest"
 left=$(find "$prefix" -type f)
 [ -z "$left" ] || fail "files left after removing the manifest's: $left"
+# The README's second step: the package's own folders go too.
+rmdir "$prefix/share/planet-tools" "$prefix/share/doc/planet-tools" || fail "the package's own folders are not empty"
+left=$(find "$prefix" -name 'planet*')
+[ -z "$left" ] || fail "left after the README's uninstall: $left"
 
 if [ $failures -ne 0 ]; then
   echo "$failures install checks failed" >&2
