@@ -104,6 +104,7 @@ struct MachineCase {
   Cpu cpu;
   int radius;
   uint32_t frames;
+  uint32_t retrace_phase_dots;  // the first retrace's start, 0..359199
 };
 
 void PrintTo(const MachineCase& c, std::ostream* out) { *out << c.name; }
@@ -116,6 +117,7 @@ TEST_P(FrameLoopTest, DrawsOffScreenAndShowsEveryPageAtTheModelsRate) {
   DisplayRunSpec spec = run_spec(machine.cpu, scene);
   ASSERT_FALSE(spec.program.empty()) << "no program at " << planet_path();
   spec.max_frames = machine.frames;
+  spec.retrace_phase_dots = machine.retrace_phase_dots;
   const DisplayRun run = run_display(spec);
   ASSERT_EQ(run.error, "");
   ASSERT_FALSE(run.exited) << run.printed;
@@ -143,8 +145,8 @@ TEST_P(FrameLoopTest, DrawsOffScreenAndShowsEveryPageAtTheModelsRate) {
     previous = refresh.page;
   }
   const double shown_fps = new_frames / (run.seconds - from);
-  std::printf("%s: %zu frames, %u refreshes, %u pages handed over; %.2f frames a second drawn,"
-              " %.2f shown, the model %.2f (%.2f free)\n",
+  std::printf("%s: %zu frames, %u refreshes, %u pages handed over; %.3f frames a second drawn,"
+              " %.3f shown, the model %.3f (%.3f free)\n",
               machine.name, run.frames.size(), static_cast<uint32_t>(run.refreshes.size()),
               run.handed_over, fps, shown_fps, model.shown_fps, model.free_fps);
   EXPECT_NEAR(shown_fps / model.shown_fps, 1.0, kFpsTolerance)
@@ -156,11 +158,11 @@ TEST_P(FrameLoopTest, DrawsOffScreenAndShowsEveryPageAtTheModelsRate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Machines, FrameLoopTest,
-    testing::Values(MachineCase{"Slow8088Radius64", Cpu::k8088, 64, 200},
-                    MachineCase{"Slow8088Radius32", Cpu::k8088, 32, 400},
-                    MachineCase{"Fast8086Radius32", Cpu::k8086, 32, 400},
-                    MachineCase{"Fast80286Radius64", Cpu::k80286, 64, 400},
-                    MachineCase{"Fast80286Radius4", Cpu::k80286, 4, 400}),
+    testing::Values(MachineCase{"Slow8088Radius64", Cpu::k8088, 64, 200, 12345},
+                    MachineCase{"Slow8088Radius32", Cpu::k8088, 32, 400, 358000},
+                    MachineCase{"Fast8086Radius32", Cpu::k8086, 32, 400, 1000},
+                    MachineCase{"Fast80286Radius64", Cpu::k80286, 64, 400, 200000},
+                    MachineCase{"Fast80286Radius4", Cpu::k80286, 4, 400, 90000}),
     [](const testing::TestParamInfo<MachineCase>& info) { return std::string(info.param.name); });
 
 int signed_step(uint16_t from, uint16_t to) {
