@@ -90,27 +90,7 @@ Reads count_reads(uint8_t op, int reg, bool memory) {
   }
 }
 
-InstructionClocks timed_form(const uint8_t* code, int size, Cpu cpu);
-
-}  // namespace
-
-InstructionClocks estimate_instruction(const uint8_t* code, int size, Cpu cpu) {
-  InstructionClocks clocks = timed_form(code, size, cpu);
-  int at = 0;
-  while (at < size - 1 && (code[at] == 0x26 || code[at] == 0x2E || code[at] == 0x36 ||
-                           code[at] == 0x3E || code[at] == 0xF2 || code[at] == 0xF3 ||
-                           code[at] == 0xF0))
-    ++at;
-  const bool has_modrm_byte = at + 1 < size;
-  const uint8_t modrm = has_modrm_byte ? code[at + 1] : 0;
-  const Reads reads = count_reads(code[at], (modrm >> 3) & 7, has_modrm_byte && (modrm >> 6) != 3);
-  clocks.read_bytes = reads.bytes;
-  clocks.read_words = reads.words;
-  return clocks;
-}
-
-namespace {
-
+// The clocks of the instruction's form; its reads are counted apart.
 InstructionClocks timed_form(const uint8_t* code, int size, Cpu cpu) {
   int at = 0;
   uint32_t override_clocks = 0;
@@ -278,3 +258,18 @@ InstructionClocks timed_form(const uint8_t* code, int size, Cpu cpu) {
 }
 
 }  // namespace
+
+InstructionClocks estimate_instruction(const uint8_t* code, int size, Cpu cpu) {
+  InstructionClocks clocks = timed_form(code, size, cpu);
+  int at = 0;
+  while (at < size - 1 && (code[at] == 0x26 || code[at] == 0x2E || code[at] == 0x36 ||
+                           code[at] == 0x3E || code[at] == 0xF2 || code[at] == 0xF3 ||
+                           code[at] == 0xF0))
+    ++at;
+  const bool has_modrm_byte = at + 1 < size;
+  const uint8_t modrm = has_modrm_byte ? code[at + 1] : 0;
+  const Reads reads = count_reads(code[at], (modrm >> 3) & 7, has_modrm_byte && (modrm >> 6) != 3);
+  clocks.read_bytes = reads.bytes;
+  clocks.read_words = reads.words;
+  return clocks;
+}
