@@ -26,6 +26,11 @@
 #include "viewgen/compile.h"
 #include "viewgen/sampling.h"
 
+// Unicorn keeps a bitmap for each page of translated code that the program
+// stores into (the display's variables sit beside its code) and does not
+// free it when the engine closes: the library's leak, not these tests'.
+extern "C" const char* __lsan_default_suppressions() { return "leak:tb_invalidate_phys_page_fast\n"; }
+
 namespace {
 
 constexpr double kFpsTolerance = 0.03;
