@@ -1,7 +1,9 @@
 #include "common/save.h"
 
 #include <fcntl.h>
+#include <dirent.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -41,6 +43,10 @@ constexpr int kNameAttempts = 100;
 constexpr int kNoNamelessFiles = -100;  // the folder cannot hold a file without a name
 constexpr int kSuffixLength = 6;
 constexpr int kReaderPollMs = 10;
+constexpr int kChanged = -101;  // what the saver looked at changed before it was opened
+constexpr int kMostLooks = 4;   // looks at a target that keeps changing before giving up
+constexpr int kPlainFile = -102;  // the look found a plain file, to be replaced
+
 
 // The one temporary name that exists between its creation and its rename or
 // removal, for the interrupt handler to remove. It is set and cleared with
@@ -168,23 +174,36 @@ void split_name(const std::string& name, std::string* folder, std::string* base)
   }
 }
 
+bool same_file(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Opens a folder relative to another (or to the current one, AT_FDCWD).
+int open_folder(int at, const std::string& name) {
+  int folder = table().openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  // A folder the user may write in but not list is still a place to save.
+  if (folder < 0 && errno == EACCES)
+    folder = table().openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+  return folder;
+}
+
 // The system's rule for following a link: where links are protected, one in
 // a sticky world-writable folder is followed only by its owner, or when it
 // belongs to the folder's owner.
-int check_follow(const std::string& folder, const struct stat& link) {
+int check_follow(int folder, const struct stat& link) {
   if (!table().links_protected() || link.st_uid == geteuid())
     return 0;
   struct stat holder;
-  if (stat(folder.c_str(), &holder) != 0)
+  if (fstat(folder, &holder) != 0)
     return errno;
   if ((holder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH) || holder.st_uid == link.st_uid)
     return 0;
   return EACCES;
 }
 
-int read_link(const std::string& name, std::string* body) {
+int read_link(int folder, const std::string& name, std::string* body) {
   char buffer[PATH_MAX];
-  ssize_t length = readlink(name.c_str(), buffer, sizeof buffer);
+  ssize_t length = readlinkat(folder, name.c_str(), buffer, sizeof buffer);
   if (length < 0)
     return errno;
   if (length == 0)
@@ -195,68 +214,149 @@ int read_link(const std::string& name, std::string* body) {
   return 0;
 }
 
-// Where a plain file is to be replaced: the folder and name that the target,
-// or the chain of links it starts, finally names.
+// Where a plain file is to be replaced: the folder that the target, or the
+// chain of links it starts, finally names, held open from the look at the
+// name in it to the rename, so that a folder moved or swapped meanwhile
+// changes nothing; and that name.
 struct Place {
-  std::string folder;
+  Place() = default;
+  Place(const Place&) = delete;
+  Place& operator=(const Place&) = delete;
+  ~Place() {
+    if (folder >= 0)
+      table().close(folder);
+  }
+
+  int folder = -1;
   std::string base;
   bool exists = false;
   struct stat old = {};
 };
 
+// Each link's body is taken from the folder that holds the link, through
+// that folder's descriptor: its name and the body together may be longer
+// than any one name the system takes. Returns 0, the errno of a refusal, or
+// kChanged when the chain ends at something other than a plain file.
 int find_place(const char* name, Place* place) {
   std::string path = name;
   if (path.empty())
     return ENOENT;
   for (int links = 0;; ++links) {
-    split_name(path, &place->folder, &place->base);
-    if (place->base.empty() || place->base == "." || place->base == "..")
-      return EISDIR;
+    std::string folder_name, base;
+    split_name(path, &folder_name, &base);
+    int folder = open_folder(place->folder < 0 ? AT_FDCWD : place->folder, folder_name);
+    int failure = folder < 0 ? errno : 0;
+    if (place->folder >= 0)
+      table().close(place->folder);
+    place->folder = folder;
+    if (base.empty() || base == "." || base == "..")
+      return failure == 0 || failure == ENOENT ? EISDIR : failure;
+    if (failure)
+      return failure;
+    place->base = base;
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0)
+    if (fstatat(folder, base.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
       return errno == ENOENT ? 0 : errno;
     if (!S_ISLNK(info.st_mode)) {
       place->exists = true;
       place->old = info;
-      // The stat of the whole name found a plain file; anything else now
-      // means the chain changed under the saver.
-      return S_ISREG(info.st_mode) ? 0 : EAGAIN;
+      return S_ISREG(info.st_mode) ? 0 : kChanged;
     }
     if (links == kMostLinks)
       return ELOOP;
-    if (int refused = check_follow(place->folder, info))
+    if (int refused = check_follow(folder, info))
       return refused;
-    std::string body;
-    if (int failure = read_link(path, &body))
-      return failure;
-    path = body[0] == '/' ? body : place->folder + "/" + body;
+    if (int unreadable = read_link(folder, base, &path))
+      return unreadable;
   }
 }
 
-// A hidden name beside the target, ".NAME.XXXXXX", with NAME cut short
-// enough for the folder's longest name, at a character's first byte.
+const char kSuffixDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// ".NAME.", with NAME cut short enough for the folder's longest name with
+// the suffix, at a character's first byte.
+std::string temp_prefix(const std::string& base, size_t longest) {
+  size_t room = longest - 2 - kSuffixLength;
+  size_t keep = base.size() < room ? base.size() : room;
+  while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+    --keep;
+  return "." + base.substr(0, keep) + ".";
+}
+
+// A hidden name beside the target, ".NAME.XXXXXX".
 std::string make_temp_name(const std::string& base, size_t longest) {
   static unsigned counter = 0;
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   unsigned long long mix = (static_cast<unsigned long long>(getpid()) << 32) ^
                            static_cast<unsigned long long>(now.tv_nsec) ^ (++counter * 0x9E3779B97F4A7C15ull);
-  static const char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string suffix;
+  std::string name = temp_prefix(base, longest);
   for (int i = 0; i < kSuffixLength; ++i) {
     mix = mix * 6364136223846793005ull + 1442695040888963407ull;
-    suffix += kDigits[(mix >> 33) % (sizeof kDigits - 1)];
+    name += kSuffixDigits[(mix >> 33) % (sizeof kSuffixDigits - 1)];
   }
-  size_t room = longest - 2 - suffix.size();
-  size_t keep = base.size() < room ? base.size() : room;
-  while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
-    --keep;
-  return "." + base.substr(0, keep) + "." + suffix;
+  return name;
+}
+
+bool is_temp_name(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  return name.find_first_not_of(kSuffixDigits, prefix.size()) == std::string::npos;
 }
 
 size_t longest_name(int folder) {
   long longest = fpathconf(folder, _PC_NAME_MAX);
   return longest < 16 || longest > NAME_MAX ? NAME_MAX : static_cast<size_t>(longest);
+}
+
+// A temporary file is locked from before it has its name until after its
+// rename, and the lock goes with the process that holds it: a file of the
+// pattern that can be locked is one whose writer is gone. Where the file
+// system has no locks, neither side locks and nothing is taken for a
+// leftover.
+bool still_named(int folder, const char* name, int handle) {
+  struct stat mine, named;
+  return fstat(handle, &mine) == 0 && fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         same_file(mine, named);
+}
+
+// Whether a new file at name may be written as the saver's own: locked, or
+// unlockable here, and still the file of that name.
+bool lock_as_named(int folder, const char* name, int handle) {
+  if (flock(handle, LOCK_EX | LOCK_NB) != 0)
+    return errno != EWOULDBLOCK;
+  return still_named(folder, name, handle);
+}
+
+// Removes the temporary files of earlier saves of this name that were
+// killed before their rename: only the user's own plain files of the
+// pattern that no live process holds locked.
+void remove_leftovers(int folder, const std::string& base) {
+  int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0)
+    return;
+  DIR* entries = fdopendir(listing);
+  if (!entries) {
+    close(listing);
+    return;
+  }
+  std::string prefix = temp_prefix(base, longest_name(folder));
+  while (struct dirent* entry = readdir(entries)) {
+    if (!is_temp_name(entry->d_name, prefix))
+      continue;
+    int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int handle = openat(folder, entry->d_name, O_RDONLY | flags);
+    if (handle < 0)
+      handle = openat(folder, entry->d_name, O_WRONLY | flags);
+    if (handle < 0)
+      continue;
+    struct stat info;
+    if (fstat(handle, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1 &&
+        flock(handle, LOCK_EX | LOCK_NB) == 0 && still_named(folder, entry->d_name, handle))
+      table().unlinkat(folder, entry->d_name, 0);
+    close(handle);
+  }
+  closedir(entries);
 }
 
 struct Content {
@@ -285,15 +385,22 @@ int fill_file(int handle, const Content& content) {
   return 0;
 }
 
+// The temporary file's lock outlives its handle, which is closed (and its
+// close checked) before the rename: a second descriptor keeps it.
+int keep_lock(int handle) { return fcntl(handle, F_DUPFD_CLOEXEC, 0); }
+
 // Writes the block into a file of the folder that has no name until it is
 // complete, then links it under a temporary name for the rename. Returns 0
 // with the name in *temp, the errno of a failure, or kNoNamelessFiles. A
 // temporary name left after a failure is still pending, for the caller to
-// remove.
-int write_nameless(int folder, const std::string& base, const Content& content, std::string* temp) {
+// remove; *lock holds the file's lock, for the caller to close.
+int write_nameless(int folder, const std::string& base, const Content& content, std::string* temp, int* lock) {
   int handle = table().openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (handle < 0)
     return kNoNamelessFiles;
+  // No other process can know of the file yet: the lock cannot be taken.
+  flock(handle, LOCK_EX | LOCK_NB);
+  *lock = keep_lock(handle);
   int failure = fill_file(handle, content);
   if (!failure) {
     // Linked through the descriptor's name in /proc: the plain form of
@@ -318,43 +425,45 @@ int write_nameless(int folder, const std::string& base, const Content& content, 
 }
 
 // The same where files have names from the start: a hidden temporary file
-// beside the target, pending from its creation on.
-int write_named(int folder, const std::string& base, const Content& content, std::string* temp) {
+// beside the target, pending from its creation on. A name whose file a
+// cleaner took for a leftover in the instant before it was locked is given
+// up for another.
+int write_named(int folder, const std::string& base, const Content& content, std::string* temp, int* lock) {
   int handle = -1;
   for (int attempt = 0; attempt < kNameAttempts && handle < 0; ++attempt) {
     *temp = make_temp_name(base, longest_name(folder));
     InterruptsBlocked blocked;
     handle = table().openat(folder, temp->c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (handle >= 0)
+    if (handle < 0) {
+      if (errno != EEXIST)
+        return errno;
+    } else if (!lock_as_named(folder, temp->c_str(), handle)) {
+      table().close(handle);
+      handle = -1;
+    } else {
       hold_pending(folder, *temp);
-    else if (errno != EEXIST)
-      return errno;
+    }
   }
   if (handle < 0)
     return EEXIST;
+  *lock = keep_lock(handle);
   int failure = fill_file(handle, content);
   if (table().close(handle) != 0 && !failure)
     failure = errno;
   return failure;
 }
 
-int open_folder(const std::string& name) {
-  int folder = table().open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  // A folder the user may write in but not list is still a place to save.
-  if (folder < 0 && errno == EACCES)
-    folder = table().open(name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
-  return folder;
-}
-
 // An existing file is replaced only when the user may write it: the rename
-// would otherwise slip past its permission bits.
+// would otherwise slip past its permission bits. The probe must find the
+// file that was looked at; anything else there now is a change.
 int check_writable(const Place& place) {
-  std::string path = place.folder + "/" + place.base;
-  int probe = table().open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
+  int probe = table().openat(place.folder, place.base.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
   if (probe < 0)
-    return errno;
+    return errno == ENOENT || errno == ELOOP || errno == ENXIO || errno == EISDIR ? kChanged : errno;
+  struct stat info;
+  int failure = fstat(probe, &info) != 0 ? errno : same_file(info, place.old) ? 0 : kChanged;
   table().close(probe);
-  return 0;
+  return failure;
 }
 
 int replace_file(const Place& place, const uint8_t* data, size_t length) {
@@ -367,38 +476,45 @@ int replace_file(const Place& place, const uint8_t* data, size_t length) {
     content.owner = place.old.st_uid;
     content.group = place.old.st_gid;
   }
-  int folder = open_folder(place.folder);
-  if (folder < 0)
-    return errno;
+  remove_leftovers(place.folder, place.base);
   InterruptGuard guard;
   std::string temp;
-  int failure = write_nameless(folder, place.base, content, &temp);
-  if (failure == kNoNamelessFiles)
-    failure = write_named(folder, place.base, content, &temp);
+  int lock = -1;
+  int failure = write_nameless(place.folder, place.base, content, &temp, &lock);
+  if (failure == kNoNamelessFiles) {
+    if (lock >= 0)
+      table().close(lock);
+    lock = -1;
+    failure = write_named(place.folder, place.base, content, &temp, &lock);
+  }
   if (!failure) {
     InterruptsBlocked blocked;
     if (interrupted)
       failure = EINTR;
-    else if (table().renameat(folder, temp.c_str(), folder, place.base.c_str()) != 0)
+    else if (table().renameat(place.folder, temp.c_str(), place.folder, place.base.c_str()) != 0)
       failure = errno;
     else
       pending = 0;
   }
   if (failure)
     remove_pending();
-  else if (!failure)
-    table().fsync(folder);  // makes the rename last; the file is whole either way
-  table().close(folder);
+  else
+    table().fsync(place.folder);  // makes the rename last; the file is whole either way
+  if (lock >= 0)
+    table().close(lock);
   return failure;
 }
 
-// Opens a FIFO only once it has a reader, waiting for one a little while,
-// so that a FIFO nobody reads gives a reason instead of a hang.
-int open_stream(const char* name, bool fifo, int* handle) {
+// Opens for writing the device or FIFO that the look found, through the
+// look's own descriptor, so that whatever has taken its name since is never
+// written. A FIFO is opened only once it has a reader, waiting for one a
+// little while, so that a FIFO nobody reads gives a reason instead of a hang.
+int open_stream(int looked, const struct stat& seen, int* handle) {
+  std::string self = "/proc/self/fd/" + std::to_string(looked);
   int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   int waited = 0;
-  while ((*handle = table().open(name, flags, 0)) < 0) {
-    if (!fifo || errno != ENXIO)
+  while ((*handle = table().open(self.c_str(), flags, 0)) < 0) {
+    if (!S_ISFIFO(seen.st_mode) || errno != ENXIO)
       return errno;
     if (waited >= table().reader_wait_ms)
       return kSaveNoReader;
@@ -406,13 +522,18 @@ int open_stream(const char* name, bool fifo, int* handle) {
     nanosleep(&pause, nullptr);
     waited += kReaderPollMs;
   }
-  int status = fcntl(*handle, F_GETFL);
-  if (status < 0 || fcntl(*handle, F_SETFL, status & ~O_NONBLOCK) < 0) {
-    int failure = errno;
+  struct stat opened;
+  int failure = 0;
+  if (fstat(*handle, &opened) != 0)
+    failure = errno;
+  else if (!same_file(opened, seen) || (opened.st_mode & S_IFMT) != (seen.st_mode & S_IFMT))
+    failure = kChanged;
+  int status = failure ? 0 : fcntl(*handle, F_GETFL);
+  if (!failure && (status < 0 || fcntl(*handle, F_SETFL, status & ~O_NONBLOCK) < 0))
+    failure = errno;
+  if (failure)
     table().close(*handle);
-    return failure;
-  }
-  return 0;
+  return failure;
 }
 
 // A reader that goes away gives the write EPIPE: the signal it raises is
@@ -434,9 +555,9 @@ int write_stream(int handle, const uint8_t* data, size_t length) {
   return failure;
 }
 
-int write_through(const char* name, bool fifo, const uint8_t* data, size_t length) {
+int write_through(int looked, const struct stat& seen, const uint8_t* data, size_t length) {
   int handle = -1;
-  if (int failure = open_stream(name, fifo, &handle))
+  if (int failure = open_stream(looked, seen, &handle))
     return failure;
   int failure = write_stream(handle, data, length);
   if (table().close(handle) != 0 && !failure)
@@ -444,26 +565,46 @@ int write_through(const char* name, bool fifo, const uint8_t* data, size_t lengt
   return failure;
 }
 
-int save(const char* name, const uint8_t* data, size_t length) {
-  // The system's own look at the whole name, links followed as it follows
-  // them, says what the target is.
-  struct stat target;
-  if (stat(name, &target) == 0) {
-    if (S_ISDIR(target.st_mode))
-      return EISDIR;
-    if (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode))
-      return write_through(name, S_ISFIFO(target.st_mode), data, length);
-    if (S_ISBLK(target.st_mode))
-      return kSaveBlockDevice;
-    if (S_ISSOCK(target.st_mode))
-      return kSaveSocket;
-  } else if (errno != ENOENT) {
-    return errno;
+// The system's own look at the whole name, links followed as it follows
+// them, says what the target is; the saver then acts on what it found, never
+// on what the name may have come to mean since. Returns kChanged when it
+// found the name changed under it.
+int save_once(const char* name, const uint8_t* data, size_t length) {
+  int looked = table().openat(AT_FDCWD, name, O_PATH | O_CLOEXEC, 0);
+  if (looked < 0) {
+    if (errno != ENOENT)
+      return errno;
+  } else {
+    struct stat seen;
+    int found = fstat(looked, &seen) != 0 ? errno : 0;
+    if (!found && S_ISDIR(seen.st_mode))
+      found = EISDIR;
+    else if (!found && (S_ISCHR(seen.st_mode) || S_ISFIFO(seen.st_mode)))
+      found = write_through(looked, seen, data, length);
+    else if (!found && S_ISBLK(seen.st_mode))
+      found = kSaveBlockDevice;
+    else if (!found && S_ISSOCK(seen.st_mode))
+      found = kSaveSocket;
+    else if (!found)
+      found = kPlainFile;
+    table().close(looked);
+    if (found != kPlainFile)
+      return found;
   }
   Place place;
   if (int failure = find_place(name, &place))
     return failure;
   return replace_file(place, data, length);
+}
+
+// A target that keeps changing under the saver is refused after a few looks.
+int save(const char* name, const uint8_t* data, size_t length) {
+  for (int look = 0; look < kMostLooks; ++look) {
+    int failure = save_once(name, data, length);
+    if (failure != kChanged)
+      return failure;
+  }
+  return EAGAIN;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "common/save.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -13,10 +15,12 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -65,15 +69,19 @@ bool running_as_root() { return geteuid() == 0; }
 
 constexpr uid_t kNobody = 65534;
 
-// Runs check in a child process that has become an unprivileged user, and
-// tells whether it held there.
+bool same_inode(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Runs check in a child process that has become an unprivileged user, in
+// the given supplementary groups only, and tells whether it held there.
 template <typename Check>
-bool as_nobody(Check check) {
+bool as_nobody(Check check, const std::vector<gid_t>& groups = {}) {
   pid_t child = fork();
   if (child < 0)
     return false;
   if (child == 0) {
-    if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+    if (setgroups(groups.size(), groups.data()) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
       _exit(3);
     _exit(check() ? 0 : 1);
   }
@@ -772,6 +780,17 @@ int stopping_close(int handle) {
   return fault_close(handle);
 }
 
+// Tells the test that the save reached its rename, then waits for its kill.
+int stop_before_rename = -1;
+
+int stopping_renameat(int, const char*, int, const char*) {
+  char byte = 1;
+  if (write(stop_before_rename, &byte, 1) != 1)
+    _exit(4);
+  for (;;)
+    pause();
+}
+
 volatile sig_atomic_t handled = 0;
 void note_signal(int) { handled = 1; }
 
@@ -881,5 +900,307 @@ std::vector<InterruptCase> interrupt_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SaveInterruptTest, testing::ValuesIn(interrupt_cases()),
                          [](const testing::TestParamInfo<InterruptCase>& info) { return label_of(info.param); });
+
+// What a save may leave in a file that was in play: its old content or the
+// whole block, never the block over the old content's start.
+bool whole_or_old(const std::string& content, const std::string& old, const std::string& block) {
+  return content == old || content == block;
+}
+
+// A swap of the target that the test makes just before the saver's first
+// open for writing, after it looked at the name.
+std::function<void()> swap_before_open;
+bool swapped = false;
+
+void swap_once(int flags) {
+  if (!swapped && (flags & O_ACCMODE) == O_WRONLY && !(flags & O_CREAT) && (flags & O_TMPFILE) != O_TMPFILE) {
+    swapped = true;
+    swap_before_open();
+  }
+}
+
+int swapping_open(const char* name, int flags, mode_t mode) {
+  swap_once(flags);
+  return open(name, flags, mode);
+}
+
+int swapping_openat(int folder, const char* name, int flags, mode_t mode) {
+  swap_once(flags);
+  return openat(folder, name, flags, mode);
+}
+
+struct SwapCase {
+  std::string label;
+  std::function<void(const ScratchFolder&)> lay_out;
+  std::function<void(const ScratchFolder&)> swap;
+  std::string target;  // given to the saver
+  std::string victim;  // where the plain file elsewhere/victim is after the swap
+};
+
+void PrintTo(const SwapCase& swap_case, std::ostream* out) { *out << swap_case.label; }
+
+class SaveSwapTest : public SaveTest, public testing::WithParamInterface<SwapCase> {};
+
+const std::string kVictimContent(40000, 'V');
+
+// The saver decides on what it opened, not on what the name was when it
+// looked: a device or FIFO it checked is written straight through, and a
+// plain file that took its place is never written over from its start.
+TEST_P(SaveSwapTest, AFileSwappedInAfterTheLookIsNotWrittenOver) {
+  const SwapCase& swap_case = GetParam();
+  fs::create_directory(scratch_.path("elsewhere"));
+  ASSERT_TRUE(write_whole(scratch_.path("elsewhere/victim"), kVictimContent));
+  swap_case.lay_out(scratch_);
+  swap_before_open = [&] { swap_case.swap(scratch_); };
+  swapped = false;
+  save_system().open = swapping_open;
+  save_system().openat = swapping_openat;
+  save_system().reader_wait_ms = 50;
+  std::string block = counting_bytes(32768);
+  save(scratch_.path(swap_case.target), block);
+  EXPECT_TRUE(swapped) << "the saver opened nothing for writing";
+  std::string content = read_whole(scratch_.path(swap_case.victim));
+  EXPECT_TRUE(whole_or_old(content, kVictimContent, block)) << content.size() << " bytes, starting "
+                                                            << content.substr(0, 8);
+}
+
+std::vector<SwapCase> swap_cases() {
+  return {
+        SwapCase{"link_to_the_null_device_becomes_a_link_to_a_file",
+                 [](const ScratchFolder& s) { ASSERT_EQ(symlink("/dev/null", s.path("T").c_str()), 0); },
+                 [](const ScratchFolder& s) {
+                   ASSERT_EQ(symlink("elsewhere/victim", s.path("T.new").c_str()), 0);
+                   ASSERT_EQ(rename(s.path("T.new").c_str(), s.path("T").c_str()), 0);
+                 },
+                 "T", "elsewhere/victim"},
+        SwapCase{"fifo_becomes_a_file",
+                 [](const ScratchFolder& s) { ASSERT_EQ(mkfifo(s.path("T").c_str(), 0600), 0); },
+                 [](const ScratchFolder& s) {
+                   ASSERT_EQ(rename(s.path("elsewhere/victim").c_str(), s.path("T").c_str()), 0);
+                 },
+                 "T", "T"},
+        SwapCase{"fifo_becomes_a_link_to_a_file",
+                 [](const ScratchFolder& s) { ASSERT_EQ(mkfifo(s.path("T").c_str(), 0600), 0); },
+                 [](const ScratchFolder& s) {
+                   ASSERT_EQ(symlink("elsewhere/victim", s.path("T.new").c_str()), 0);
+                   ASSERT_EQ(rename(s.path("T.new").c_str(), s.path("T").c_str()), 0);
+                 },
+                 "T", "elsewhere/victim"},
+        SwapCase{"folder_of_the_device_becomes_a_folder_with_a_file",
+                 [](const ScratchFolder& s) {
+                   fs::create_directory(s.path("dev"));
+                   ASSERT_EQ(symlink("/dev/null", s.path("dev/T").c_str()), 0);
+                   fs::create_directory(s.path("other"));
+                   ASSERT_EQ(symlink("../elsewhere/victim", s.path("other/T").c_str()), 0);
+                 },
+                 [](const ScratchFolder& s) {
+                   fs::rename(s.path("dev"), s.path("gone"));
+                   fs::rename(s.path("other"), s.path("dev"));
+                 },
+                 "dev/T", "elsewhere/victim"}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, SaveSwapTest, testing::ValuesIn(swap_cases()),
+    [](const testing::TestParamInfo<SwapCase>& info) { return info.param.label; });
+
+// The same with real swaps: a thread turns the name back and forth between
+// a link to the null device and a link to a plain file while saves go on.
+TEST_F(SaveTest, AFileSwappedInDuringSavesIsNeverWrittenOver) {
+  fs::create_directory(scratch_.path("elsewhere"));
+  std::string victim = scratch_.path("elsewhere/victim");
+  ASSERT_TRUE(write_whole(victim, kVictimContent));
+  std::string target = scratch_.path("T");
+  ASSERT_EQ(symlink("/dev/null", target.c_str()), 0);
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    std::string next = scratch_.path("T.next");
+    for (bool to_file = true; !done; to_file = !to_file) {
+      if (symlink(to_file ? "elsewhere/victim" : "/dev/null", next.c_str()) == 0)
+        rename(next.c_str(), target.c_str());
+    }
+  });
+  std::string block = counting_bytes(32768);
+  constexpr int kSaves = 300;
+  int damaged = 0;
+  for (int i = 0; i < kSaves; ++i) {
+    save(target, block);
+    if (!whole_or_old(read_whole(victim), kVictimContent, block)) {
+      ++damaged;
+      ASSERT_TRUE(write_whole(victim, kVictimContent));
+    }
+  }
+  done = true;
+  swapper.join();
+  EXPECT_EQ(damaged, 0) << "of " << kSaves << " saves";
+}
+
+// A link is followed from the folder that holds it, however long the two
+// together, as the system follows it.
+TEST_F(SaveTest, FollowsALinkLongerThanAPathWithItsFolder) {
+  std::string deep = scratch_.root().string();
+  while (deep.size() < 3000) {
+    deep += "/" + std::string(200, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+  }
+  ASSERT_TRUE(write_whole(deep + "/end", "old"));
+  std::string body;
+  while (body.size() < 1500)
+    body += "./";
+  body += "end";
+  std::string link = deep + "/link";
+  ASSERT_EQ(symlink(body.c_str(), link.c_str()), 0);
+  ASSERT_GT(deep.size() + 1 + body.size(), static_cast<size_t>(PATH_MAX));
+  EXPECT_EQ(save(link, "new"), 1) << save_reason(file_error);
+  EXPECT_EQ(read_whole(deep + "/end"), "new");
+  EXPECT_EQ(link_body(link), body);
+}
+
+// A save killed before its rename leaves its temporary file; the next save
+// of that name removes it, and only a file that is one: the user's own
+// plain file of the name's pattern that no live writer holds.
+TEST_F(SaveTest, RemovesTheLeftoversOfEarlierSavesOfTheName) {
+  for (const char* name : {".data.bin.abcdef", ".data.bin.XYZ123", ".data.bin.locked", ".data.bin.abc",
+                           ".data.bin.abcdefg", ".data.bin.ab-def", ".other.bin.abcdef", "data.bin.abcdef",
+                           ".data.bin.linked"})
+    ASSERT_TRUE(write_whole(scratch_.path(name), "left"));
+  ASSERT_EQ(symlink(".data.bin.abcdef", scratch_.path(".data.bin.symlnk").c_str()), 0);
+  fs::create_directory(scratch_.path(".data.bin.folder"));
+  ASSERT_EQ(link(scratch_.path(".data.bin.linked").c_str(), scratch_.path("hard").c_str()), 0);
+  int live = open(scratch_.path(".data.bin.locked").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+  std::vector<std::string> kept = {".data.bin.ab-def", ".data.bin.abc", ".data.bin.abcdefg", ".data.bin.folder",
+                                   ".data.bin.linked", ".data.bin.locked", ".data.bin.symlnk", ".other.bin.abcdef",
+                                   "data.bin", "data.bin.abcdef", "hard"};
+  if (running_as_root()) {
+    ASSERT_TRUE(write_whole(scratch_.path(".data.bin.strng"), "left"));
+    ASSERT_EQ(chown(scratch_.path(".data.bin.strng").c_str(), kStranger, kStranger), 0);
+    kept.insert(kept.begin() + 6, ".data.bin.strng");
+  }
+  for (bool nameless : {true, false}) {
+    SCOPED_TRACE(nameless ? "nameless" : "fallback");
+    save_system().openat = nameless ? real_save_system().openat : refuse_nameless;
+    ASSERT_EQ(save(name_, "new"), 1) << save_reason(file_error);
+    EXPECT_EQ(scratch_.names(), kept);
+  }
+  close(live);
+  EXPECT_EQ(read_whole(name_), "new");
+}
+
+// The same after a real kill in the instant between the temporary name and
+// the rename.
+TEST_F(SaveTest, ASaveKilledBeforeItsRenameLeavesNothingAfterTheNext) {
+  for (SavePath path : {SavePath::kNameless, SavePath::kFallback}) {
+    ScratchFolder scratch;
+    std::string name = scratch.path("data.bin");
+    ASSERT_TRUE(write_whole(name, "old"));
+    int told[2];
+    ASSERT_EQ(pipe(told), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(told[0]);
+      Faults wanted;
+      wanted.refuse_nameless = path == SavePath::kFallback;
+      put_faults_in(wanted);
+      stop_before_rename = told[1];
+      save_system().renameat = stopping_renameat;
+      save(name, "killed");
+      _exit(1);
+    }
+    close(told[1]);
+    char byte;
+    ASSERT_EQ(read(told[0], &byte, 1), 1) << "the save did not reach its rename";
+    close(told[0]);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(scratch.names().size(), 2u) << "the kill left the temporary file";
+    EXPECT_EQ(read_whole(name), "old");
+    ASSERT_EQ(save(name, "new"), 1) << save_reason(file_error);
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"data.bin"});
+    EXPECT_EQ(read_whole(name), "new");
+  }
+}
+
+// The handles synced after the rename: the folder's alone, which makes the
+// rename last.
+std::vector<int> synced_after_rename;
+struct stat synced_folder;
+int renamed_in = -1;
+
+int note_fsync(int handle) {
+  if (renamed_in >= 0) {
+    synced_after_rename.push_back(handle);
+    fstat(handle, &synced_folder);
+  }
+  return fsync(handle);
+}
+
+int note_renameat(int from_folder, const char* from, int to_folder, const char* to) {
+  int renamed = renameat(from_folder, from, to_folder, to);
+  if (renamed == 0)
+    renamed_in = to_folder;
+  return renamed;
+}
+
+TEST_F(SaveTest, SyncsTheFolderAfterTheRename) {
+  for (bool nameless : {true, false}) {
+    SCOPED_TRACE(nameless ? "nameless" : "fallback");
+    synced_after_rename.clear();
+    renamed_in = -1;
+    save_system().openat = nameless ? real_save_system().openat : refuse_nameless;
+    save_system().fsync = note_fsync;
+    save_system().renameat = note_renameat;
+    ASSERT_EQ(save(name_, "new"), 1) << save_reason(file_error);
+    ASSERT_GE(renamed_in, 0);
+    ASSERT_EQ(synced_after_rename, std::vector<int>{renamed_in});
+    EXPECT_TRUE(same_inode(synced_folder, stat_of(scratch_.root().string())));
+  }
+}
+
+// A user who may not give a file away but is in its group keeps the group.
+TEST_F(SaveTest, KeepsTheGroupWhereTheOwnerCannotBeKept) {
+  if (!running_as_root())
+    GTEST_SKIP() << "needs root to become another user";
+  constexpr gid_t kShared = 5678;
+  ASSERT_EQ(chmod(scratch_.root().c_str(), 0777), 0);
+  ASSERT_TRUE(write_whole(name_, "old"));
+  ASSERT_EQ(chown(name_.c_str(), 0, kShared), 0);
+  ASSERT_EQ(chmod(name_.c_str(), 0666), 0);
+  EXPECT_TRUE(as_nobody([&] { return save(name_, "new") == 1; }, {kShared}));
+  EXPECT_EQ(read_whole(name_), "new");
+  struct stat info = stat_of(name_);
+  EXPECT_EQ(info.st_uid, kNobody);
+  EXPECT_EQ(info.st_gid, kShared);
+  EXPECT_EQ(info.st_mode & 07777, 0666u);
+}
+
+// A name right under the root: its folder is "/", which the test's table
+// hands the scratch folder for, so that the real root is never touched.
+std::string stand_in_root;
+std::vector<std::string> absolute_opens;
+
+int root_in_scratch(int folder, const char* name, int flags, mode_t mode) {
+  if (name[0] != '/')
+    return openat(folder, name, flags, mode);
+  absolute_opens.push_back(name);
+  if (std::string(name) == "/" && (flags & O_DIRECTORY))
+    return open(stand_in_root.c_str(), flags, mode);
+  errno = ENOENT;
+  return -1;
+}
+
+TEST_F(SaveTest, ANameUnderTheRootIsSavedInTheRoot) {
+  stand_in_root = scratch_.root().string();
+  save_system().openat = root_in_scratch;
+  for (const char* content : {"new", "newer"}) {
+    absolute_opens.clear();
+    ASSERT_EQ(save("/data.bin", content), 1) << save_reason(file_error);
+    EXPECT_EQ(read_whole(name_), content);
+    EXPECT_EQ(scratch_.names(), std::vector<std::string>{"data.bin"});
+    EXPECT_EQ(absolute_opens, (std::vector<std::string>{"/data.bin", "/"}));
+  }
+}
 
 }  // namespace
