@@ -1003,9 +1003,25 @@ std::vector<SwapCase> swap_cases() {
 INSTANTIATE_TEST_SUITE_P(Swaps, SaveSwapTest, testing::ValuesIn(swap_cases()),
     [](const testing::TestParamInfo<SwapCase>& info) { return info.param.label; });
 
+// The saver's opens for writing made slower, to widen any gap between a
+// look and an open in which a swap could land.
+int slow_open(const char* name, int flags, mode_t mode) {
+  if ((flags & O_ACCMODE) == O_WRONLY)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  return open(name, flags, mode);
+}
+
+int slow_openat(int folder, const char* name, int flags, mode_t mode) {
+  if ((flags & O_ACCMODE) == O_WRONLY)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  return openat(folder, name, flags, mode);
+}
+
 // The same with real swaps: a thread turns the name back and forth between
 // a link to the null device and a link to a plain file while saves go on.
 TEST_F(SaveTest, AFileSwappedInDuringSavesIsNeverWrittenOver) {
+  save_system().open = slow_open;
+  save_system().openat = slow_openat;
   fs::create_directory(scratch_.path("elsewhere"));
   std::string victim = scratch_.path("elsewhere/victim");
   ASSERT_TRUE(write_whole(victim, kVictimContent));
