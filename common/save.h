@@ -6,9 +6,13 @@
 //
 // A plain file is replaced whole: the block goes into a temporary file in the
 // target's own folder, which is renamed over the target only once it is
-// complete and synced. The new file keeps the old one's mode and, where the
-// user may set them, its owner and group. An old file that the user may not
-// write is refused and left as it was. Other names of a file with several
+// complete and synced; the folder is held open from the first look into it
+// to the rename. A run killed before the rename may leave that temporary
+// file, ".NAME.XXXXXX"; the next save of the name removes such files, only
+// the user's own of the name's pattern that no live save holds locked. The
+// new file keeps the old one's mode and, where the user may set them, its
+// owner and group. An old file that the user may not write is refused and
+// left as it was. Other names of a file with several
 // hard links keep the old content: the target becomes a new file.
 //
 // A symbolic link (or chain of links) is kept: the saver replaces the file
@@ -19,8 +23,11 @@
 // exists.
 //
 // A character device or a FIFO cannot be replaced, so it is written straight
-// through (a FIFO after waiting a little while for a reader). A folder is
-// refused, and so are block devices and sockets.
+// through (a FIFO after waiting a little while for a reader): the very one
+// the saver's look at the name found, opened through that look, so that a
+// file that takes the name meanwhile is never written over. A folder is
+// refused, and so are block devices and sockets; a target that keeps
+// changing under the saver is refused with EAGAIN.
 #pragma once
 
 #include <cstddef>

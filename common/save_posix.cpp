@@ -457,7 +457,8 @@ int write_named(int folder, const std::string& base, const Content& content, std
 // would otherwise slip past its permission bits. The probe must find the
 // file that was looked at; anything else there now is a change.
 int check_writable(const Place& place) {
-  int probe = table().openat(place.folder, place.base.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
+  int probe =
+      table().openat(place.folder, place.base.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
   if (probe < 0)
     return errno == ENOENT || errno == ELOOP || errno == ENXIO || errno == EISDIR ? kChanged : errno;
   struct stat info;
