@@ -16,19 +16,59 @@ constexpr int kExactLimit = 2 * kAnglePeriod;
 // Clears the two lowest bits: radii are multiples of 4.
 constexpr int kRadiusStepMask = ~3;
 
+// The first bytes of a typed value kept for the message that refuses it:
+// more than the message ever shows of a word, so that it reads as it would
+// for the whole value.
+constexpr size_t kShownBytes = 64;
+
 bool is_blank(int c) { return isspace(static_cast<unsigned char>(c)) != 0; }
 
-// Reads the next token of input: white space skipped, then every byte up to
-// the next white space or the end. Returns false at the end of the input.
-bool read_token(FILE* input, std::string* token) {
-  token->clear();
+// A number taken in byte by byte, in constant space: the sign, then the
+// magnitude reduced as each digit arrives.
+class NumberReader {
+ public:
+  void take(char c) {
+    if (count_++ == 0 && (c == '+' || c == '-')) {
+      negative_ = c == '-';
+    } else if (isdigit(static_cast<unsigned char>(c))) {
+      digits_ = true;
+      magnitude_ = magnitude_ * 10 + (c - '0');
+      if (magnitude_ >= kExactLimit)
+        magnitude_ = kAnglePeriod + magnitude_ % kAnglePeriod;
+    } else {
+      refused_ = true;
+    }
+  }
+  // Whether the bytes so far can no longer be a number, whatever follows.
+  bool refused() const { return refused_; }
+  bool whole() const { return digits_ && !refused_; }
+  int value() const { return negative_ ? -magnitude_ : magnitude_; }
+
+ private:
+  size_t count_ = 0;
+  bool negative_ = false;
+  bool digits_ = false;
+  bool refused_ = false;
+  int magnitude_ = 0;
+};
+
+// Reads the next value of input: white space skipped, then the bytes up to
+// the next white space or the end, each taken as it arrives, and the first
+// of them kept in *shown. A value already refused is read no further than a
+// message needs. Returns false at the end of the input.
+bool read_value(FILE* input, NumberReader* number, std::string* shown) {
+  shown->clear();
   int c = getc(input);
   while (c != EOF && is_blank(c))
     c = getc(input);
   if (c == EOF)
     return false;
   while (c != EOF && !is_blank(c)) {
-    *token += static_cast<char>(c);
+    number->take(static_cast<char>(c));
+    if (shown->size() < kShownBytes)
+      *shown += static_cast<char>(c);
+    else if (number->refused())
+      break;
     c = getc(input);
   }
   return true;
@@ -43,41 +83,32 @@ bool ask_value(FILE* input, const char* prompt, const char* name, const PresetVa
   // The prompt has no line end; it must show before the program waits,
   // quiet or not.
   console_prompt("%s", prompt);
-  std::string token;
-  if (!read_token(input, &token)) {
+  NumberReader number;
+  std::string shown;
+  if (!read_value(input, &number, &shown)) {
     // Nothing typed ends the prompt's line, so the reason that follows on
     // standard error would start mid-line.
     console_prompt("\n");
     *error = std::string("cannot read ") + name + ": the input ended";
     return false;
   }
-  if (!parse_view_number(token.data(), token.size(), value)) {
-    *error = std::string("cannot read ") + name + ": " + quote_word(token) + " is not a whole number";
+  if (!number.whole()) {
+    *error = std::string("cannot read ") + name + ": " + quote_word(shown) + " is not a whole number";
     return false;
   }
+  *value = number.value();
   return true;
 }
 
 }  // namespace
 
 bool parse_view_number(const char* text, size_t size, int* value) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < size && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  if (i == size)
+  NumberReader number;
+  for (size_t i = 0; i < size && !number.refused(); ++i)
+    number.take(text[i]);
+  if (!number.whole())
     return false;
-  int magnitude = 0;
-  for (; i < size; ++i) {
-    if (!isdigit(static_cast<unsigned char>(text[i])))
-      return false;
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude >= kExactLimit)
-      magnitude = kAnglePeriod + magnitude % kAnglePeriod;
-  }
-  *value = negative ? -magnitude : magnitude;
+  *value = number.value();
   return true;
 }
 

@@ -4,7 +4,9 @@
 // (on the command line) is used without its prompt and settled the same way.
 //
 // A value is read as one token, up to white space: an optional sign and
-// decimal digits of any length. A radius outside 4..64 becomes 32 and is
+// decimal digits of any length, taken in as they arrive, in constant memory;
+// a token that cannot be a number is read no further than its message
+// shows. A radius outside 4..64 becomes 32 and is
 // then rounded down to a multiple of 4; an angle keeps the remainder of its
 // division by 360, with the sign it was typed with. Anything else, and the
 // end of the input, is an error that names the value it was reading.

@@ -1,5 +1,10 @@
 #include "viewgen/dialogue.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -148,6 +153,116 @@ TEST_F(DialogueTest, BadInputNamesTheValueAndSkipsTheEcho) {
 TEST_F(DialogueTest, NulInTheInputIsNotANumber) {
   EXPECT_FALSE(run(std::string("4\0", 2) + " 0 0"));
   EXPECT_EQ(error, "cannot read the planet radius: '4\\x00' is not a whole number");
+}
+
+// The peak resident size of this process, in kilobytes.
+long peak_kilobytes() {
+  struct rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Runs the dialogue in a child process over a pipe fed with head, then
+// fill bytes of filler, then tail. The child must end within a time limit,
+// its peak size grow by less than a memory limit, and its result pass check.
+struct PipeRun {
+  size_t fed = 0;     // the bytes the pipe took before the child left
+  bool held = false;  // whether the child held all three
+};
+
+constexpr long kMostGrowthKilobytes = 8 << 10;
+constexpr unsigned kMostSeconds = 60;
+
+template <typename Check>
+PipeRun run_over_pipe(const std::string& head, char filler, size_t fill, const std::string& tail, Check check) {
+  PipeRun run;
+  int ends[2];
+  if (pipe(ends) != 0)
+    return run;
+  pid_t child = fork();
+  if (child < 0)
+    return run;
+  if (child == 0) {
+    close(ends[1]);
+    alarm(kMostSeconds);
+    FILE* in = fdopen(ends[0], "r");
+    long before = peak_kilobytes();
+    ViewParameters view = {};
+    std::string error;
+    bool ok;
+    {
+      ConsoleCapture console;
+      ok = read_view_parameters(in, ViewPresets(), &view, &error);
+    }
+    long grown = peak_kilobytes() - before;
+    bool as_expected = check(ok, view, error);
+    if (!as_expected || grown >= kMostGrowthKilobytes)
+      fprintf(stderr, "child: %s, grew by %ld kB: %s\n", ok ? "read" : "refused", grown, error.c_str());
+    _exit(as_expected && grown < kMostGrowthKilobytes ? 0 : 1);
+  }
+  close(ends[0]);
+  sighandler_t old_pipe = signal(SIGPIPE, SIG_IGN);
+  auto feed = [&](const char* data, size_t size) {
+    while (size > 0) {
+      ssize_t moved = write(ends[1], data, size);
+      if (moved <= 0)
+        return false;
+      run.fed += static_cast<size_t>(moved);
+      data += moved;
+      size -= static_cast<size_t>(moved);
+    }
+    return true;
+  };
+  std::string chunk(1 << 16, filler);
+  bool open_end = feed(head.data(), head.size());
+  for (size_t done = 0; open_end && done < fill; done += chunk.size())
+    open_end = feed(chunk.data(), std::min(chunk.size(), fill - done));
+  if (open_end)
+    feed(tail.data(), tail.size());
+  close(ends[1]);
+  signal(SIGPIPE, old_pipe);
+  int status = 0;
+  run.held = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+constexpr size_t kLongValue = 64 << 20;
+
+// A value of any length is read in bounded memory: the angle reduced as
+// its digits arrive, the radius out of range once it is.
+TEST(DialoguePipeTest, AVeryLongValueIsReadInBoundedMemory) {
+  // "1" and then zeros: 10^N is 280 modulo 360 for every N from 3 on.
+  PipeRun run = run_over_pipe("1", '0', kLongValue, "\n-1" + std::string(kLongValue / 4, '0') + " 7\n",
+                              [](bool ok, const ViewParameters& view, const std::string&) {
+                                return ok && view.radius == 32 && view.phi == -280 && view.theta == 7;
+                              });
+  EXPECT_TRUE(run.held);
+}
+
+// A value that cannot be a number is refused at once: the rest of it is
+// never read, however long.
+TEST(DialoguePipeTest, ANonDigitIsRefusedAtOnce) {
+  struct Flood {
+    std::string head;
+    char filler;
+    std::string error;
+  };
+  const Flood kFloods[] = {
+      {"12x", 'x', "cannot read the planet radius: '12xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' is not a whole number"},
+      {"", '\0',
+       "cannot read the planet radius: "
+       "'\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+       "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00...' is not a whole number"},
+  };
+  for (const Flood& flood : kFloods) {
+    SCOPED_TRACE(flood.error);
+    PipeRun run = run_over_pipe(flood.head, flood.filler, kLongValue, "\n0 0\n",
+                                [&](bool ok, const ViewParameters&, const std::string& error) {
+                                  return !ok && error == flood.error;
+                                });
+    EXPECT_TRUE(run.held);
+    EXPECT_LT(run.fed, size_t{1} << 20) << "bytes the dialogue let in before it stopped";
+  }
 }
 
 }  // namespace
