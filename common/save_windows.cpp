@@ -18,7 +18,11 @@ enum class Target { kMissing, kFile, kStream };
 // on some file systems. A folder, a link or a file that another program
 // holds shut is refused. A device (NUL, CON) or a pipe cannot be replaced:
 // it is opened, for the block to be written straight through, in *stream.
-// Returns 0 with what the target is in *kind, or the errno of the refusal.
+// The verdict is the opened handle's, not the name's: the name is opened
+// itself (a link is not followed), and what that handle is decides, so that
+// a file put in the name's place after the first look is never written
+// through nor replaced unchecked. Returns 0 with what the target is in
+// *kind, or the errno of the refusal.
 int check_target(const std::wstring& name, Target* kind, HANDLE* stream) {
   *kind = Target::kFile;
   DWORD attributes = GetFileAttributesW(name.c_str());
@@ -36,21 +40,34 @@ int check_target(const std::wstring& name, Target* kind, HANDLE* stream) {
     return EPERM;
   }
   HANDLE probe = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (probe == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     if (*kind == Target::kMissing && (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND))
       return 0;
     return errno_of(code);
   }
-  if (GetFileType(probe) == FILE_TYPE_DISK) {
-    CloseHandle(probe);
-    *kind = Target::kFile;
+  DWORD type = GetFileType(probe);
+  if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
+    *kind = Target::kStream;
+    *stream = probe;
     return 0;
   }
-  *kind = Target::kStream;
-  *stream = probe;
-  return 0;
+  int refused = 0;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (type != FILE_TYPE_DISK)
+    refused = EPERM;
+  else if (!GetFileInformationByHandle(probe, &info))
+    refused = errno_of(GetLastError());
+  else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    refused = EISDIR;
+  else if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+    refused = EACCES;
+  else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    refused = EPERM;
+  CloseHandle(probe);
+  *kind = Target::kFile;
+  return refused;
 }
 
 // "DIR\.NAME.": the start of the temporary file's name, in the target's own
