@@ -1089,9 +1089,9 @@ TEST_F(SaveTest, RemovesTheLeftoversOfEarlierSavesOfTheName) {
                                    ".data.bin.linked", ".data.bin.locked", ".data.bin.symlnk", ".other.bin.abcdef",
                                    "data.bin", "data.bin.abcdef", "hard"};
   if (running_as_root()) {
-    ASSERT_TRUE(write_whole(scratch_.path(".data.bin.strng"), "left"));
-    ASSERT_EQ(chown(scratch_.path(".data.bin.strng").c_str(), kStranger, kStranger), 0);
-    kept.insert(kept.begin() + 6, ".data.bin.strng");
+    ASSERT_TRUE(write_whole(scratch_.path(".data.bin.strang"), "left"));
+    ASSERT_EQ(chown(scratch_.path(".data.bin.strang").c_str(), kStranger, kStranger), 0);
+    kept.insert(kept.begin() + 6, ".data.bin.strang");
   }
   for (bool nameless : {true, false}) {
     SCOPED_TRACE(nameless ? "nameless" : "fallback");
