@@ -342,7 +342,11 @@ void remove_leftovers(int folder, const std::string& base) {
   }
   std::string prefix = temp_prefix(base, longest_name(folder));
   while (struct dirent* entry = readdir(entries)) {
-    if (!is_temp_name(entry->d_name, prefix))
+    // Looked at before it is opened, so that no device is ever opened here.
+    struct stat named;
+    if (!is_temp_name(entry->d_name, prefix) ||
+        fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != geteuid())
       continue;
     int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int handle = openat(folder, entry->d_name, O_RDONLY | flags);
