@@ -23,6 +23,18 @@ constexpr size_t kShownBytes = 64;
 
 bool is_blank(int c) { return isspace(static_cast<unsigned char>(c)) != 0; }
 
+// A value may be any length, so its bytes are taken without the stream's
+// lock for each one: the dialogue holds the stream for the whole value.
+#ifdef _WIN32
+int next_byte(FILE* input) { return _getc_nolock(input); }
+void hold_stream(FILE* input) { _lock_file(input); }
+void release_stream(FILE* input) { _unlock_file(input); }
+#else
+int next_byte(FILE* input) { return getc_unlocked(input); }
+void hold_stream(FILE* input) { flockfile(input); }
+void release_stream(FILE* input) { funlockfile(input); }
+#endif
+
 // A number taken in byte by byte, in constant space: the sign, then the
 // magnitude reduced as each digit arrives.
 class NumberReader {
@@ -58,20 +70,21 @@ class NumberReader {
 // message needs. Returns false at the end of the input.
 bool read_value(FILE* input, NumberReader* number, std::string* shown) {
   shown->clear();
-  int c = getc(input);
+  hold_stream(input);
+  int c = next_byte(input);
   while (c != EOF && is_blank(c))
-    c = getc(input);
-  if (c == EOF)
-    return false;
+    c = next_byte(input);
+  bool found = c != EOF;
   while (c != EOF && !is_blank(c)) {
     number->take(static_cast<char>(c));
     if (shown->size() < kShownBytes)
       *shown += static_cast<char>(c);
     else if (number->refused())
       break;
-    c = getc(input);
+    c = next_byte(input);
   }
-  return true;
+  release_stream(input);
+  return found;
 }
 
 bool ask_value(FILE* input, const char* prompt, const char* name, const PresetValue& preset, int* value,
