@@ -4,46 +4,154 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "common/console.h"
 
 namespace {
 
 // Long-only options get values past every character, so that getopt_long's
 // answer names the option.
 constexpr int kLongOnlyBase = 256;
+constexpr size_t kHelpWidth = 80;
+constexpr size_t kWidestOptionColumn = 30;
 
-int value_of(const std::vector<OptionSpec>& table, size_t index) {
-  return table[index].short_name ? static_cast<unsigned char>(table[index].short_name)
+bool takes_value(const OptionSpec& spec) {
+  return spec.kind != OptionKind::kFlag && spec.kind != OptionKind::kHelp && spec.kind != OptionKind::kVersion;
+}
+
+int value_of(const std::vector<OptionSpec>& specs, size_t index) {
+  return specs[index].short_name ? static_cast<unsigned char>(specs[index].short_name)
                                  : kLongOnlyBase + static_cast<int>(index);
 }
 
-const OptionSpec* find_by_value(const std::vector<OptionSpec>& table, int value) {
-  for (size_t i = 0; i < table.size(); ++i) {
-    if (value_of(table, i) == value)
-      return &table[i];
+int index_by_value(const std::vector<OptionSpec>& specs, int value) {
+  for (size_t i = 0; i < specs.size(); ++i) {
+    if (value_of(specs, i) == value)
+      return static_cast<int>(i);
   }
-  return nullptr;
+  return -1;
 }
 
 // The option as the user wrote it: "-o" when the word was a short one.
-std::string spelled(const OptionSpec& entry, const char* word) {
+std::string spelled(const OptionSpec& spec, const char* word) {
   bool long_form = word && strncmp(word, "--", 2) == 0;
-  if (entry.short_name && !long_form)
-    return std::string("-") + entry.short_name;
-  return std::string("--") + entry.long_name;
+  if (spec.short_name && !long_form)
+    return std::string("-") + spec.short_name;
+  return std::string("--") + spec.long_name;
 }
 
-// What is wrong with a long option getopt_long took for no option of table:
+// What the option's value must be, after "needs" or "takes".
+std::string value_wanted(const OptionSpec& spec) {
+  switch (spec.kind) {
+    case OptionKind::kNumber: {
+      if (spec.reader)
+        return "a whole number";
+      std::string wanted = "a whole number from " + std::to_string(spec.min) + " to " + std::to_string(spec.max);
+      if (spec.step != 1)
+        wanted += " in steps of " + std::to_string(spec.step);
+      return wanted;
+    }
+    case OptionKind::kFileName: return "a file name";
+    case OptionKind::kChoice: return std::string("one of ") + spec.choices;
+    case OptionKind::kWords: return std::string("words from ") + spec.choices;
+    default: return "no value";
+  }
+}
+
+// The index of word among the blank-separated choices, or -1.
+int choice_index(const char* choices, std::string_view word) {
+  int index = 0;
+  const char* p = choices;
+  while (*p) {
+    while (*p == ' ')
+      ++p;
+    const char* end = p;
+    while (*end && *end != ' ')
+      ++end;
+    if (end > p && word == std::string_view(p, static_cast<size_t>(end - p)))
+      return index;
+    ++index;
+    p = end;
+  }
+  return -1;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Checks value against spec; on success number holds a number or a choice's
+// index.
+bool check_value(const OptionSpec& spec, const char* value, int* number, std::string* error) {
+  std::string name = std::string("--") + spec.long_name;
+  std::string refusal = name + " takes " + value_wanted(spec) + ", not ";
+  switch (spec.kind) {
+    case OptionKind::kNumber: {
+      if (spec.reader) {
+        if (spec.reader(value, number))
+          return true;
+      } else {
+        long long parsed = 0;
+        if (parse_integer(value, spec.min, spec.max, &parsed) && parsed % spec.step == 0) {
+          *number = static_cast<int>(parsed);
+          return true;
+        }
+      }
+      *error = refusal + quote_word(value);
+      return false;
+    }
+    case OptionKind::kFileName:
+      if (*value == '\0') {
+        *error = refusal + quote_word(value);
+        return false;
+      }
+      if (spec.dash_refused && strcmp(value, "-") == 0) {
+        *error = name + " cannot be '-': " + spec.dash_refused;
+        return false;
+      }
+      return true;
+    case OptionKind::kChoice:
+      *number = choice_index(spec.choices, value);
+      if (*number >= 0)
+        return true;
+      *error = refusal + quote_word(value);
+      return false;
+    case OptionKind::kWords: {
+      std::string_view text(value);
+      size_t at = 0;
+      while (at < text.size()) {
+        if (is_blank(text[at])) {
+          ++at;
+          continue;
+        }
+        size_t end = at;
+        while (end < text.size() && !is_blank(text[end]))
+          ++end;
+        std::string_view word = text.substr(at, end - at);
+        if (choice_index(spec.choices, word) < 0) {
+          *error = refusal + quote_word(word);
+          return false;
+        }
+        at = end;
+      }
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+// What is wrong with a long option getopt_long took for no option of specs:
 // unknown, or the start of several.
-std::string long_fault(const std::vector<OptionSpec>& table, const char* word, std::string* unknown) {
+std::string long_fault(const std::vector<OptionSpec>& specs, const char* word, std::string* unknown) {
   std::string name(word + 2);
   name = name.substr(0, name.find('='));
   std::string candidates;
   int matches = 0;
-  for (const OptionSpec& entry : table) {
-    if (strncmp(entry.long_name, name.c_str(), name.size()) == 0) {
-      candidates += std::string(matches ? ", " : "") + "--" + entry.long_name;
+  for (const OptionSpec& spec : specs) {
+    if (strncmp(spec.long_name, name.c_str(), name.size()) == 0) {
+      candidates += std::string(matches ? ", " : "") + "--" + spec.long_name;
       ++matches;
     }
   }
@@ -54,30 +162,64 @@ std::string long_fault(const std::vector<OptionSpec>& table, const char* word, s
   return "unknown option " + quote_word("--" + name);
 }
 
+// Appends text wrapped to kHelpWidth, every line after the first indented
+// by indent (the first starts at column at).
+void append_wrapped(std::string* out, const char* text, size_t indent, size_t at) {
+  std::string_view rest(text);
+  size_t column = at;
+  bool line_empty = true;
+  while (!rest.empty()) {
+    size_t end = rest.find(' ');
+    std::string_view word = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (word.empty())
+      continue;
+    if (!line_empty && column + 1 + word.size() > kHelpWidth) {
+      *out += "\n" + std::string(indent, ' ');
+      column = indent;
+      line_empty = true;
+    }
+    if (!line_empty) {
+      *out += ' ';
+      ++column;
+    }
+    *out += word;
+    column += word.size();
+    line_empty = false;
+  }
+  *out += '\n';
+}
+
+std::string option_column(const OptionSpec& spec) {
+  std::string left = spec.short_name ? std::string("  -") + spec.short_name + ", --" : std::string("      --");
+  left += spec.long_name;
+  if (spec.value_name)
+    left += std::string(" ") + spec.value_name;
+  return left;
+}
+
 }  // namespace
 
-WalkResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& table, int help_id,
-                        int version_id, OptionTaker take, void* context, std::vector<const char*>* words,
-                        std::string* error, std::string* unknown) {
+ParseResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& specs, OptionTaker take,
+                         void* context, std::vector<const char*>* words, std::string* error, std::string* unknown) {
   // A leading ':' makes a missing value ':' rather than '?'.
   std::string shorts = ":";
   std::vector<option> longs;
-  for (size_t i = 0; i < table.size(); ++i) {
-    const OptionSpec& entry = table[i];
-    int has_arg = entry.value_name ? required_argument : no_argument;
-    if (entry.short_name) {
-      shorts += entry.short_name;
-      if (entry.value_name)
+  for (size_t i = 0; i < specs.size(); ++i) {
+    const OptionSpec& spec = specs[i];
+    if (spec.short_name) {
+      shorts += spec.short_name;
+      if (takes_value(spec))
         shorts += ':';
     }
-    longs.push_back({entry.long_name, has_arg, nullptr, value_of(table, i)});
+    longs.push_back({spec.long_name, takes_value(spec) ? required_argument : no_argument, nullptr, value_of(specs, i)});
   }
   longs.push_back({nullptr, 0, nullptr, 0});
 
   // 0 makes getopt_long start over, forgetting any earlier walk.
   optind = 0;
   opterr = 0;
-  WalkResult found = WalkResult::kRun;
+  ParseResult found = ParseResult::kRun;
   std::string fault;
   bool faulty = false;
   for (;;) {
@@ -87,57 +229,102 @@ WalkResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& ta
     const char* word = optind > 0 && optind <= argc ? argv[optind - 1] : nullptr;
     std::string message;
     if (value == ':') {
-      const OptionSpec* entry = find_by_value(table, optopt);
-      message = "option " + quote_word(entry ? spelled(*entry, word) : "?") + " needs " +
-                (entry ? entry->value_name : "a value");
+      int index = index_by_value(specs, optopt);
+      message = index < 0 ? "option needs a value"
+                          : "option " + quote_word(spelled(specs[index], word)) + " needs " +
+                                value_wanted(specs[index]);
     } else if (value == '?') {
       // A known option here is a flag given a value; optopt 0 is a long
       // option that matched none or several.
-      const OptionSpec* entry = find_by_value(table, optopt);
-      if (entry) {
-        message = "option " + quote_word(std::string("--") + entry->long_name) + " takes no value";
+      int index = index_by_value(specs, optopt);
+      if (index >= 0) {
+        message = "option " + quote_word(std::string("--") + specs[index].long_name) + " takes no value";
       } else if (optopt != 0) {
         std::string spelled_short = std::string("-") + static_cast<char>(optopt);
         message = "unknown option " + quote_word(spelled_short);
         if (unknown && !faulty)
           *unknown = spelled_short;
       } else {
-        message = long_fault(table, word ? word : "--", faulty ? nullptr : unknown);
+        message = long_fault(specs, word ? word : "--", faulty ? nullptr : unknown);
       }
     } else {
-      const OptionSpec* entry = find_by_value(table, value);
-      if (entry->id == help_id || entry->id == version_id) {
-        if (found == WalkResult::kRun)
-          found = entry->id == help_id ? WalkResult::kHelp : WalkResult::kVersion;
-      } else if (!take(context, entry->id, entry->value_name ? optarg : nullptr, &message) && message.empty())
-        message = "bad value for " + quote_word(spelled(*entry, word));
+      int index = index_by_value(specs, value);
+      const OptionSpec& spec = specs[index];
+      if (spec.kind == OptionKind::kHelp || spec.kind == OptionKind::kVersion) {
+        if (found == ParseResult::kRun)
+          found = spec.kind == OptionKind::kHelp ? ParseResult::kHelp : ParseResult::kVersion;
+      } else if (!faulty) {
+        int number = 0;
+        const char* text = takes_value(spec) ? optarg : nullptr;
+        if (!text || check_value(spec, text, &number, &message))
+          take(context, static_cast<size_t>(index), text, number);
+      }
     }
     if (!message.empty() && !faulty) {
       faulty = true;
       fault = message;
     }
   }
-  if (found != WalkResult::kRun)
+  if (found != ParseResult::kRun)
     return found;
   if (faulty) {
     *error = fault;
-    return WalkResult::kError;
+    return ParseResult::kUsageError;
   }
   words->assign(argv + optind, argv + argc);
-  return WalkResult::kRun;
+  return ParseResult::kRun;
 }
 
-bool take_output_name(const char* value, std::string* output, std::string* error) {
-  if (*value == '\0') {
-    *error = "the output file name is empty";
-    return false;
+std::string help_text(const CommandSpec& command) {
+  std::string text = std::string("Usage: ") + command.usage + "\n" + command.summary;
+  if (!command.options.empty())
+    text += "\n";
+  size_t column = 0;
+  for (const OptionSpec& spec : command.options) {
+    size_t width = option_column(spec).size() + 2;
+    if (width <= kWidestOptionColumn && width > column)
+      column = width;
   }
-  if (strcmp(value, "-") == 0) {
-    *error = "the output cannot be '-': standard output carries the console lines";
-    return false;
+  for (const OptionSpec& spec : command.options) {
+    std::string left = option_column(spec);
+    text += left;
+    if (left.size() + 2 > column) {
+      text += "\n" + std::string(column, ' ');
+    } else {
+      text += std::string(column - left.size(), ' ');
+    }
+    append_wrapped(&text, spec.help, column, column);
   }
-  *output = value;
-  return true;
+  if (*command.details)
+    text += std::string("\n") + command.details;
+  return text;
+}
+
+int finish_parse(const char* program, ParseResult result, const std::string& help, const std::string& error) {
+  switch (result) {
+    case ParseResult::kHelp:
+      console_print("%s", help.c_str());
+      return finish_product_output(program, 0);
+    case ParseResult::kVersion:
+      console_print("%s", version_text(program).c_str());
+      return finish_product_output(program, 0);
+    case ParseResult::kUsageError:
+      fputs(usage_error_text(program, error).c_str(), stderr);
+      return kUsageStatus;
+    case ParseResult::kRun:
+      break;
+  }
+  return 0;
+}
+
+void take_slash_question_as_help(int argc, char** argv) {
+  static char help[] = "--help";
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--") == 0)
+      return;
+    if (strcmp(argv[i], "/?") == 0)
+      argv[i] = help;
+  }
 }
 
 bool parse_integer(const char* text, long long min, long long max, long long* value) {

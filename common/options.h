@@ -1,46 +1,137 @@
-// What the programs' command-line parsers share: one walk over the words
-// with the C library's getopt_long (bundled short options, "--opt=value" and
+// The programs' command lines, each command described by one table: every
+// option's names, the kind of value it takes, its help line and the member
+// of the command's options it sets. One walk with the C library's
+// getopt_long reads any table (bundled short options, "--opt=value" and
 // "--opt value", unambiguous abbreviations of long options, "--" ending the
-// options, options and other words in any order), reading a whole decimal
-// number within a range, quoting a word for a message, and the two-line
-// complaint about a bad command line.
+// options, options and other words in any order), takes and checks the
+// values and words every fault the same way; the same table makes the
+// command's --help text and its bash completion.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// One option a program takes. id is the program's own name for it, handed
-// back to its taker; value_name says what a missing value should have been
-// ("a file name", "a number 0..65535") and is nullptr for a flag.
-struct OptionSpec {
-  const char* long_name;
-  char short_name;  // 0 for a long name only
-  int id;
-  const char* value_name;
+enum class OptionKind {
+  kFlag,      // no value
+  kNumber,    // a whole decimal number within min..max, a multiple of step
+  kFileName,  // not empty; "-" only where dash_refused is nullptr
+  kChoice,    // one of choices; its index is stored
+  kWords,     // blank-separated words, each one of choices; stored as typed
+  kHelp,      // shows the help; wins over every fault before "--"
+  kVersion,   // shows the version; as kHelp
 };
 
-// Called once for each option met, with its value (nullptr for a flag).
-// Returns false with error filled when the value is bad.
-using OptionTaker = bool (*)(void* context, int id, const char* value, std::string* error);
+// A reader for numbers with rules of their own (any length, reduced as it
+// goes); it replaces the min..max check, which then names the usual values.
+using NumberReader = bool (*)(const char* text, int* value);
 
-enum class WalkResult { kRun, kHelp, kVersion, kError };
+// What an option is, apart from where its value goes.
+struct OptionSpec {
+  const char* long_name;
+  char short_name = 0;  // 0: a long name only
+  OptionKind kind = OptionKind::kFlag;
+  const char* value_name = nullptr;  // in the help: "--seed N"
+  const char* help = "";             // one sentence; the help text wraps it
+  int min = 0;
+  int max = 0;
+  int step = 1;
+  NumberReader reader = nullptr;
+  const char* choices = nullptr;       // kChoice and kWords: the words, blank-separated
+  const char* dash_refused = nullptr;  // kFileName: why "-" cannot be the name
+};
 
-// Walks argv[1..argc) over table. The words that are no options, in order,
-// land in *words. The help and version options (the ids given) win over
-// every fault on the line, as long as they stand before "--"; otherwise the
-// first fault comes back as kError with error saying what is wrong (and,
-// when the fault is an option none of table matches, "-x" or the word up to
-// any '=' in *unknown, so that a caller may say where it belongs). argv is
-// reordered (options first), as getopt_long does. The walk starts afresh
-// every time, so it may be called any number of times in one process.
-WalkResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& table, int help_id,
-                        int version_id, OptionTaker take, void* context, std::vector<const char*>* words,
-                        std::string* error, std::string* unknown = nullptr);
+// One row of a command's table: the option and the member of Options it
+// sets. flag takes kFlag; number or number16 kNumber and kChoice; text
+// kFileName and kWords. given, when set, turns true once the option is met.
+template <typename Options>
+struct OptionRow {
+  OptionSpec spec;
+  bool Options::*flag = nullptr;
+  int Options::*number = nullptr;
+  uint16_t Options::*number16 = nullptr;  // kNumber within 0..65535
+  std::string Options::*text = nullptr;
+  bool Options::*given = nullptr;
+};
 
-// Takes value as the name of the file a program makes beside its console
-// lines: not empty, and not "-", since standard output carries those lines.
-bool take_output_name(const char* value, std::string* output, std::string* error);
+// A command as its help and completion show it.
+struct CommandSpec {
+  const char* program;  // "mapgen", or a planetview command: "map"
+  const char* usage;    // after "Usage: "
+  const char* summary;  // the lines under the usage line
+  std::vector<OptionSpec> options;
+  const char* details = "";  // the text after the options
+  int max_files = 0;         // how many file names it takes beside the options
+};
+
+// The one outcome of parsing a command line, for every program.
+enum class ParseResult { kRun, kHelp, kVersion, kUsageError };
+
+// Walks argv[1..argc) over specs, handing each option met to take with its
+// row's index and its value checked (nullptr for a flag, the choice's index
+// in number). The words that are no options, in order, land in *words. Help
+// and version win over every fault on the line, as long as they stand before
+// "--"; otherwise the first fault comes back as kUsageError with error
+// saying what is wrong (and, when the fault is an option none of specs
+// matches, "-x" or the word up to any '=' in *unknown, so that a caller may
+// say where it belongs). argv is reordered (options first), as getopt_long
+// does. Every walk starts afresh.
+using OptionTaker = void (*)(void* context, size_t index, const char* value, int number);
+ParseResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& specs, OptionTaker take,
+                         void* context, std::vector<const char*>* words, std::string* error,
+                         std::string* unknown = nullptr);
+
+// The specs of a table, in order.
+template <typename Options>
+std::vector<OptionSpec> specs_of(const std::vector<OptionRow<Options>>& table) {
+  std::vector<OptionSpec> specs;
+  for (const OptionRow<Options>& row : table)
+    specs.push_back(row.spec);
+  return specs;
+}
+
+// walk_options over a table, its values stored in *options.
+template <typename Options>
+ParseResult parse_table(int argc, char** argv, const std::vector<OptionRow<Options>>& table, Options* options,
+                        std::vector<const char*>* words, std::string* error, std::string* unknown = nullptr) {
+  struct Context {
+    const std::vector<OptionRow<Options>>* table;
+    Options* options;
+  } context{&table, options};
+  auto take = [](void* opaque, size_t index, const char* value, int number) {
+    auto* c = static_cast<Context*>(opaque);
+    const OptionRow<Options>& row = (*c->table)[index];
+    Options* o = c->options;
+    if (row.flag)
+      o->*row.flag = true;
+    if (row.number)
+      o->*row.number = number;
+    if (row.number16)
+      o->*row.number16 = static_cast<uint16_t>(number);
+    if (row.text && value)
+      o->*row.text = value;
+    if (row.given)
+      o->*row.given = true;
+  };
+  return walk_options(argc, argv, specs_of(table), take, &context, words, error, unknown);
+}
+
+// The text of --help: "Usage: ", the usage and the summary, every option with
+// its help wrapped to 80 columns, then the details.
+std::string help_text(const CommandSpec& command);
+
+// "PROGRAM: MESSAGE\nTry 'PROGRAM --help' for more information.\n": what a
+// program prints on standard error before it exits with kUsageStatus.
+std::string usage_error_text(const char* program, const std::string& message);
+
+// The first line of --version: "PROGRAM (planet tools) VERSION\n".
+std::string version_text(const char* program);
+
+// What a main does with a parse that did not end in kRun: the help or the
+// version on standard output, or the complaint on standard error. Returns
+// the exit status (0, 1 when the help could not be written, kUsageStatus).
+int finish_parse(const char* program, ParseResult result, const std::string& help, const std::string& error);
 
 // Parses text as a whole decimal integer: an optional sign and digits, nothing
 // before or after. Returns false when text is not such a number or lies
@@ -52,11 +143,8 @@ bool parse_integer(const char* text, long long min, long long max, long long* va
 // line and sends no control codes to the terminal, and a long word cut short.
 std::string quote_word(std::string_view word);
 
-// "PROGRAM: MESSAGE\nTry 'PROGRAM --help' for more information.\n": what a
-// program prints on standard error before it exits with kUsageStatus.
-std::string usage_error_text(const char* program, const std::string& message);
-
-// The first line of --version: "PROGRAM (planet tools) VERSION\n".
-std::string version_text(const char* program);
+// Windows users ask for help with "/?"; there it stands for "--help" in
+// argv[1..argc). Elsewhere "/?" is a file name like any other.
+void take_slash_question_as_help(int argc, char** argv);
 
 constexpr int kUsageStatus = 2;

@@ -21,19 +21,12 @@ int main(int argc, char** argv) {
   ignore_broken_pipes();
   MapgenOptions options;
   std::string error;
-  switch (parse_mapgen_options(argc, argv, &options, &error)) {
-    case ParseStatus::kError:
-      fputs(usage_error_text(kProgram, error).c_str(), stderr);
-      return kUsageStatus;
-    case ParseStatus::kHelp:
-      console_print("%s", mapgen_help_text());
-      return finish_product_output(kProgram, 0);
-    case ParseStatus::kVersion:
-      console_print("%s", version_text(kProgram).c_str());
-      return finish_product_output(kProgram, 0);
-    case ParseStatus::kRun:
-      break;
-  }
+#ifdef _WIN32
+  take_slash_question_as_help(argc, argv);
+#endif
+  ParseResult parsed = parse_mapgen_options(argc, argv, &options, &error);
+  if (parsed != ParseResult::kRun)
+    return finish_parse(kProgram, parsed, help_text(mapgen_command()), error);
 
   set_console_quiet(options.quiet);
   uint16_t seed = options.seed_given ? options.seed : clock_seed();

@@ -3,81 +3,60 @@
 #include <vector>
 
 #include "common/map_file.h"
-#include "common/options.h"
 
 namespace {
 
-constexpr long long kSeedMax = UINT16_MAX;
+using Row = OptionRow<MapgenOptions>;
 
-enum OptionId { kSeed, kOutput, kQuiet, kVerbose, kHelp, kVersion };
-
-const std::vector<OptionSpec> kSpecs = {
-    {"seed", 0, kSeed, "a number 0..65535"},
-    {"output", 'o', kOutput, "a file name"},
-    {"quiet", 'q', kQuiet, nullptr},
-    {"verbose", 'v', kVerbose, nullptr},
-    {"help", 'h', kHelp, nullptr},
-    {"version", 0, kVersion, nullptr},
+const std::vector<Row> kTable = {
+    {.spec = {.long_name = "seed",
+              .kind = OptionKind::kNumber,
+              .value_name = "N",
+              .help = "seed the random source with N (0..65535) instead of the low 16 bits of the clock's seconds",
+              .min = 0,
+              .max = UINT16_MAX},
+     .number16 = &MapgenOptions::seed,
+     .given = &MapgenOptions::seed_given},
+    {.spec = {.long_name = "output",
+              .short_name = 'o',
+              .kind = OptionKind::kFileName,
+              .value_name = "FILE",
+              .help = "write the map to FILE instead of TALU.DAT",
+              .dash_refused = "standard output carries the console lines"},
+     .text = &MapgenOptions::output},
+    {.spec = {.long_name = "quiet",
+              .short_name = 'q',
+              .help = "print nothing on standard output, unless the map cannot be written"},
+     .flag = &MapgenOptions::quiet},
+    {.spec = {.long_name = "verbose", .short_name = 'v', .help = "report the seed used on standard error"},
+     .flag = &MapgenOptions::verbose},
+    {.spec = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp, .help = "show this help and exit"}},
+    {.spec = {.long_name = "version", .kind = OptionKind::kVersion, .help = "show the version and exit"}},
 };
-
-bool take_option(void* context, int id, const char* value, std::string* error) {
-  auto* options = static_cast<MapgenOptions*>(context);
-  switch (id) {
-    case kSeed: {
-      long long seed = 0;
-      if (!parse_integer(value, 0, kSeedMax, &seed)) {
-        *error = "bad seed " + quote_word(value) + ": it must be a number 0..65535";
-        return false;
-      }
-      options->seed_given = true;
-      options->seed = static_cast<uint16_t>(seed);
-      return true;
-    }
-    case kOutput:
-      return take_output_name(value, &options->output, error);
-    case kQuiet:
-      options->quiet = true;
-      return true;
-    case kVerbose:
-      options->verbose = true;
-      return true;
-  }
-  return true;
-}
 
 }  // namespace
 
-ParseStatus parse_mapgen_options(int argc, char** argv, MapgenOptions* options, std::string* error) {
+ParseResult parse_mapgen_options(int argc, char** argv, MapgenOptions* options, std::string* error) {
   *options = MapgenOptions();
   options->output = kMapFileName;
   std::vector<const char*> words;
-  switch (walk_options(argc, argv, kSpecs, kHelp, kVersion, take_option, options, &words, error)) {
-    case WalkResult::kHelp: return ParseStatus::kHelp;
-    case WalkResult::kVersion: return ParseStatus::kVersion;
-    case WalkResult::kError: return ParseStatus::kError;
-    case WalkResult::kRun: break;
-  }
-  if (!words.empty()) {
+  ParseResult result = parse_table(argc, argv, kTable, options, &words, error);
+  if (result == ParseResult::kRun && !words.empty()) {
     *error = "unexpected argument " + quote_word(words[0]);
-    return ParseStatus::kError;
+    return ParseResult::kUsageError;
   }
-  return ParseStatus::kRun;
+  return result;
 }
 
-const char* mapgen_help_text() {
-  return "Usage: mapgen [OPTION]...\n"
-         "Strikes 8000 random faults into a planet's height grid and writes the\n"
-         "planet map, 128 rows of 256 height classes 1..80, as TALU.DAT.\n"
-         "\n"
-         "  --seed N           seed the random source with N (0..65535) instead of\n"
-         "                     the low 16 bits of the clock's seconds\n"
-         "  -o, --output FILE  write the map to FILE instead of TALU.DAT\n"
-         "  -q, --quiet        print nothing when the map is written\n"
-         "  -v, --verbose      report the seed used on standard error\n"
-         "  -h, --help         show this help and exit\n"
-         "      --version      show the version and exit\n"
-         "\n"
-         "Exit status: 0 when the map was written, also when standard output was\n"
-         "lost on the way; 1 when the file could not be written (the old file is\n"
-         "left as it was) or the help could not be shown; 2 for a bad command line.\n";
+CommandSpec mapgen_command() {
+  return {
+      .program = "mapgen",
+      .usage = "mapgen [OPTION]...",
+      .summary = "Strikes 8000 random faults into a planet's height grid and writes the\n"
+                 "planet map, 128 rows of 256 height classes 1..80, as TALU.DAT.\n",
+      .options = specs_of(kTable),
+      .details = "Exit status: 0 when the map was written, also when standard output was\n"
+                 "lost on the way; 1 when the file could not be written (the old file is\n"
+                 "left as it was) or the help could not be shown; 2 for a bad command line.\n",
+  };
 }

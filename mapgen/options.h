@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/options.h"
+
 struct MapgenOptions {
   bool seed_given = false;
   uint16_t seed = 0;
@@ -15,11 +17,9 @@ struct MapgenOptions {
   bool verbose = false;
 };
 
-enum class ParseStatus { kRun, kHelp, kVersion, kError };
-
 // Reads argv[1..argc-1] into options, which start from the defaults. On
-// kError, error holds one sentence saying what is wrong.
-ParseStatus parse_mapgen_options(int argc, char** argv, MapgenOptions* options, std::string* error);
+// kUsageError, error holds one sentence saying what is wrong.
+ParseResult parse_mapgen_options(int argc, char** argv, MapgenOptions* options, std::string* error);
 
-// The text of --help.
-const char* mapgen_help_text();
+// The command as its help and completion show it, options and all.
+CommandSpec mapgen_command();

@@ -2,146 +2,121 @@
 
 #include <cstring>
 
-#include "common/options.h"
 #include "planetview/options.h"
-#include "viewgen/dialogue.h"
+#include "viewgen/options.h"
 
 namespace {
 
-enum LiveOptionId {
-  kSeed,
-  kMap,
-  kRadius,
-  kPhi,
-  kTheta,
-  kScale,
-  kKeys,
-  kFrames,
-  kScreenshot,
-  kHelp,
-  kVersion,
+using Row = OptionRow<LiveOptions>;
+
+const std::vector<Row> kTable = {
+    {.spec = {.long_name = "seed",
+              .kind = OptionKind::kNumber,
+              .value_name = "N",
+              .help = "make the map from seed N (0..65535) instead of the clock",
+              .min = 0,
+              .max = UINT16_MAX},
+     .number16 = &LiveOptions::seed,
+     .given = &LiveOptions::seed_given},
+    {.spec = {.long_name = "map",
+              .kind = OptionKind::kFileName,
+              .value_name = "FILE",
+              .help = "read the map from FILE (- for standard input) instead of making one"},
+     .text = &LiveOptions::map_path},
+    {.spec = view_value_option("radius", "R", "the radius in pixels (default 48), settled as viewgen settles it", 4, 64,
+                        4),
+     .number = &LiveOptions::radius},
+    {.spec = view_value_option("phi", "P", "the backward tilt in degrees (default 20), settled as viewgen settles it",
+                        -719, 719, 1),
+     .number = &LiveOptions::phi},
+    {.spec = view_value_option("theta", "T", "the clockwise turn in degrees (default 0), settled as viewgen settles it",
+                        -719, 719, 1),
+     .number = &LiveOptions::theta},
+    {.spec = {.long_name = "scale",
+              .kind = OptionKind::kNumber,
+              .value_name = "N",
+              .help = "draw every pixel as an N x N square (1..8); by default the largest that fits the desktop",
+              .min = kMinScale,
+              .max = kMaxScale},
+     .number = &LiveOptions::scale},
+    {.spec = {.long_name = "keys",
+              .kind = OptionKind::kWords,
+              .value_name = "\"NAMES\"",
+              .help = "replay: apply one key a frame from the first (names below)",
+              .choices = "left right up down plus minus pageup pagedown space period comma s p q"},
+     .text = &LiveOptions::key_script,
+     .given = &LiveOptions::replay},
+    {.spec = {.long_name = "frames",
+              .kind = OptionKind::kNumber,
+              .value_name = "N",
+              .help = "replay: quit after N frames (1..1000000)",
+              .min = 1,
+              .max = kMaxLiveFrames},
+     .number = &LiveOptions::frames,
+     .given = &LiveOptions::replay},
+    {.spec = {.long_name = "screenshot",
+              .kind = OptionKind::kFileName,
+              .value_name = "FILE",
+              .help = "replay: save the last frame as a 320 x 200 PNG picture in FILE",
+              .dash_refused = "it is a file of its own"},
+     .text = &LiveOptions::screenshot_path,
+     .given = &LiveOptions::replay},
+    {.spec = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp, .help = "show this help and exit"}},
+    {.spec = {.long_name = "version", .kind = OptionKind::kVersion, .help = "show the version and exit"}},
 };
-
-const std::vector<OptionSpec> kLiveOptions = {
-    {"seed", 0, kSeed, "a number"},
-    {"map", 0, kMap, "a file name"},
-    {"radius", 0, kRadius, "a number"},
-    {"phi", 0, kPhi, "a number"},
-    {"theta", 0, kTheta, "a number"},
-    {"scale", 0, kScale, "a number"},
-    {"keys", 0, kKeys, "key names"},
-    {"frames", 0, kFrames, "a number"},
-    {"screenshot", 0, kScreenshot, "a file name"},
-    {"help", 'h', kHelp, nullptr},
-    {"version", 0, kVersion, nullptr},
-};
-
-bool parse_range(const char* name, const char* text, int min, int max, int* value,
-                 std::string* error) {
-  long long parsed = 0;
-  if (!parse_integer(text, min, max, &parsed)) {
-    *error = std::string("--") + name + " takes a whole number from " + std::to_string(min) +
-             " to " + std::to_string(max) + ", not " + quote_word(text);
-    return false;
-  }
-  *value = static_cast<int>(parsed);
-  return true;
-}
-
-// The view's values are read as the view compiler reads them: any length.
-bool parse_view_value(const char* name, const char* text, int* value, std::string* error) {
-  if (!parse_view_number(text, strlen(text), value)) {
-    *error = std::string("--") + name + " takes a whole number, not " + quote_word(text);
-    return false;
-  }
-  return true;
-}
-
-bool parse_file_name(const char* name, const char* text, std::string* path, std::string* error) {
-  if (*text == '\0') {
-    *error = std::string("--") + name + " needs a file name";
-    return false;
-  }
-  *path = text;
-  return true;
-}
-
-bool take_live_option(void* context, int id, const char* value, std::string* error) {
-  auto* options = static_cast<LiveOptions*>(context);
-  int number = 0;
-  switch (id) {
-    case kSeed:
-      if (!parse_range("seed", value, 0, UINT16_MAX, &number, error))
-        return false;
-      options->seed_given = true;
-      options->seed = static_cast<uint16_t>(number);
-      return true;
-    case kMap: return parse_file_name("map", value, &options->map_path, error);
-    case kRadius: return parse_view_value("radius", value, &options->radius, error);
-    case kPhi: return parse_view_value("phi", value, &options->phi, error);
-    case kTheta: return parse_view_value("theta", value, &options->theta, error);
-    case kScale: return parse_range("scale", value, kMinScale, kMaxScale, &options->scale, error);
-    case kKeys:
-      options->replay = true;
-      return parse_key_script(value, &options->keys, error);
-    case kFrames:
-      options->replay = true;
-      return parse_range("frames", value, 1, kMaxLiveFrames, &options->frames, error);
-    case kScreenshot:
-      options->replay = true;
-      if (strcmp(value, kStandardStream) == 0) {
-        *error = "the screenshot cannot be '-': it is a file of its own";
-        return false;
-      }
-      return parse_file_name("screenshot", value, &options->screenshot_path, error);
-  }
-  return true;
-}
 
 }  // namespace
 
-const std::vector<OptionSpec>& live_option_specs() { return kLiveOptions; }
-
-WalkResult parse_live_options(int argc, char** argv, LiveOptions* options, std::string* error,
-                              std::string* unknown) {
+ParseResult parse_live_options(int argc, char** argv, LiveOptions* options, std::string* error,
+                               std::string* unknown) {
   std::vector<const char*> words;
-  WalkResult result = walk_options(argc, argv, kLiveOptions, kHelp, kVersion, take_live_option,
-                                   options, &words, error, unknown);
-  if (result != WalkResult::kRun)
+  ParseResult result = parse_table(argc, argv, kTable, options, &words, error, unknown);
+  if (result != ParseResult::kRun)
     return result;
   if (!words.empty()) {
     *error = "live takes no file but by --map FILE, not " + quote_word(words[0]);
-    return WalkResult::kError;
+    return ParseResult::kUsageError;
   }
   if (options->seed_given && !options->map_path.empty()) {
     *error = "--seed and --map cannot go together: the map comes from one of them";
-    return WalkResult::kError;
+    return ParseResult::kUsageError;
   }
-  return WalkResult::kRun;
+  if (!options->screenshot_path.empty() && !picture_name_fits(options->screenshot_path, ".png")) {
+    *error = "--screenshot writes a PNG picture: " + quote_word(options->screenshot_path) + " should end in .png";
+    return ParseResult::kUsageError;
+  }
+  // The walk has checked every name already.
+  if (!parse_key_script(options->key_script, &options->keys, error))
+    return ParseResult::kUsageError;
+  return ParseResult::kRun;
 }
 
-std::string live_help() {
-  return "  planetview live [--seed N | --map FILE] [--radius R] [--phi P] [--theta T]\n"
-         "                  [--scale N] [--keys \"NAMES\"] [--frames N] [--screenshot FILE]\n"
-         "      a window with the planet spinning as the display shows it, 70 columns\n"
-         "      a second; the map made from seed N (0..65535, default the clock) or read\n"
-         "      from FILE, the view compiled from R, P, T (default 48, 20, 0) and settled\n"
-         "      as viewgen settles them; --scale N (1..8) sizes the window, by default\n"
-         "      the largest that fits the desktop\n"
-         "      keys in the window:\n"
-         "        Left, Right      theta -5, +5 degrees\n"
-         "        Up, Down         phi +5, -5 degrees\n"
-         "        + (or =), -      the radius +4, -4, within 4..64\n"
-         "        Page Up, Down    the seed +1, -1, wrapping within 0..65535; not with\n"
-         "                         --map\n"
-         "        Space            pause, resume\n"
-         "        . ,              while paused, one column on, back\n"
-         "        s                save TALU.DAT and GUSH.DAT here and print the commands\n"
-         "                         that make them\n"
-         "        p                save the screen as planet-NNN.png\n"
-         "        q, Escape        quit\n"
-         "      replay: --keys applies one key a frame from the first (left right up\n"
-         "      down plus minus pageup pagedown space period comma s p q), --frames N\n"
-         "      quits after N frames, --screenshot FILE saves the last frame as a\n"
-         "      320 x 200 PNG; frame i then shows turn i (mod 256) unless paused\n";
+CommandSpec live_command() {
+  return {
+      .program = "live",
+      .usage = "planetview live [--seed N | --map FILE] [--radius R] [--phi P]\n"
+               "                       [--theta T] [--scale N] [--keys \"NAMES\"] [--frames N]\n"
+               "                       [--screenshot FILE]",
+      .summary = "Shows the planet in a window, spinning as the display shows it, 70 columns\n"
+                 "a second, while its seed and view are chosen with the keys.\n",
+      .options = specs_of(kTable),
+      .details = "Keys in the window:\n"
+                 "  Left, Right      theta -5, +5 degrees\n"
+                 "  Up, Down         phi +5, -5 degrees\n"
+                 "  + (or =), -      the radius +4, -4, within 4..64\n"
+                 "  Page Up, Down    the seed +1, -1, wrapping within 0..65535; not with --map\n"
+                 "  Space            pause, resume\n"
+                 "  . ,              while paused, one column on, back\n"
+                 "  s                save TALU.DAT and GUSH.DAT here and print the commands\n"
+                 "                   that make them\n"
+                 "  p                save the screen as planet-NNN.png\n"
+                 "  q, Escape        quit\n"
+                 "\n"
+                 "A replay (--keys, --frames or --screenshot) names its keys by\n"
+                 "left right up down plus minus pageup pagedown space period comma s p q;\n"
+                 "frame i then shows turn i (mod 256) unless paused.\n"
+                 "\n"
+                 "Exit status: 0 done, 1 a map that cannot be read, a picture that cannot be\n"
+                 "written or no display, 2 a bad command line.\n",
+  };
 }

@@ -25,20 +25,18 @@ struct LiveOptions {
   // A replay (any of the three below given) moves the turn one column a
   // frame and takes no keys from the keyboard but those that quit.
   bool replay = false;
+  std::string key_script;     // --keys as typed
   std::vector<LiveKey> keys;  // one applied at the start of each frame
   int frames = 0;             // 0: until q, Escape or the close button
   std::string screenshot_path;
 };
 
-// The options live takes, for messages that say which command takes one.
-const std::vector<OptionSpec>& live_option_specs();
-
 // Walks argv[1..argc), argv[0] being the word "live", as walk_options does
-// (and reorders argv). On kError, error holds the complaint without the
+// (and reorders argv). On kUsageError, error holds the complaint without the
 // program's name and, for an option live does not take, unknown holds it
 // as written.
-WalkResult parse_live_options(int argc, char** argv, LiveOptions* options, std::string* error,
-                              std::string* unknown);
+ParseResult parse_live_options(int argc, char** argv, LiveOptions* options, std::string* error,
+                               std::string* unknown);
 
-// The part of --help on live, its keys included.
-std::string live_help();
+// live as its help and completion show it.
+CommandSpec live_command();

@@ -13,19 +13,9 @@ int main(int argc, char** argv) {
   ignore_broken_pipes();
   PlanetviewOptions options;
   std::string error;
-  switch (parse_planetview_options(argc, argv, &options, &error)) {
-    case ParseStatus::kHelp:
-      console_print("%s", planetview_help().c_str());
-      return finish_product_output(kProgramName, kDoneStatus);
-    case ParseStatus::kVersion:
-      console_print("%s", version_text(kProgramName).c_str());
-      return finish_product_output(kProgramName, kDoneStatus);
-    case ParseStatus::kUsageError:
-      fputs(usage_error_text(kProgramName, error).c_str(), stderr);
-      return kUsageStatus;
-    case ParseStatus::kRun:
-      break;
-  }
+  ParseResult parsed = parse_planetview_options(argc, argv, &options, &error);
+  if (parsed != ParseResult::kRun)
+    return finish_parse(kProgramName, parsed, planetview_help(options), error);
   if (options.command == PlanetviewCommand::kLive) {
     // The window's lines are printed as they come, each a whole line.
     int status = run_live(options.live, &error);

@@ -4,64 +4,110 @@
 #include <cstring>
 #include <vector>
 
-#include "common/options.h"
-
 namespace {
 
-enum OptionId { kOutput, kQuiet, kScale, kTurn, kFrames, kDelay, kCode, kCycles, kHelp, kVersion };
+using Row = OptionRow<PlanetviewOptions>;
 
-const OptionSpec kHelpOption = {"help", 'h', kHelp, nullptr};
-const OptionSpec kVersionOption = {"version", 0, kVersion, nullptr};
-const OptionSpec kOutputOption = {"output", 'o', kOutput, "a file name"};
-const OptionSpec kQuietOption = {"quiet", 'q', kQuiet, nullptr};
-const OptionSpec kScaleOption = {"scale", 0, kScale, "a number"};
-const OptionSpec kTurnOption = {"turn", 0, kTurn, "a number"};
-const OptionSpec kFramesOption = {"frames", 0, kFrames, "a number"};
-const OptionSpec kDelayOption = {"delay", 0, kDelay, "a number"};
-const OptionSpec kCodeOption = {"code", 0, kCode, nullptr};
-const OptionSpec kCyclesOption = {"cycles", 0, kCycles, nullptr};
+const Row kHelpRow = {
+    .spec = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp, .help = "show this help and exit"}};
+const Row kVersionRow = {
+    .spec = {.long_name = "version", .kind = OptionKind::kVersion, .help = "show the version and exit"}};
+const Row kQuietRow = {
+    .spec = {.long_name = "quiet", .short_name = 'q', .help = "print nothing when the picture is written"},
+    .flag = &PlanetviewOptions::quiet};
+const Row kScaleRow = {.spec = {.long_name = "scale",
+                                .kind = OptionKind::kNumber,
+                                .value_name = "N",
+                                .help = "draw every pixel as an N x N square (1..8, default 1)",
+                                .min = kMinScale,
+                                .max = kMaxScale},
+                       .number = &PlanetviewOptions::scale};
 
-// Each command with its own option table; a new command is one more row and
-// its options' cases in take_option.
+Row output_row(const char* help) {
+  return {.spec = {.long_name = "output",
+                   .short_name = 'o',
+                   .kind = OptionKind::kFileName,
+                   .value_name = "FILE",
+                   .help = help},
+          .text = &PlanetviewOptions::output_path};
+}
+
+const char* const kPictureDetails =
+    "Files default to TALU.DAT and GUSH.DAT in the current folder. An input file\n"
+    "named - is read from standard input.\n"
+    "\n"
+    "Exit status: 0 done, 1 an input that cannot be read or an output that cannot\n"
+    "be written, 2 a bad command line.\n";
+
+// Each command with its own option table; a new command is one more row.
 struct CommandRule {
   const char* name;
   PlanetviewCommand command;
-  int max_files;
   const char* extension;  // of the picture it writes; nullptr for none
   const char* format;
-  std::vector<OptionSpec> options;
+  const char* usage;
+  const char* summary;
+  int max_files;
+  std::vector<Row> table;
 };
 
 const CommandRule kCommands[] = {
-    {"map", PlanetviewCommand::kMap, 1, ".png", "a PNG picture",
-     {kOutputOption, kQuietOption, kScaleOption, kHelpOption, kVersionOption}},
-    {"disc", PlanetviewCommand::kDisc, 2, ".png", "a PNG picture",
-     {kOutputOption, kQuietOption, kScaleOption, kTurnOption, kHelpOption, kVersionOption}},
-    {"spin", PlanetviewCommand::kSpin, 2, ".gif", "a GIF animation",
-     {kOutputOption, kQuietOption, kScaleOption, kFramesOption, kDelayOption, kHelpOption, kVersionOption}},
-    {"dump", PlanetviewCommand::kDump, 1, nullptr, nullptr, {kCodeOption, kCyclesOption, kHelpOption, kVersionOption}},
+    {"map", PlanetviewCommand::kMap, ".png", "a PNG picture", "planetview map [TALU.DAT] -o FILE.png [--scale N] [-q]",
+     "Draws the map as a 256 x 128 picture, north at the top.\n", 1,
+     {output_row("the picture to write (replaced whole, or left as it was); its name ends in .png or has no "
+                 "extension; - writes it to standard output"),
+      kScaleRow, kQuietRow, kHelpRow, kVersionRow}},
+    {"disc", PlanetviewCommand::kDisc, ".png", "a PNG picture",
+     "planetview disc [TALU.DAT] [GUSH.DAT] -o FILE.png [--turn N] [--scale N]\n"
+     "                       [-q]",
+     "Draws the planet as the display draws it, turned by N map columns.\n", 2,
+     {output_row("the picture to write (replaced whole, or left as it was); its name ends in .png or has no "
+                 "extension; - writes it to standard output"),
+      {.spec = {.long_name = "turn",
+                .kind = OptionKind::kNumber,
+                .value_name = "N",
+                .help = "turn the planet by N map columns (0..255, default 0)",
+                .min = 0,
+                .max = kMaxTurn},
+       .number = &PlanetviewOptions::turn},
+      kScaleRow, kQuietRow, kHelpRow, kVersionRow}},
+    {"spin", PlanetviewCommand::kSpin, ".gif", "a GIF animation",
+     "planetview spin [TALU.DAT] [GUSH.DAT] -o FILE.gif [--frames N]\n"
+     "                       [--delay MS] [--scale N] [-q]",
+     "Draws one whole turn of the planet as a GIF animation that loops forever.\n", 2,
+     {output_row("the animation to write (replaced whole, or left as it was); its name ends in .gif or has no "
+                 "extension; - writes it to standard output"),
+      {.spec = {.long_name = "frames",
+                .kind = OptionKind::kNumber,
+                .value_name = "N",
+                .help = "N frames for the whole turn (1..256, default 64)",
+                .min = kMinFrames,
+                .max = kMaxFrames},
+       .number = &PlanetviewOptions::frames},
+      {.spec = {.long_name = "delay",
+                .kind = OptionKind::kNumber,
+                .value_name = "MS",
+                .help = "MS milliseconds a frame (10..10000 in steps of 10, default 40)",
+                .min = kMinDelayMs,
+                .max = kMaxDelayMs,
+                .step = kMillisecondsPerTick},
+       .number = &PlanetviewOptions::delay_ms},
+      kScaleRow, kQuietRow, kHelpRow, kVersionRow}},
+    {"dump", PlanetviewCommand::kDump, nullptr, nullptr, "planetview dump [GUSH.DAT] [--code] [--cycles]",
+     "Prints a gush's radius, its entries and what each plane code holds.\n", 1,
+     {{.spec = {.long_name = "code", .help = "list every instruction with its offset"},
+       .flag = &PlanetviewOptions::code},
+      {.spec = {.long_name = "cycles",
+                .help = "add the estimated clocks and frames a second on an 8088, an 8086 and an 80286"},
+       .flag = &PlanetviewOptions::cycles},
+      kHelpRow, kVersionRow}},
 };
 
 constexpr const char* kLiveCommand = "live";
+constexpr const char* kCommandList = "map, disc, spin, dump or live";
 
 // The options before any command.
-const std::vector<OptionSpec> kTopOptions = {kHelpOption, kVersionOption};
-
-struct NumberOption {
-  int id;
-  const char* name;
-  int min;
-  int max;
-  int step;  // the value must be a multiple of it
-  int PlanetviewOptions::*field;
-};
-
-constexpr NumberOption kNumberOptions[] = {
-    {kScale, "scale", kMinScale, kMaxScale, 1, &PlanetviewOptions::scale},
-    {kTurn, "turn", 0, kMaxTurn, 1, &PlanetviewOptions::turn},
-    {kFrames, "frames", kMinFrames, kMaxFrames, 1, &PlanetviewOptions::frames},
-    {kDelay, "delay", kMinDelayMs, kMaxDelayMs, kMillisecondsPerTick, &PlanetviewOptions::delay_ms},
-};
+const std::vector<Row> kTopTable = {kHelpRow, kVersionRow};
 
 const CommandRule* find_command(const char* name) {
   for (const CommandRule& rule : kCommands) {
@@ -71,88 +117,100 @@ const CommandRule* find_command(const char* name) {
   return nullptr;
 }
 
-bool takes(const std::vector<OptionSpec>& table, const std::string& option) {
-  for (const OptionSpec& entry : table) {
-    if (option == std::string("--") + entry.long_name ||
-        (entry.short_name && option == std::string("-") + entry.short_name))
+bool takes(const std::vector<OptionSpec>& specs, const std::string& option) {
+  for (const OptionSpec& spec : specs) {
+    if (option == std::string("--") + spec.long_name ||
+        (spec.short_name && option == std::string("-") + spec.short_name))
       return true;
   }
   return false;
 }
 
-// The command, other than command, that takes option ("--turn" or "-o").
-const char* command_taking(const std::string& option, const char* command) {
+// Whether a command other than command takes option ("--turn" or "-o").
+bool other_command_takes(const std::string& option, const char* command) {
   for (const CommandRule& other : kCommands) {
-    if (strcmp(other.name, command) != 0 && takes(other.options, option))
-      return other.name;
+    if (strcmp(other.name, command) != 0 && takes(specs_of(other.table), option))
+      return true;
   }
-  if (strcmp(command, kLiveCommand) != 0 && takes(live_option_specs(), option))
-    return kLiveCommand;
-  return nullptr;
+  return strcmp(command, kLiveCommand) != 0 && takes(live_command().options, option);
 }
 
-// Live walks its own table (live_options.h).
-ParseStatus parse_live(int argc, char** argv, PlanetviewOptions* options, std::string* error) {
-  options->command = PlanetviewCommand::kLive;
+ParseResult parse_live(int argc, char** argv, PlanetviewOptions* options, std::string* error) {
   std::string unknown;
-  switch (parse_live_options(argc - 1, argv + 1, &options->live, error, &unknown)) {
-    case WalkResult::kHelp: return ParseStatus::kHelp;
-    case WalkResult::kVersion: return ParseStatus::kVersion;
-    case WalkResult::kError:
-      if (!unknown.empty() && command_taking(unknown, kLiveCommand))
-        *error = quote_word(unknown) + " is not an option of " + kLiveCommand;
-      return ParseStatus::kUsageError;
-    case WalkResult::kRun: break;
-  }
-  return ParseStatus::kRun;
-}
-
-bool parse_number(const NumberOption& option, const char* text, int* value, std::string* error) {
-  long long parsed = 0;
-  if (!parse_integer(text, option.min, option.max, &parsed) || parsed % option.step != 0) {
-    *error = std::string("--") + option.name + " takes a whole number from " +
-             std::to_string(option.min) + " to " + std::to_string(option.max);
-    if (option.step != 1)
-      *error += " in steps of " + std::to_string(option.step);
-    *error += ", not " + quote_word(text);
-    return false;
-  }
-  *value = static_cast<int>(parsed);
-  return true;
-}
-
-bool take_option(void* context, int id, const char* value, std::string* error) {
-  auto* options = static_cast<PlanetviewOptions*>(context);
-  switch (id) {
-    case kOutput:
-      if (*value == '\0') {
-        *error = "the output file name is empty";
-        return false;
-      }
-      options->output_path = value;
-      return true;
-    case kQuiet:
-      options->quiet = true;
-      return true;
-    case kCode:
-      options->code = true;
-      return true;
-    case kCycles:
-      options->cycles = true;
-      return true;
-  }
-  for (const NumberOption& option : kNumberOptions) {
-    if (option.id == id)
-      return parse_number(option, value, &(options->*option.field), error);
-  }
-  return true;
+  ParseResult result = parse_live_options(argc - 1, argv + 1, &options->live, error, &unknown);
+  if (result == ParseResult::kUsageError && !unknown.empty() && other_command_takes(unknown, kLiveCommand))
+    *error = quote_word(unknown) + " is not an option of " + kLiveCommand;
+  return result;
 }
 
 char lower(char c) { return static_cast<char>(tolower(static_cast<unsigned char>(c))); }
 
-// Whether path may hold the picture: "-", no extension, or the format's own
-// in any case. A leading dot starts a hidden name, not an extension.
-bool extension_fits(const std::string& path, const char* extension) {
+// No command: only help and version can make the line good.
+ParseResult walk_top(int argc, char** argv, std::string* error) {
+  // The first word is taken before the walk reorders the line.
+  std::string first = argc >= 2 ? argv[1] : "";
+  std::vector<const char*> words;
+  std::string ignored;
+  PlanetviewOptions unused;
+  ParseResult result = parse_table(argc, argv, kTopTable, &unused, &words, &ignored);
+  if (result == ParseResult::kHelp || result == ParseResult::kVersion)
+    return result;
+  if (argc < 2)
+    *error = std::string("no command given (") + kCommandList + ")";
+  else if (first.size() > 1 && first[0] == '-')
+    *error = std::string("the command comes first (") + kCommandList + "), not " + quote_word(first);
+  else
+    *error = "unknown command " + quote_word(first) + " (" + kCommandList + ")";
+  return ParseResult::kUsageError;
+}
+
+// Fills the files named on the line into options.
+bool take_files(const CommandRule& rule, const std::vector<const char*>& files, PlanetviewOptions* options,
+                std::string* error) {
+  if (static_cast<int>(files.size()) > rule.max_files) {
+    *error = std::string("too many files for ") + rule.name + ": " + quote_word(files.back());
+    return false;
+  }
+  for (const char* file : files) {
+    if (*file == '\0') {
+      *error = "an empty file name";
+      return false;
+    }
+  }
+  if (rule.command == PlanetviewCommand::kDump) {
+    if (!files.empty())
+      options->gush_path = files[0];
+    return true;
+  }
+  if (files.size() >= 1)
+    options->map_path = files[0];
+  if (files.size() >= 2)
+    options->gush_path = files[1];
+  if (files.size() == 2 && options->map_path == kStandardStream && options->gush_path == kStandardStream) {
+    *error = "'-' stands for standard input, which can feed only one of the two files";
+    return false;
+  }
+  return true;
+}
+
+CommandSpec command_spec(const CommandRule& rule) {
+  return {.program = rule.name,
+          .usage = rule.usage,
+          .summary = rule.summary,
+          .options = specs_of(rule.table),
+          .details = rule.command == PlanetviewCommand::kDump
+                         ? "The gush defaults to GUSH.DAT in the current folder; - reads it from\n"
+                           "standard input.\n"
+                           "\n"
+                           "Exit status: 0 done, 1 a gush that cannot be read or an account that\n"
+                           "cannot be written, 2 a bad command line.\n"
+                         : kPictureDetails,
+          .max_files = rule.max_files};
+}
+
+}  // namespace
+
+bool picture_name_fits(const std::string& path, const char* extension) {
   if (path == kStandardStream)
     return true;
   size_t name_start = path.rfind('/');
@@ -170,120 +228,77 @@ bool extension_fits(const std::string& path, const char* extension) {
   return true;
 }
 
-ParseStatus walk_top(int argc, char** argv, std::string* error) {
-  std::vector<const char*> words;
-  std::string ignored;
-  switch (walk_options(argc, argv, kTopOptions, kHelp, kVersion, take_option, nullptr, &words, &ignored)) {
-    case WalkResult::kHelp: return ParseStatus::kHelp;
-    case WalkResult::kVersion: return ParseStatus::kVersion;
-    default: break;
-  }
-  if (argc < 2)
-    *error = "no command given (map, disc, spin, dump or live)";
-  else if (argv[1][0] == '-' && argv[1][1] != '\0')
-    *error = "the command comes first (map, disc, spin, dump or live), not " + quote_word(argv[1]);
-  else
-    *error = "unknown command " + quote_word(argv[1]) + " (map, disc, spin, dump or live)";
-  return ParseStatus::kUsageError;
-}
-
-}  // namespace
-
-ParseStatus parse_planetview_options(int argc, char** argv, PlanetviewOptions* options,
-                                     std::string* error) {
-  if (argc >= 2 && strcmp(argv[1], kLiveCommand) == 0)
+ParseResult parse_planetview_options(int argc, char** argv, PlanetviewOptions* options, std::string* error) {
+  if (argc >= 2 && strcmp(argv[1], kLiveCommand) == 0) {
+    options->command_given = true;
+    options->command = PlanetviewCommand::kLive;
     return parse_live(argc, argv, options, error);
+  }
   const CommandRule* rule = argc >= 2 ? find_command(argv[1]) : nullptr;
   if (!rule)
     return walk_top(argc, argv, error);
+  options->command_given = true;
   options->command = rule->command;
 
   // The command word stands where getopt_long expects the program's name.
   std::vector<const char*> files;
   std::string unknown;
-  switch (walk_options(argc - 1, argv + 1, rule->options, kHelp, kVersion, take_option, options, &files, error,
-                       &unknown)) {
-    case WalkResult::kHelp: return ParseStatus::kHelp;
-    case WalkResult::kVersion: return ParseStatus::kVersion;
-    case WalkResult::kError:
-      if (!unknown.empty() && command_taking(unknown, rule->name))
-        *error = quote_word(unknown) + " is not an option of " + rule->name;
-      return ParseStatus::kUsageError;
-    case WalkResult::kRun: break;
-  }
-
-  if (static_cast<int>(files.size()) > rule->max_files) {
-    *error = std::string("too many files for ") + rule->name + ": " + quote_word(files.back());
-    return ParseStatus::kUsageError;
-  }
-  for (const char* file : files) {
-    if (*file == '\0') {
-      *error = "an empty file name";
-      return ParseStatus::kUsageError;
-    }
-  }
-  if (rule->command == PlanetviewCommand::kDump) {
-    if (!files.empty())
-      options->gush_path = files[0];
-  } else {
-    if (files.size() >= 1)
-      options->map_path = files[0];
-    if (files.size() >= 2)
-      options->gush_path = files[1];
-  }
-  if (files.size() == 2 && options->map_path == kStandardStream && options->gush_path == kStandardStream) {
-    *error = "'-' stands for standard input, which can feed only one of the two files";
-    return ParseStatus::kUsageError;
-  }
+  ParseResult result = parse_table(argc - 1, argv + 1, rule->table, options, &files, error, &unknown);
+  if (result == ParseResult::kUsageError && !unknown.empty() && other_command_takes(unknown, rule->name))
+    *error = quote_word(unknown) + " is not an option of " + rule->name;
+  if (result != ParseResult::kRun)
+    return result;
+  if (!take_files(*rule, files, options, error))
+    return ParseResult::kUsageError;
   if (rule->extension) {
     if (options->output_path.empty()) {
       *error = std::string(rule->name) + " needs an output file (-o FILE" + rule->extension + ")";
-      return ParseStatus::kUsageError;
+      return ParseResult::kUsageError;
     }
-    if (!extension_fits(options->output_path, rule->extension)) {
+    if (!picture_name_fits(options->output_path, rule->extension)) {
       *error = std::string(rule->name) + " writes " + rule->format + ": " + quote_word(options->output_path) +
                " should end in " + rule->extension;
-      return ParseStatus::kUsageError;
+      return ParseResult::kUsageError;
     }
   }
-  return ParseStatus::kRun;
+  return ParseResult::kRun;
 }
 
-std::string planetview_help() {
-  return std::string(
-             "Usage: planetview COMMAND [FILES] [OPTIONS]\n"
-             "Shows a planet map file and a gush as pictures, or describes a gush, or\n"
-             "shows a planet live in a window while its seed and view are chosen.\n"
-             "\n"
-             "  planetview map [TALU.DAT] -o FILE.png [--scale N] [-q]\n"
-             "      the map as a 256 x 128 picture, north at the top\n"
-             "  planetview disc [TALU.DAT] [GUSH.DAT] -o FILE.png [--turn N] [--scale N] [-q]\n"
-             "      the planet as the display draws it, turned by N map columns\n"
-             "      (0..255, default 0)\n"
-             "  planetview spin [TALU.DAT] [GUSH.DAT] -o FILE.gif [--frames N] [--delay MS]\n"
-             "                  [--scale N] [-q]\n"
-             "      one whole turn as a GIF that loops forever: N frames (1..256, default ") +
-         std::to_string(kDefaultFrames) + "),\n"
-         "      MS milliseconds each (10..10000 in steps of 10, default " +
-         std::to_string(kDefaultDelayMs) +
-         ")\n"
-         "  planetview dump [GUSH.DAT] [--code] [--cycles]\n"
-         "      radius, entries and what each plane code holds; --code lists every\n"
-         "      instruction with its offset; --cycles adds the estimated clocks and\n"
-         "      frames a second on an 8088, an 8086 and an 80286\n" +
-         live_help() +
-         "\n"
-         "Files default to TALU.DAT and GUSH.DAT in the current folder. --scale N\n"
-         "(1..8, default 1) draws every pixel as an N x N square. An input file\n"
-         "named - is read from standard input.\n"
-         "\n"
-         "  -o, --output FILE  the picture to write (replaced whole, or left as it was);\n"
-         "                     its name ends in .png or .gif as the command draws, or\n"
-         "                     has no extension; - writes it to standard output\n"
-         "  -q, --quiet        print nothing when the picture is written\n"
-         "  -h, --help         show this text\n"
-         "      --version      show the version\n"
-         "\n"
-         "Exit status: 0 done, 1 an input that cannot be read or an output that cannot\n"
-         "be written (for live also: no display), 2 a bad command line.\n";
+CommandSpec planetview_top_command() {
+  return {.program = kProgramName,
+          .usage = "planetview COMMAND [FILES] [OPTIONS]",
+          .summary = "Shows a planet map file and a gush as pictures, or describes a gush, or\n"
+                     "shows a planet live in a window while its seed and view are chosen.\n"
+                     "\n"
+                     "Commands:\n"
+                     "  map    the map as a 256 x 128 picture\n"
+                     "  disc   the planet as the display draws it, as a picture\n"
+                     "  spin   one whole turn of the planet as a GIF animation\n"
+                     "  dump   a gush's radius, entries and plane codes, and their clocks\n"
+                     "  live   the planet spinning in a window, its seed and view at the keys\n",
+          .options = specs_of(kTopTable),
+          .details = "Run 'planetview COMMAND --help' for the files and options of a command.\n"
+                     "\n"
+                     "Exit status: 0 done, 1 an input that cannot be read or an output that cannot\n"
+                     "be written (for live also: no display), 2 a bad command line.\n"};
+}
+
+std::vector<CommandSpec> planetview_commands() {
+  std::vector<CommandSpec> commands;
+  for (const CommandRule& rule : kCommands)
+    commands.push_back(command_spec(rule));
+  commands.push_back(live_command());
+  return commands;
+}
+
+std::string planetview_help(const PlanetviewOptions& options) {
+  if (!options.command_given)
+    return help_text(planetview_top_command());
+  if (options.command == PlanetviewCommand::kLive)
+    return help_text(live_command());
+  for (const CommandRule& rule : kCommands) {
+    if (rule.command == options.command)
+      return help_text(command_spec(rule));
+  }
+  return help_text(planetview_top_command());
 }

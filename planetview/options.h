@@ -1,13 +1,15 @@
 // The command line of planetview: a command (map, disc, spin, dump or live),
 // up to two input files and the options that command takes, each command
-// with a table of its own (live's in live_options.h). "-" for an input is standard input, for the output
-// standard output. Parsing prints nothing; the caller shows help, the version
-// or the complaint.
+// with a table of its own (live's in live_options.h). "-" for an input is
+// standard input, for the output standard output. Parsing prints nothing;
+// the caller shows help, the version or the complaint.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/map_file.h"
+#include "common/options.h"
 #include "gush/format.h"
 #include "planetview/live_options.h"
 
@@ -27,6 +29,7 @@ constexpr int kMaxDelayMs = 10000;
 constexpr int kDefaultDelayMs = 40;
 
 struct PlanetviewOptions {
+  bool command_given = false;  // false: the line names no command
   PlanetviewCommand command = PlanetviewCommand::kMap;
   std::string map_path = kMapFileName;
   std::string gush_path = kGushFileName;
@@ -44,14 +47,22 @@ struct PlanetviewOptions {
 // The name that stands for standard input or standard output.
 constexpr const char* kStandardStream = "-";
 
-enum class ParseStatus { kRun, kHelp, kVersion, kUsageError };
-
 // Parses argv[1..argc) (and may reorder it). On kUsageError, error holds the
 // complaint without the program name (for usage_error_text); options is then
 // partly filled. A picture's output name must end in its format's extension
-// (any case) or have none.
-ParseStatus parse_planetview_options(int argc, char** argv, PlanetviewOptions* options,
-                                     std::string* error);
+// (any case) or have none. The first word is the command, whatever follows.
+ParseResult parse_planetview_options(int argc, char** argv, PlanetviewOptions* options, std::string* error);
 
-// The text of --help.
-std::string planetview_help();
+// The text of --help for the line parsed into options: the list of commands,
+// or the command's own usage and options.
+std::string planetview_help(const PlanetviewOptions& options);
+
+// planetview without a command, and each command, as their help and
+// completion show them.
+CommandSpec planetview_top_command();
+std::vector<CommandSpec> planetview_commands();
+
+// Whether path may hold a picture in the format of extension (".png"): "-",
+// no extension, or extension in any case. A leading dot starts a hidden
+// name, not an extension.
+bool picture_name_fits(const std::string& path, const char* extension);

@@ -35,19 +35,12 @@ int main(int argc, char** argv) {
   ignore_broken_pipes();
   ViewgenOptions options;
   std::string error;
-  switch (parse_viewgen_options(argc, argv, &options, &error)) {
-    case ViewgenStatus::kError:
-      fputs(usage_error_text(kProgram, error).c_str(), stderr);
-      return kUsageStatus;
-    case ViewgenStatus::kHelp:
-      console_print("%s", viewgen_help_text());
-      return finish_product_output(kProgram, 0);
-    case ViewgenStatus::kVersion:
-      console_print("%s", version_text(kProgram).c_str());
-      return finish_product_output(kProgram, 0);
-    case ViewgenStatus::kRun:
-      break;
-  }
+#ifdef _WIN32
+  take_slash_question_as_help(argc, argv);
+#endif
+  ParseResult parsed = parse_viewgen_options(argc, argv, &options, &error);
+  if (parsed != ParseResult::kRun)
+    return finish_parse(kProgram, parsed, help_text(viewgen_command()), error);
 
   set_console_quiet(options.quiet);
   ViewParameters view;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/options.h"
 #include "viewgen/dialogue.h"
 
 struct ViewgenOptions {
@@ -14,11 +15,17 @@ struct ViewgenOptions {
   bool quiet = false;
 };
 
-enum class ViewgenStatus { kRun, kHelp, kVersion, kError };
-
 // Reads argv[1..argc-1] into options, which start from the defaults. On
-// kError, error holds one sentence saying what is wrong.
-ViewgenStatus parse_viewgen_options(int argc, char** argv, ViewgenOptions* options, std::string* error);
+// kUsageError, error holds one sentence saying what is wrong.
+ParseResult parse_viewgen_options(int argc, char** argv, ViewgenOptions* options, std::string* error);
 
-// The text of --help.
-const char* viewgen_help_text();
+// The command as its help and completion show it, options and all.
+CommandSpec viewgen_command();
+
+// Reads a view value as the dialogue reads a typed one: any length.
+bool read_view_value(const char* text, int* value);
+
+// A view value's option, read by read_view_value; min..max in steps of step
+// are the usual values, which completion offers.
+OptionSpec view_value_option(const char* name, const char* value_name, const char* help, int min, int max,
+                             int step);
