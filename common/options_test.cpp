@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "tests/support/argv.h"
 
 TEST(ParseInteger, WholeNumbersWithinRange) {
   struct Case {
@@ -29,120 +30,147 @@ TEST(ParseInteger, WholeNumbersWithinRange) {
 
 namespace {
 
-enum TestId { kName, kCount, kQuiet, kVerbose, kNamely, kHelp, kVersion };
-
-const std::vector<OptionSpec> kTestSpecs = {
-    {"name", 'n', kName, "a name"},   {"count", 0, kCount, "a number"}, {"quiet", 'q', kQuiet, nullptr},
-    {"verbose", 'v', kVerbose, nullptr}, {"namely", 0, kNamely, nullptr}, {"help", 'h', kHelp, nullptr},
-    {"version", 0, kVersion, nullptr},
+struct TestOptions {
+  std::string name;
+  int count = 0;
+  bool count_given = false;
+  bool quiet = false;
+  bool verbose = false;
+  bool namely = false;
+  int colour = -1;
+  std::string words;
+  std::string output;
 };
 
-// What a walk met, as one line: "name=a quiet words=x,y".
-struct Walked {
-  std::string taken;
-};
+using Row = OptionRow<TestOptions>;
 
-bool take_test(void* context, int id, const char* value, std::string* error) {
-  static const char* const kNames[] = {"name", "count", "quiet", "verbose", "namely"};
-  auto* walked = static_cast<Walked*>(context);
-  if (id == kCount && strcmp(value, "bad") == 0) {
-    *error = "bad count";
-    return false;
-  }
-  walked->taken += std::string(walked->taken.empty() ? "" : " ") + kNames[id];
-  if (value)
-    walked->taken += std::string("=") + value;
-  return true;
-}
+const std::vector<Row> kTable = {
+    {.spec = {.long_name = "name", .short_name = 'n', .kind = OptionKind::kFileName, .value_name = "NAME"},
+     .text = &TestOptions::name},
+    {.spec = {.long_name = "count", .kind = OptionKind::kNumber, .value_name = "N", .min = -10, .max = 100, .step = 5},
+     .number = &TestOptions::count,
+     .given = &TestOptions::count_given},
+    {.spec = {.long_name = "quiet", .short_name = 'q'}, .flag = &TestOptions::quiet},
+    {.spec = {.long_name = "verbose", .short_name = 'v'}, .flag = &TestOptions::verbose},
+    {.spec = {.long_name = "namely"}, .flag = &TestOptions::namely},
+    {.spec = {.long_name = "colour", .kind = OptionKind::kChoice, .choices = "red green blue"},
+     .number = &TestOptions::colour},
+    {.spec = {.long_name = "words", .kind = OptionKind::kWords, .choices = "up down"}, .text = &TestOptions::words},
+    {.spec = {.long_name = "output",
+              .short_name = 'o',
+              .kind = OptionKind::kFileName,
+              .dash_refused = "standard output carries the lines"},
+     .text = &TestOptions::output},
+    {.spec = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp}},
+    {.spec = {.long_name = "version", .kind = OptionKind::kVersion}},
+};
 
 struct WalkCase {
   std::vector<std::string> words;
-  WalkResult result;
-  std::string taken;  // the options met and then the other words, or the fault
+  ParseResult result;
+  std::string taken;  // the options set and then the other words, or the fault
 };
 
-std::string walk(std::vector<std::string> words, WalkResult* result, std::string* unknown = nullptr) {
-  std::vector<char*> argv = {const_cast<char*>("prog")};
-  for (std::string& word : words)
-    argv.push_back(word.data());
-  argv.push_back(nullptr);
-  Walked walked;
+// What a walk set, as one line: "name=A quiet [x]".
+std::string walk(const std::vector<std::string>& words, ParseResult* result, std::string* unknown = nullptr) {
+  CommandLine line("prog", words);
+  TestOptions options;
   std::vector<const char*> others;
   std::string error;
-  *result = walk_options(static_cast<int>(argv.size()) - 1, argv.data(), kTestSpecs, kHelp, kVersion, take_test,
-                         &walked, &others, &error, unknown);
-  if (*result == WalkResult::kError)
+  *result = parse_table(line.argc(), line.argv(), kTable, &options, &others, &error, unknown);
+  if (*result == ParseResult::kUsageError)
     return error;
+  std::vector<std::string> taken;
+  if (!options.name.empty())
+    taken.push_back("name=" + options.name);
+  if (options.count_given)
+    taken.push_back("count=" + std::to_string(options.count));
+  if (options.quiet)
+    taken.push_back("quiet");
+  if (options.verbose)
+    taken.push_back("verbose");
+  if (options.colour >= 0)
+    taken.push_back("colour=" + std::to_string(options.colour));
+  if (!options.words.empty())
+    taken.push_back("words=" + options.words);
   for (const char* word : others)
-    walked.taken += std::string(" [") + word + "]";
-  return walked.taken;
+    taken.push_back(std::string("[") + word + "]");
+  std::string joined;
+  for (const std::string& part : taken)
+    joined += (joined.empty() ? "" : " ") + part;
+  return joined;
+}
+
+void expect_walks(const std::vector<WalkCase>& cases) {
+  for (const WalkCase& c : cases) {
+    ParseResult result;
+    std::string taken = walk(c.words, &result);
+    EXPECT_EQ(result, c.result) << testing::PrintToString(c.words);
+    EXPECT_EQ(taken, c.taken) << testing::PrintToString(c.words);
+  }
 }
 
 }  // namespace
 
 TEST(WalkOptions, EveryGnuSpelling) {
-  const WalkCase cases[] = {
-      {{}, WalkResult::kRun, ""},
-      {{"-qv"}, WalkResult::kRun, "quiet verbose"},
-      {{"-qnA"}, WalkResult::kRun, "quiet name=A"},
-      {{"-qn", "A"}, WalkResult::kRun, "quiet name=A"},
-      {{"--name=A", "--name", "B"}, WalkResult::kRun, "name=A name=B"},
-      {{"--name="}, WalkResult::kRun, "name="},
-      {{"--co", "3"}, WalkResult::kRun, "count=3"},
-      {{"--verb"}, WalkResult::kRun, "verbose"},
-      {{"--name", "-q"}, WalkResult::kRun, "name=-q"},
-      {{"x", "-q", "y"}, WalkResult::kRun, "quiet [x] [y]"},
-      {{"-q", "--", "-v", "--name"}, WalkResult::kRun, "quiet [-v] [--name]"},
-      {{"-"}, WalkResult::kRun, " [-]"},
-      {{"--help"}, WalkResult::kHelp, ""},
-      {{"--he"}, WalkResult::kHelp, ""},
-      {{"-qh"}, WalkResult::kHelp, "quiet"},
-      {{"--bogus", "-h"}, WalkResult::kHelp, ""},
-      {{"--vers", "--help"}, WalkResult::kVersion, ""},
-      {{"--", "--help"}, WalkResult::kRun, " [--help]"},
-  };
-  for (const WalkCase& c : cases) {
-    WalkResult result;
-    std::string taken = walk(c.words, &result);
-    EXPECT_EQ(result, c.result) << testing::PrintToString(c.words);
-    EXPECT_EQ(taken, c.taken) << testing::PrintToString(c.words);
-  }
+  expect_walks({
+      {{}, ParseResult::kRun, ""},
+      {{"-qv"}, ParseResult::kRun, "quiet verbose"},
+      {{"-qnA"}, ParseResult::kRun, "name=A quiet"},
+      {{"-qn", "A"}, ParseResult::kRun, "name=A quiet"},
+      {{"--name=A", "--name", "B"}, ParseResult::kRun, "name=B"},
+      {{"--cou", "35"}, ParseResult::kRun, "count=35"},
+      {{"--count=-10"}, ParseResult::kRun, "count=-10"},
+      {{"--verb"}, ParseResult::kRun, "verbose"},
+      {{"--name", "-q"}, ParseResult::kRun, "name=-q"},
+      {{"x", "-q", "y"}, ParseResult::kRun, "quiet [x] [y]"},
+      {{"-q", "--", "-v", "--name"}, ParseResult::kRun, "quiet [-v] [--name]"},
+      {{"-"}, ParseResult::kRun, "[-]"},
+      {{"--colour", "blue"}, ParseResult::kRun, "colour=2"},
+      {{"--words", " up\tdown up "}, ParseResult::kRun, "words= up\tdown up "},
+      {{"--help"}, ParseResult::kHelp, ""},
+      {{"--he"}, ParseResult::kHelp, ""},
+      {{"-qh"}, ParseResult::kHelp, "quiet"},
+      {{"--bogus", "-h"}, ParseResult::kHelp, ""},
+      {{"--count", "7", "--help"}, ParseResult::kHelp, ""},
+      {{"--vers", "--help"}, ParseResult::kVersion, ""},
+      {{"--", "--help"}, ParseResult::kRun, "[--help]"},
+  });
 }
 
 TEST(WalkOptions, FaultsSayWhatIsWrong) {
-  const WalkCase cases[] = {
-      {{"--bogus"}, WalkResult::kError, "unknown option '--bogus'"},
-      {{"--bogus=1"}, WalkResult::kError, "unknown option '--bogus'"},
-      {{"-x"}, WalkResult::kError, "unknown option '-x'"},
-      {{"-qx"}, WalkResult::kError, "unknown option '-x'"},
-      {{"--n", "A"}, WalkResult::kError, "option '--n' is ambiguous: --name, --namely"},
-      {{"--ver"}, WalkResult::kError, "option '--ver' is ambiguous: --verbose, --version"},
-      {{"-n"}, WalkResult::kError, "option '-n' needs a name"},
-      {{"-qn"}, WalkResult::kError, "option '-n' needs a name"},
-      {{"--name"}, WalkResult::kError, "option '--name' needs a name"},
-      {{"--count"}, WalkResult::kError, "option '--count' needs a number"},
-      {{"--quiet=1"}, WalkResult::kError, "option '--quiet' takes no value"},
-      {{"--namely=1"}, WalkResult::kError, "option '--namely' takes no value"},
-      {{"--count", "bad"}, WalkResult::kError, "bad count"},
-      {{"--count=bad", "--bogus"}, WalkResult::kError, "bad count"},
-      {{"--x\ny"}, WalkResult::kError, "unknown option '--x\\x0Ay'"},
-  };
-  for (const WalkCase& c : cases) {
-    WalkResult result;
-    std::string taken = walk(c.words, &result);
-    EXPECT_EQ(result, c.result) << testing::PrintToString(c.words);
-    EXPECT_EQ(taken, c.taken) << testing::PrintToString(c.words);
-  }
+  expect_walks({
+      {{"--bogus"}, ParseResult::kUsageError, "unknown option '--bogus'"},
+      {{"--bogus=1"}, ParseResult::kUsageError, "unknown option '--bogus'"},
+      {{"-x"}, ParseResult::kUsageError, "unknown option '-x'"},
+      {{"-qx"}, ParseResult::kUsageError, "unknown option '-x'"},
+      {{"--n", "A"}, ParseResult::kUsageError, "option '--n' is ambiguous: --name, --namely"},
+      {{"--ver"}, ParseResult::kUsageError, "option '--ver' is ambiguous: --verbose, --version"},
+      {{"-n"}, ParseResult::kUsageError, "option '-n' needs a file name"},
+      {{"-qn"}, ParseResult::kUsageError, "option '-n' needs a file name"},
+      {{"--name"}, ParseResult::kUsageError, "option '--name' needs a file name"},
+      {{"--count"}, ParseResult::kUsageError, "option '--count' needs a whole number from -10 to 100 in steps of 5"},
+      {{"--quiet=1"}, ParseResult::kUsageError, "option '--quiet' takes no value"},
+      {{"--namely=1"}, ParseResult::kUsageError, "option '--namely' takes no value"},
+      {{"--count", "7"}, ParseResult::kUsageError, "--count takes a whole number from -10 to 100 in steps of 5, not '7'"},
+      {{"--count", "105"}, ParseResult::kUsageError, "--count takes a whole number from -10 to 100 in steps of 5, not '105'"},
+      {{"--count=x", "--bogus"}, ParseResult::kUsageError, "--count takes a whole number from -10 to 100 in steps of 5, not 'x'"},
+      {{"-n", ""}, ParseResult::kUsageError, "--name takes a file name, not ''"},
+      {{"-o", "-"}, ParseResult::kUsageError, "--output cannot be '-': standard output carries the lines"},
+      {{"--colour", "pink"}, ParseResult::kUsageError, "--colour takes one of red green blue, not 'pink'"},
+      {{"--words", "up left"}, ParseResult::kUsageError, "--words takes words from up down, not 'left'"},
+      {{"--x\ny"}, ParseResult::kUsageError, "unknown option '--x\\x0Ay'"},
+  });
 }
 
 TEST(WalkOptions, NamesTheUnknownOption) {
-  WalkResult result;
+  ParseResult result;
   std::string unknown;
   walk({"--turn=3"}, &result, &unknown);
   EXPECT_EQ(unknown, "--turn");
   unknown.clear();
-  walk({"-qo", "x"}, &result, &unknown);
-  EXPECT_EQ(unknown, "-o");
+  walk({"-qo", "x", "-y"}, &result, &unknown);
+  EXPECT_EQ(unknown, "-y");
   unknown.clear();
   walk({"--n"}, &result, &unknown);
   EXPECT_EQ(unknown, "") << "an ambiguous option is known";
@@ -151,11 +179,45 @@ TEST(WalkOptions, NamesTheUnknownOption) {
 // getopt_long keeps its place between calls; every walk must start afresh,
 // also after one that stopped inside a bundle.
 TEST(WalkOptions, StartsAfreshEveryTime) {
-  WalkResult result;
+  ParseResult result;
   EXPECT_EQ(walk({"-qxv", "-n"}, &result), "unknown option '-x'");
-  EXPECT_EQ(walk({"-vq"}, &result), "verbose quiet");
+  EXPECT_EQ(walk({"-vq"}, &result), "quiet verbose");
   EXPECT_EQ(walk({"a", "-q", "b"}, &result), "quiet [a] [b]");
   EXPECT_EQ(walk({"-q", "c"}, &result), "quiet [c]");
+}
+
+TEST(HelpText, OptionsInAColumnWrappedTo80) {
+  CommandSpec command{.program = "prog",
+                      .usage = "prog [OPTION]...",
+                      .summary = "Does things.\n",
+                      .options = {{.long_name = "output",
+                                   .short_name = 'o',
+                                   .kind = OptionKind::kFileName,
+                                   .value_name = "FILE",
+                                   .help = "write to FILE, a sentence long enough to need a second line when "
+                                           "it is set beside the names"},
+                                  {.long_name = "a-rather-long-option-name", .value_name = "VALUE", .help = "below"},
+                                  {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp, .help = "help"}},
+                      .details = "After.\n"};
+  EXPECT_EQ(help_text(command),
+            "Usage: prog [OPTION]...\n"
+            "Does things.\n"
+            "\n"
+            "  -o, --output FILE  write to FILE, a sentence long enough to need a second line\n"
+            "                     when it is set beside the names\n"
+            "      --a-rather-long-option-name VALUE\n"
+            "                     below\n"
+            "  -h, --help         help\n"
+            "\n"
+            "After.\n");
+}
+
+TEST(SlashQuestion, StandsForHelpBeforeTheEnd) {
+  CommandLine line("prog", {"/?", "x", "--", "/?"});
+  take_slash_question_as_help(line.argc(), line.argv());
+  EXPECT_STREQ(line.argv()[1], "--help");
+  EXPECT_STREQ(line.argv()[2], "x");
+  EXPECT_STREQ(line.argv()[4], "/?");
 }
 
 TEST(QuoteWord, PrintableAsItStandsOthersEscapedLongCut) {

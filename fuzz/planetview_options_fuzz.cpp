@@ -7,21 +7,22 @@
 
 #include "fuzz/fuzz_util.h"
 #include "planetview/options.h"
+#include "tests/support/argv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzArgv args("planetview", data, size);
+  CommandLine args = CommandLine::from_bytes("planetview", data, size);
   PlanetviewOptions options;
   std::string error;
-  ParseStatus status = parse_planetview_options(args.argc(), args.argv(), &options, &error);
-  if (status == ParseStatus::kUsageError)
+  ParseResult status = parse_planetview_options(args.argc(), args.argv(), &options, &error);
+  if (status == ParseResult::kUsageError)
     FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
-  if (status == ParseStatus::kRun && options.command == PlanetviewCommand::kLive) {
+  if (status == ParseResult::kRun && options.command == PlanetviewCommand::kLive) {
     const LiveOptions& live = options.live;
     FUZZ_CHECK(live.scale == 0 || (live.scale >= kMinScale && live.scale <= kMaxScale));
     FUZZ_CHECK(live.frames >= 0 && live.frames <= kMaxLiveFrames);
     FUZZ_CHECK(!(live.seed_given && !live.map_path.empty()));
     FUZZ_CHECK(live.replay || (live.keys.empty() && live.frames == 0 && live.screenshot_path.empty()));
-  } else if (status == ParseStatus::kRun) {
+  } else if (status == ParseResult::kRun) {
     FUZZ_CHECK(options.scale >= kMinScale && options.scale <= kMaxScale);
     FUZZ_CHECK(options.turn >= 0 && options.turn <= kMaxTurn);
     FUZZ_CHECK(options.frames >= kMinFrames && options.frames <= kMaxFrames);
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!(options.map_path == "-" && options.gush_path == "-"));
   }
   // getopt_long keeps state between calls; the parser must start afresh.
-  FuzzArgv again("planetview", data, size);
+  CommandLine again = CommandLine::from_bytes("planetview", data, size);
   PlanetviewOptions second;
   std::string second_error;
   FUZZ_CHECK(parse_planetview_options(again.argc(), again.argv(), &second, &second_error) == status);

@@ -11,22 +11,23 @@
 #include "tests/support/console_capture.h"
 #include "viewgen/dialogue.h"
 #include "viewgen/options.h"
+#include "tests/support/argv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzArgv args("viewgen", data, size);
+  CommandLine args = CommandLine::from_bytes("viewgen", data, size);
   ViewgenOptions options;
   std::string error;
-  ViewgenStatus status = parse_viewgen_options(args.argc(), args.argv(), &options, &error);
-  if (status == ViewgenStatus::kError)
+  ParseResult status = parse_viewgen_options(args.argc(), args.argv(), &options, &error);
+  if (status == ParseResult::kUsageError)
     FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
   // getopt_long keeps state between calls; the parser must start afresh.
-  FuzzArgv again("viewgen", data, size);
+  CommandLine again = CommandLine::from_bytes("viewgen", data, size);
   ViewgenOptions second;
   std::string second_error;
   FUZZ_CHECK(parse_viewgen_options(again.argc(), again.argv(), &second, &second_error) == status);
   FUZZ_CHECK(second_error == error && second.output == options.output &&
              second.presets.radius.value == options.presets.radius.value);
-  if (status != ViewgenStatus::kRun)
+  if (status != ParseResult::kRun)
     return 0;
   FUZZ_CHECK(!options.output.empty());
   const ViewPresets& presets = options.presets;

@@ -2,25 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <vector>
+
+#include "tests/support/argv.h"
 
 #include "planetview/options.h"
 #include "viewgen/dialogue.h"
 
 namespace {
 
-ParseStatus parse(std::vector<const char*> words, PlanetviewOptions* options, std::string* error) {
-  words.insert(words.begin(), {"planetview", "live"});
-  std::vector<char*> argv;
-  for (const char* word : words)
-    argv.push_back(const_cast<char*>(word));
-  return parse_planetview_options(static_cast<int>(argv.size()), argv.data(), options, error);
+ParseResult parse(std::vector<std::string> words, PlanetviewOptions* options, std::string* error) {
+  words.insert(words.begin(), "live");
+  CommandLine line("planetview", words);
+  return parse_planetview_options(line.argc(), line.argv(), options, error);
 }
 
 TEST(LiveOptionsTest, DefaultsAreTheClockAndTheUsualView) {
   PlanetviewOptions options;
   std::string error;
-  ASSERT_EQ(parse({}, &options, &error), ParseStatus::kRun) << error;
+  ASSERT_EQ(parse({}, &options, &error), ParseResult::kRun) << error;
   EXPECT_EQ(options.command, PlanetviewCommand::kLive);
   const LiveOptions& live = options.live;
   EXPECT_FALSE(live.seed_given);
@@ -38,7 +40,7 @@ TEST(LiveOptionsTest, EveryOptionInItsSpellings) {
   ASSERT_EQ(parse({"--seed", "65535", "--radius=100000", "--phi", "-370", "--theta=720",
                    "--scale", "3", "--keys", "left  q", "--frames=9", "--screenshot", "a.png"},
                   &options, &error),
-            ParseStatus::kRun)
+            ParseResult::kRun)
       << error;
   const LiveOptions& live = options.live;
   EXPECT_TRUE(live.seed_given);
@@ -53,35 +55,36 @@ TEST(LiveOptionsTest, EveryOptionInItsSpellings) {
   EXPECT_EQ(live.screenshot_path, "a.png");
   EXPECT_TRUE(live.replay);
 
-  for (std::vector<const char*> words : {std::vector<const char*>{"--frames", "1"},
+  for (std::vector<std::string> words : {std::vector<std::string>{"--frames", "1"},
                                          {"--keys", ""}, {"--screenshot", "x.png"}}) {
     PlanetviewOptions replay;
-    ASSERT_EQ(parse(words, &replay, &error), ParseStatus::kRun) << error;
+    ASSERT_EQ(parse(words, &replay, &error), ParseResult::kRun) << error;
     EXPECT_TRUE(replay.live.replay) << words[0];
   }
   PlanetviewOptions from_file;
-  ASSERT_EQ(parse({"--map", "maps/a.dat", "--rad", "16"}, &from_file, &error), ParseStatus::kRun) << error;
+  ASSERT_EQ(parse({"--map", "maps/a.dat", "--rad", "16"}, &from_file, &error), ParseResult::kRun) << error;
   EXPECT_EQ(from_file.live.map_path, "maps/a.dat");
   EXPECT_EQ(from_file.live.radius, 16);
 }
 
 TEST(LiveOptionsTest, BadLinesSayWhatIsWrong) {
   struct Case {
-    std::vector<const char*> words;
+    std::vector<std::string> words;
     const char* error;
   };
   const Case cases[] = {
       {{"--seed", "65536"}, "--seed takes a whole number from 0 to 65535, not '65536'"},
       {{"--seed", "-1"}, "--seed takes a whole number from 0 to 65535, not '-1'"},
       {{"--seed", "1", "--map", "a.dat"}, "--seed and --map cannot go together: the map comes from one of them"},
-      {{"--map", ""}, "--map needs a file name"},
+      {{"--map", ""}, "--map takes a file name, not ''"},
       {{"--radius", "3.5"}, "--radius takes a whole number, not '3.5'"},
       {{"--theta", "abc"}, "--theta takes a whole number, not 'abc'"},
       {{"--scale", "0"}, "--scale takes a whole number from 1 to 8, not '0'"},
       {{"--frames", "0"}, "--frames takes a whole number from 1 to 1000000, not '0'"},
-      {{"--keys", "left jump"}, "'jump' is not a key (left right up down plus minus pageup pagedown space period comma s p q)"},
+      {{"--keys", "left jump"}, "--keys takes words from left right up down plus minus pageup pagedown space period comma s p q, not 'jump'"},
       {{"--screenshot"}, "option '--screenshot' needs a file name"},
-      {{"--screenshot", "-"}, "the screenshot cannot be '-': it is a file of its own"},
+      {{"--screenshot", "x.gif"}, "--screenshot writes a PNG picture: 'x.gif' should end in .png"},
+      {{"--screenshot", "-"}, "--screenshot cannot be '-': it is a file of its own"},
       {{"--sc", "2"}, "option '--sc' is ambiguous: --scale, --screenshot"},
       {{"--turn", "3"}, "'--turn' is not an option of live"},
       {{"-o", "x.png"}, "'-o' is not an option of live"},
@@ -91,13 +94,16 @@ TEST(LiveOptionsTest, BadLinesSayWhatIsWrong) {
   for (const Case& c : cases) {
     PlanetviewOptions options;
     std::string error;
-    EXPECT_EQ(parse(c.words, &options, &error), ParseStatus::kUsageError) << c.words[0];
+    EXPECT_EQ(parse(c.words, &options, &error), ParseResult::kUsageError) << c.words[0];
     EXPECT_EQ(error, c.error);
   }
 }
 
 TEST(LiveOptionsTest, HelpListsTheKeys) {
-  std::string help = planetview_help();
+  PlanetviewOptions live;
+  live.command_given = true;
+  live.command = PlanetviewCommand::kLive;
+  std::string help = planetview_help(live);
   for (const char* word : {"planetview live", "Page Up", "Escape", "planet-NNN.png", "--keys",
                            "pageup pagedown space period comma s p q", "--screenshot"})
     EXPECT_NE(help.find(word), std::string::npos) << word;

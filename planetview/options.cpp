@@ -87,7 +87,7 @@ const CommandRule kCommands[] = {
       {.spec = {.long_name = "delay",
                 .kind = OptionKind::kNumber,
                 .value_name = "MS",
-                .help = "MS milliseconds a frame (10..10000 in steps of 10, default 40)",
+                .help = "MS milliseconds a frame (default 40; 10..10000 in steps of 10)",
                 .min = kMinDelayMs,
                 .max = kMaxDelayMs,
                 .step = kMillisecondsPerTick},

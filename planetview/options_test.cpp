@@ -2,23 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <string>
+
 #include <vector>
+
+#include "tests/support/argv.h"
 
 namespace {
 
-ParseStatus parse(std::vector<const char*> words, PlanetviewOptions* options,
-                  std::string* error) {
-  words.insert(words.begin(), "planetview");
-  std::vector<char*> argv;
-  for (const char* word : words)
-    argv.push_back(const_cast<char*>(word));
-  return parse_planetview_options(static_cast<int>(argv.size()), argv.data(), options, error);
+ParseResult parse(std::vector<std::string> words, PlanetviewOptions* options, std::string* error) {
+  CommandLine line("planetview", words);
+  return parse_planetview_options(line.argc(), line.argv(), options, error);
 }
 
 TEST(ParseOptionsTest, DefaultsFillWhatIsLeftOut) {
   PlanetviewOptions options;
   std::string error;
-  ASSERT_EQ(parse({"spin", "-o", "spin.gif"}, &options, &error), ParseStatus::kRun) << error;
+  ASSERT_EQ(parse({"spin", "-o", "spin.gif"}, &options, &error), ParseResult::kRun) << error;
   EXPECT_EQ(options.command, PlanetviewCommand::kSpin);
   EXPECT_EQ(options.map_path, "TALU.DAT");
   EXPECT_EQ(options.gush_path, "GUSH.DAT");
@@ -30,7 +32,7 @@ TEST(ParseOptionsTest, DefaultsFillWhatIsLeftOut) {
 
 TEST(ParseOptionsTest, EveryCommandTakesItsFilesAndOptions) {
   struct Case {
-    std::vector<const char*> words;
+    std::vector<std::string> words;
     PlanetviewCommand command;
     const char* map;
     const char* gush;
@@ -76,7 +78,7 @@ TEST(ParseOptionsTest, EveryCommandTakesItsFilesAndOptions) {
     std::string line = c.words[0];
     for (size_t i = 1; i < c.words.size(); ++i)
       line += std::string(" ") + c.words[i];
-    ASSERT_EQ(parse(c.words, &options, &error), ParseStatus::kRun) << line << ": " << error;
+    ASSERT_EQ(parse(c.words, &options, &error), ParseResult::kRun) << line << ": " << error;
     EXPECT_EQ(options.command, c.command) << line;
     EXPECT_EQ(options.map_path, c.map) << line;
     EXPECT_EQ(options.gush_path, c.gush) << line;
@@ -91,19 +93,19 @@ TEST(ParseOptionsTest, EveryCommandTakesItsFilesAndOptions) {
 
 TEST(ParseOptionsTest, HelpAndVersionWinAnywhereBeforeTheEnd) {
   struct Case {
-    std::vector<const char*> words;
-    ParseStatus status;
+    std::vector<std::string> words;
+    ParseResult status;
   };
   const Case cases[] = {
-      {{"--help"}, ParseStatus::kHelp},
-      {{"-h"}, ParseStatus::kHelp},
-      {{"disc", "--turn", "999", "--help"}, ParseStatus::kHelp},
-      {{"--version"}, ParseStatus::kVersion},
-      {{"nonsense", "--version"}, ParseStatus::kVersion},
-      {{"map", "-o", "m.png", "--", "--help"}, ParseStatus::kRun},
-      {{"map", "-qh"}, ParseStatus::kHelp},
-      {{"dump", "--he"}, ParseStatus::kHelp},
-      {{"-o", "x.png", "--vers"}, ParseStatus::kVersion},
+      {{"--help"}, ParseResult::kHelp},
+      {{"-h"}, ParseResult::kHelp},
+      {{"disc", "--turn", "999", "--help"}, ParseResult::kHelp},
+      {{"--version"}, ParseResult::kVersion},
+      {{"nonsense", "--version"}, ParseResult::kVersion},
+      {{"map", "-o", "m.png", "--", "--help"}, ParseResult::kRun},
+      {{"map", "-qh"}, ParseResult::kHelp},
+      {{"dump", "--he"}, ParseResult::kHelp},
+      {{"-o", "x.png", "--vers"}, ParseResult::kVersion},
   };
   for (const Case& c : cases) {
     PlanetviewOptions options;
@@ -114,17 +116,19 @@ TEST(ParseOptionsTest, HelpAndVersionWinAnywhereBeforeTheEnd) {
 
 TEST(ParseOptionsTest, BadLinesSayWhatIsWrong) {
   struct Case {
-    std::vector<const char*> words;
+    std::vector<std::string> words;
     const char* error;
   };
   const Case cases[] = {
       {{}, "no command given (map, disc, spin, dump or live)"},
       {{"draw"}, "unknown command 'draw' (map, disc, spin, dump or live)"},
+      {{"frobnicate", "x.png", "-o", "y.png"}, "unknown command 'frobnicate' (map, disc, spin, dump or live)"},
+      {{"-", "-o", "y.png"}, "unknown command '-' (map, disc, spin, dump or live)"},
       {{"-o", "m.png", "map"}, "the command comes first (map, disc, spin, dump or live), not '-o'"},
       {{"map"}, "map needs an output file (-o FILE.png)"},
       {{"spin", "a", "b"}, "spin needs an output file (-o FILE.gif)"},
       {{"map", "-o"}, "option '-o' needs a file name"},
-      {{"map", "--output="}, "the output file name is empty"},
+      {{"map", "--output="}, "--output takes a file name, not ''"},
       {{"map", "-o", "m.gif"}, "map writes a PNG picture: 'm.gif' should end in .png"},
       {{"disc", "-o", "d.PNG.gif"}, "disc writes a PNG picture: 'd.PNG.gif' should end in .png"},
       {{"spin", "-o", "dir.gif/s.png"}, "spin writes a GIF animation: 'dir.gif/s.png' should end in .gif"},
@@ -143,7 +147,7 @@ TEST(ParseOptionsTest, BadLinesSayWhatIsWrong) {
       {{"map", "-o", "m.png", "--code"}, "'--code' is not an option of map"},
       {{"disc", "-o", "d.png", "--seed", "1"}, "'--seed' is not an option of disc"},
       {{"map", "-o", "m.png", "--zoom", "2"}, "unknown option '--zoom'"},
-      {{"map", "-o", "m.png", "--scale"}, "option '--scale' needs a number"},
+      {{"map", "-o", "m.png", "--scale"}, "option '--scale' needs a whole number from 1 to 8"},
       {{"map", "-o", "m.png", "--scale", "0"},
        "--scale takes a whole number from 1 to 8, not '0'"},
       {{"map", "-o", "m.png", "--scale", "9"},
@@ -164,7 +168,7 @@ TEST(ParseOptionsTest, BadLinesSayWhatIsWrong) {
   for (const Case& c : cases) {
     PlanetviewOptions options;
     std::string error;
-    EXPECT_EQ(parse(c.words, &options, &error), ParseStatus::kUsageError) << c.error;
+    EXPECT_EQ(parse(c.words, &options, &error), ParseResult::kUsageError) << c.error;
     EXPECT_EQ(error, c.error);
   }
 }
@@ -172,23 +176,59 @@ TEST(ParseOptionsTest, BadLinesSayWhatIsWrong) {
 TEST(ParseOptionsTest, CyclesBelongToTheDump) {
   PlanetviewOptions options;
   std::string error;
-  ASSERT_EQ(parse({"dump", "g.dat", "--cycles", "--code"}, &options, &error), ParseStatus::kRun)
+  ASSERT_EQ(parse({"dump", "g.dat", "--cycles", "--code"}, &options, &error), ParseResult::kRun)
       << error;
   EXPECT_TRUE(options.cycles);
   EXPECT_TRUE(options.code);
   EXPECT_EQ(options.gush_path, "g.dat");
   PlanetviewOptions plain;
-  ASSERT_EQ(parse({"dump"}, &plain, &error), ParseStatus::kRun) << error;
+  ASSERT_EQ(parse({"dump"}, &plain, &error), ParseResult::kRun) << error;
   EXPECT_FALSE(plain.cycles);
   EXPECT_EQ(parse({"disc", "-o", "d.png", "--cycles"}, &options, &error),
-            ParseStatus::kUsageError);
+            ParseResult::kUsageError);
   EXPECT_EQ(error, "'--cycles' is not an option of disc");
 }
 
+std::string help_for(const std::vector<std::string>& words) {
+  PlanetviewOptions options;
+  std::string error;
+  EXPECT_EQ(parse(words, &options, &error), ParseResult::kHelp) << testing::PrintToString(words);
+  return planetview_help(options);
+}
+
 TEST(ParseOptionsTest, HelpNamesTheDefaults) {
-  std::string help = planetview_help();
+  std::string help = help_for({"spin", "--help"});
   EXPECT_NE(help.find("default " + std::to_string(kDefaultFrames)), std::string::npos);
   EXPECT_NE(help.find("default " + std::to_string(kDefaultDelayMs)), std::string::npos);
+}
+
+// The top help lists the commands and fits a terminal of 24 lines; each
+// command's help shows its own usage and options only; every help fits 80
+// columns.
+TEST(ParseOptionsTest, EachCommandHasItsOwnHelp) {
+  std::string top = help_for({"--help"});
+  EXPECT_LE(std::count(top.begin(), top.end(), '\n'), 23) << top;
+  for (const char* command : {"map", "disc", "spin", "dump", "live"})
+    EXPECT_NE(top.find(std::string("\n  ") + command + " "), std::string::npos) << command;
+  EXPECT_EQ(top.find("--scale"), std::string::npos);
+
+  EXPECT_EQ(help_for({"map", "--bogus", "-h"}).rfind("Usage: planetview map ", 0), 0u);
+  std::string dump = help_for({"dump", "--help"});
+  EXPECT_EQ(dump.rfind("Usage: planetview dump ", 0), 0u);
+  EXPECT_NE(dump.find("--cycles"), std::string::npos);
+  EXPECT_EQ(dump.find("--output"), std::string::npos);
+  EXPECT_EQ(help_for({"live", "-h"}).rfind("Usage: planetview live ", 0), 0u);
+
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"--help"}, {"map", "-h"}, {"disc", "-h"},
+                                                {"spin", "-h"}, {"dump", "-h"}, {"live", "-h"}}) {
+    std::string help = help_for(words);
+    size_t start = 0;
+    while (start < help.size()) {
+      size_t end = help.find('\n', start);
+      EXPECT_LE(end - start, 80u) << words[0] << ": " << help.substr(start, end - start);
+      start = end + 1;
+    }
+  }
 }
 
 }  // namespace

@@ -5,28 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/argv.h"
+
 namespace {
 
 struct Parsed {
-  ViewgenStatus status;
+  ParseResult status;
   ViewgenOptions options;
   std::string error;
 };
 
-Parsed parse(std::vector<std::string> words) {
-  words.insert(words.begin(), "viewgen");
-  std::vector<char*> argv;
-  for (std::string& word : words)
-    argv.push_back(word.data());
-  argv.push_back(nullptr);
+Parsed parse(const std::vector<std::string>& words) {
+  CommandLine line("viewgen", words);
   Parsed parsed;
-  parsed.status = parse_viewgen_options(static_cast<int>(words.size()), argv.data(), &parsed.options, &parsed.error);
+  parsed.status = parse_viewgen_options(line.argc(), line.argv(), &parsed.options, &parsed.error);
   return parsed;
 }
 
 TEST(ViewgenOptionsTest, DefaultsAskForEverything) {
   Parsed parsed = parse({});
-  ASSERT_EQ(parsed.status, ViewgenStatus::kRun);
+  ASSERT_EQ(parsed.status, ParseResult::kRun);
   EXPECT_EQ(parsed.options.output, "GUSH.DAT");
   EXPECT_FALSE(parsed.options.quiet);
   EXPECT_FALSE(parsed.options.presets.radius.given);
@@ -36,7 +34,7 @@ TEST(ViewgenOptionsTest, DefaultsAskForEverything) {
 
 TEST(ViewgenOptionsTest, ValuesFileAndQuiet) {
   Parsed parsed = parse({"--radius", "100", "--phi=-100000", "--theta", "725", "-o", "out/G.DAT", "-q"});
-  ASSERT_EQ(parsed.status, ViewgenStatus::kRun) << parsed.error;
+  ASSERT_EQ(parsed.status, ParseResult::kRun) << parsed.error;
   const ViewPresets& presets = parsed.options.presets;
   ASSERT_TRUE(presets.radius.given && presets.phi.given && presets.theta.given);
   ViewParameters view = settle_view_parameters(presets.radius.value, presets.phi.value, presets.theta.value);
@@ -47,15 +45,15 @@ TEST(ViewgenOptionsTest, ValuesFileAndQuiet) {
   EXPECT_TRUE(parsed.options.quiet);
 
   parsed = parse({"--output=x.dat", "--quiet", "--phi", "-30"});
-  ASSERT_EQ(parsed.status, ViewgenStatus::kRun) << parsed.error;
+  ASSERT_EQ(parsed.status, ParseResult::kRun) << parsed.error;
   EXPECT_EQ(parsed.options.output, "x.dat");
   EXPECT_EQ(parsed.options.presets.phi.value, -30);
   EXPECT_FALSE(parsed.options.presets.radius.given);
 }
 
 TEST(ViewgenOptionsTest, HelpAndVersion) {
-  EXPECT_EQ(parse({"--help"}).status, ViewgenStatus::kHelp);
-  EXPECT_EQ(parse({"-q", "--version"}).status, ViewgenStatus::kVersion);
+  EXPECT_EQ(parse({"--help"}).status, ParseResult::kHelp);
+  EXPECT_EQ(parse({"-q", "--version"}).status, ParseResult::kVersion);
 }
 
 struct BadLine {
@@ -66,14 +64,14 @@ struct BadLine {
 TEST(ViewgenOptionsTest, BadCommandLines) {
   const BadLine kBad[] = {
       {{"--radius"}, "option '--radius' needs a whole number"},
-      {{"--r", "x"}, "bad radius 'x': it must be a whole number"},
-      {{"-o", "-"}, "the output cannot be '-': standard output carries the console lines"},
-      {{"--radius", "3.5"}, "bad radius '3.5': it must be a whole number"},
-      {{"--phi", "abc"}, "bad phi 'abc': it must be a whole number"},
-      {{"--theta="}, "bad theta '': it must be a whole number"},
-      {{"--theta", "--"}, "bad theta '--': it must be a whole number"},
+      {{"--r", "x"}, "--radius takes a whole number, not 'x'"},
+      {{"-o", "-"}, "--output cannot be '-': standard output carries the console lines"},
+      {{"--radius", "3.5"}, "--radius takes a whole number, not '3.5'"},
+      {{"--phi", "abc"}, "--phi takes a whole number, not 'abc'"},
+      {{"--theta="}, "--theta takes a whole number, not ''"},
+      {{"--theta", "--"}, "--theta takes a whole number, not '--'"},
       {{"-o"}, "option '-o' needs a file name"},
-      {{"--output", ""}, "the output file name is empty"},
+      {{"--output", ""}, "--output takes a file name, not ''"},
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"-x"}, "unknown option '-x'"},
       {{"--radiusx", "4"}, "unknown option '--radiusx'"},
@@ -81,7 +79,7 @@ TEST(ViewgenOptionsTest, BadCommandLines) {
   };
   for (const BadLine& bad : kBad) {
     Parsed parsed = parse(bad.words);
-    EXPECT_EQ(parsed.status, ViewgenStatus::kError) << bad.words[0];
+    EXPECT_EQ(parsed.status, ParseResult::kUsageError) << bad.words[0];
     EXPECT_EQ(parsed.error, bad.error) << bad.words[0];
   }
 }
