@@ -222,7 +222,7 @@ class FifoReader {
   std::string read_;
 };
 
-enum class Check { kEmpty, kAny, kExact, kContains, kStartsWith, kEndsWith, kAll, kOneLine, kUsage };
+enum class Check { kEmpty, kAny, kExact, kContains, kLacks, kStartsWith, kEndsWith, kAll, kOneLine, kLinesAtMost, kUsage };
 
 struct TextCheck {
   Check check;
@@ -234,12 +234,15 @@ TextCheck empty() { return {Check::kEmpty, ""}; }
 TextCheck any() { return {Check::kAny, ""}; }
 TextCheck exact(const std::string& text) { return {Check::kExact, text}; }
 TextCheck contains(const std::string& text) { return {Check::kContains, text}; }
+TextCheck lacks(const std::string& text) { return {Check::kLacks, text}; }
 TextCheck starts_with(const std::string& text) { return {Check::kStartsWith, text}; }
 TextCheck ends_with(const std::string& text) { return {Check::kEndsWith, text}; }
 // Every one of parts.
 TextCheck all_of(std::vector<TextCheck> parts) { return {Check::kAll, "", std::move(parts)}; }
 // Exactly one line, ending in a line feed, that holds text.
 TextCheck one_line(const std::string& text) { return {Check::kOneLine, text}; }
+// At most count lines, none wider than 80 columns: a terminal shows it whole.
+TextCheck lines_at_most(int count) { return {Check::kLinesAtMost, std::to_string(count)}; }
 // The complaint about a bad command line of program: "PROG: what is wrong",
 // then the hint, nothing else.
 TextCheck usage_error(const std::string& program) { return {Check::kUsage, program}; }
@@ -257,6 +260,20 @@ void expect_text(const char* stream, const TextCheck& check, const std::string& 
     case Check::kContains:
       EXPECT_NE(actual.find(check.text), std::string::npos) << stream << " lacks '" << check.text << "': " << actual;
       break;
+    case Check::kLacks:
+      EXPECT_EQ(actual.find(check.text), std::string::npos) << stream << " holds '" << check.text << "': " << actual;
+      break;
+    case Check::kLinesAtMost: {
+      int lines = 0;
+      for (size_t start = 0; start < actual.size(); ++lines) {
+        size_t end = actual.find('\n', start);
+        end = end == std::string::npos ? actual.size() : end;
+        EXPECT_LE(end - start, 80u) << stream << ": " << actual.substr(start, end - start);
+        start = end + 1;
+      }
+      EXPECT_LE(lines, std::stoi(check.text)) << stream << ": " << actual;
+      break;
+    }
     case Check::kStartsWith:
       EXPECT_EQ(actual.rfind(check.text, 0), 0u) << stream << " does not start with '" << check.text << "': " << actual;
       break;
@@ -528,7 +545,7 @@ std::vector<Row> make_rows() {
   rows.push_back({"mapgen_usage_exact", Program::kMapgen, {"--bogus"}, "", {}, 2, empty(),
                   exact("mapgen: unknown option '--bogus'\nTry 'mapgen --help' for more information.\n"), {}});
   rows.push_back({"viewgen_usage_exact", Program::kViewgen, {"--radius", "abc"}, "", {}, 2, empty(),
-                  exact("viewgen: bad radius 'abc': it must be a whole number\nTry 'viewgen --help' for more information.\n"),
+                  exact("viewgen: --radius takes a whole number, not 'abc'\nTry 'viewgen --help' for more information.\n"),
                   {}});
   rows.push_back({"planetview_usage_exact", Program::kPlanetview, {"map", "-o", "m.png", "--scale", "9"}, "", {},
                   2, empty(),
@@ -546,12 +563,12 @@ std::vector<Row> make_rows() {
       {"unknown_short", {"-x"}, "unknown option '-x'"},
       {"argument", {"extra"}, "unexpected argument 'extra'"},
       {"radius_missing", {"--radius"}, "option '--radius' needs a whole number"},
-      {"radius_fraction", {"--radius", "3.5"}, "bad radius '3.5': it must be a whole number"},
-      {"phi_word", {"--phi", "abc"}, "bad phi 'abc': it must be a whole number"},
-      {"theta_dashes", {"--theta", "--"}, "bad theta '--': it must be a whole number"},
+      {"radius_fraction", {"--radius", "3.5"}, "--radius takes a whole number, not '3.5'"},
+      {"phi_word", {"--phi", "abc"}, "--phi takes a whole number, not 'abc'"},
+      {"theta_dashes", {"--theta", "--"}, "--theta takes a whole number, not '--'"},
       {"output_missing", {"-o"}, "option '-o' needs a file name"},
-      {"output_dash", {"-o", "-"}, "the output cannot be '-': standard output carries the console lines"},
-      {"output_empty", {"--output", ""}, "the output file name is empty"},
+      {"output_dash", {"-o", "-"}, "--output cannot be '-': standard output carries the console lines"},
+      {"output_empty", {"--output", ""}, "--output takes a file name, not ''"},
   };
   for (const Complaint& complaint : viewgen_complaints) {
     rows.push_back({std::string("viewgen_usage_says_") + complaint.label, Program::kViewgen, complaint.args,
@@ -560,6 +577,44 @@ std::vector<Row> make_rows() {
                           "\nTry 'viewgen --help' for more information.\n"),
                     {}});
   }
+  // The same fault gets the same words from every program.
+  for (auto [program, name, args] :
+       {std::tuple{Program::kMapgen, "mapgen", std::vector<std::string>{"--seed", "x"}},
+        std::tuple{Program::kPlanetview, "planetview", std::vector<std::string>{"live", "--seed", "x"}}}) {
+    rows.push_back({std::string(name) + "_usage_same_seed_fault", program, args, "", {}, 2, empty(),
+                    exact(std::string(name) + ": --seed takes a whole number from 0 to 65535, not 'x'\nTry '" + name +
+                          " --help' for more information.\n"),
+                    {}});
+  }
+  for (auto [program, name, args] :
+       {std::tuple{Program::kViewgen, "viewgen", std::vector<std::string>{"--radius", "big"}},
+        std::tuple{Program::kPlanetview, "planetview", std::vector<std::string>{"live", "--radius", "big"}}}) {
+    rows.push_back({std::string(name) + "_usage_same_radius_fault", program, args, "", {}, 2, empty(),
+                    exact(std::string(name) + ": --radius takes a whole number, not 'big'\nTry '" + name +
+                          " --help' for more information.\n"),
+                    {}});
+  }
+  for (auto [program, name, args] :
+       {std::tuple{Program::kMapgen, "mapgen", std::vector<std::string>{"-o", ""}},
+        std::tuple{Program::kViewgen, "viewgen", std::vector<std::string>{"-o", ""}},
+        std::tuple{Program::kPlanetview, "planetview", std::vector<std::string>{"map", "-o", ""}}}) {
+    rows.push_back({std::string(name) + "_usage_same_empty_output", program, args, "", {}, 2, empty(),
+                    exact(std::string(name) + ": --output takes a file name, not ''\nTry '" + name +
+                          " --help' for more information.\n"),
+                    {}});
+  }
+  // The first word is the command, whatever follows it.
+  rows.push_back({"planetview_usage_unknown_command_with_options", Program::kPlanetview,
+                  {"frobnicate", "x.png", "-o", "y.png"}, "", {}, 2, empty(),
+                  exact("planetview: unknown command 'frobnicate' (map, disc, spin, dump or live)\n"
+                        "Try 'planetview --help' for more information.\n"),
+                  {}});
+  // live refuses a screenshot in another format, as map refuses its picture.
+  rows.push_back({"planetview_usage_live_screenshot_gif", Program::kPlanetview,
+                  {"live", "--screenshot", "x.gif", "--frames", "1"}, "", {}, 2, empty(),
+                  exact("planetview: --screenshot writes a PNG picture: 'x.gif' should end in .png\n"
+                        "Try 'planetview --help' for more information.\n"),
+                  {}});
   // A bad word is quoted in the complaint; one holding a line feed must not
   // break it into two lines.
   for (auto [program, name, word] : {std::tuple{Program::kMapgen, "mapgen", "--x\ny"},
@@ -584,8 +639,17 @@ std::vector<Row> make_rows() {
                   exact("viewgen (planet tools) " PLANET_VERSION "\n"), empty(), {}});
   rows.push_back({"viewgen_version_whole_word", Program::kViewgen, {"--version"}, "", {}, 0,
                   exact("viewgen (planet tools) " PLANET_VERSION "\n"), empty(), {}});
-  rows.push_back({"planetview_help", Program::kPlanetview, {"--help"}, "", {}, 0, contains("Usage: planetview"),
+  rows.push_back({"planetview_help", Program::kPlanetview, {"--help"}, "", {}, 0,
+                  all_of({starts_with("Usage: planetview COMMAND"), contains("\n  live "), lines_at_most(24)}),
                   empty(), {}});
+  // A command's help is its usage and its options only.
+  rows.push_back({"planetview_help_of_map", Program::kPlanetview, {"map", "--help"}, "", {}, 0,
+                  all_of({starts_with("Usage: planetview map "), contains("--scale N"), lacks("--turn"),
+                          lacks("--frames"), lines_at_most(24)}),
+                  empty(), {}});
+  rows.push_back({"planetview_help_of_dump", Program::kPlanetview, {"dump", "-h"}, "", {}, 0,
+                  all_of({starts_with("Usage: planetview dump "), contains("--cycles"), lacks("--output")}), empty(),
+                  {}});
   rows.push_back({"planetview_help_after_bad", Program::kPlanetview, {"map", "--bogus", "-h"}, "", {}, 0,
                   contains("Usage: planetview"), empty(), {}});
   rows.push_back({"planetview_version", Program::kPlanetview, {"--version"}, "", {}, 0,
