@@ -228,6 +228,14 @@ case_bad_input() {
     same ${words%% *} "" ${words#* }
     expect_status 0 "$words"
   done
+  # On Windows "/?" asks for the help, as --help does on Linux.
+  for tool in mapgen viewgen; do
+    open_box
+    run linux "$tool" "" --help
+    run windows "$tool" "" "/?"
+    expect_status 0 "$tool /?"
+    cmp -s <(crlf "$box/linux.out") "$box/windows.out" || fail "$tool /?: not the help: $(head -2 "$box/windows.out")"
+  done
   for input in $'abc\n' $'4\n3.5\n' $'4\n0\n'; do
     open_box
     same viewgen "$input"
