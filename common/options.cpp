@@ -175,7 +175,8 @@ void append_wrapped(std::string* out, const char* text, size_t indent, size_t at
     if (word.empty())
       continue;
     if (!line_empty && column + 1 + word.size() > kHelpWidth) {
-      *out += "\n" + std::string(indent, ' ');
+      *out += '\n';
+      out->append(indent, ' ');
       column = indent;
       line_empty = true;
     }
@@ -289,9 +290,10 @@ std::string help_text(const CommandSpec& command) {
     std::string left = option_column(spec);
     text += left;
     if (left.size() + 2 > column) {
-      text += "\n" + std::string(column, ' ');
+      text += '\n';
+      text.append(column, ' ');
     } else {
-      text += std::string(column - left.size(), ' ');
+      text.append(column - left.size(), ' ');
     }
     append_wrapped(&text, spec.help, column, column);
   }

@@ -39,7 +39,12 @@ const char* const kPictureDetails =
     "Exit status: 0 done, 1 an input that cannot be read or an output that cannot\n"
     "be written, 2 a bad command line.\n";
 
-// Each command with its own option table; a new command is one more row.
+// Each command with its own option table; a new command is one more row of
+// kCommands (its name, its usage and summary for --help, how many files it
+// takes, its options with the members they set), one value of
+// PlanetviewCommand and a case in run_planetview, and its name in
+// kCommandList and in the list of commands of planetview_top_command. Its
+// own --help, its man page check and its completion follow from the row.
 struct CommandRule {
   const char* name;
   PlanetviewCommand command;
