@@ -69,8 +69,8 @@ struct CommandSpec {
 enum class ParseResult { kRun, kHelp, kVersion, kUsageError };
 
 // Walks argv[1..argc) over specs, handing each option met to take with its
-// row's index and its value checked (nullptr for a flag, the choice's index
-// in number). The words that are no options, in order, land in *words. Help
+// row's index and its value once checked (nullptr for a flag; number holds
+// a number's value or a choice's index). The words that are no options, in order, land in *words. Help
 // and version win over every fault on the line, as long as they stand before
 // "--"; otherwise the first fault comes back as kUsageError with error
 // saying what is wrong (and, when the fault is an option none of specs
