@@ -37,7 +37,7 @@ void release_stream(FILE* input) { funlockfile(input); }
 
 // A number taken in byte by byte, in constant space: the sign, then the
 // magnitude reduced as each digit arrives.
-class NumberReader {
+class TypedNumber {
  public:
   void take(char c) {
     if (count_++ == 0 && (c == '+' || c == '-')) {
@@ -68,7 +68,7 @@ class NumberReader {
 // the next white space or the end, each taken as it arrives, and the first
 // of them kept in *shown. A value already refused is read no further than a
 // message needs. Returns false at the end of the input.
-bool read_value(FILE* input, NumberReader* number, std::string* shown) {
+bool read_value(FILE* input, TypedNumber* number, std::string* shown) {
   shown->clear();
   hold_stream(input);
   int c = next_byte(input);
@@ -96,7 +96,7 @@ bool ask_value(FILE* input, const char* prompt, const char* name, const PresetVa
   // The prompt has no line end; it must show before the program waits,
   // quiet or not.
   console_prompt("%s", prompt);
-  NumberReader number;
+  TypedNumber number;
   std::string shown;
   if (!read_value(input, &number, &shown)) {
     // Nothing typed ends the prompt's line, so the reason that follows on
@@ -116,7 +116,7 @@ bool ask_value(FILE* input, const char* prompt, const char* name, const PresetVa
 }  // namespace
 
 bool parse_view_number(const char* text, size_t size, int* value) {
-  NumberReader number;
+  TypedNumber number;
   for (size_t i = 0; i < size && !number.refused(); ++i)
     number.take(text[i]);
   if (!number.whole())
