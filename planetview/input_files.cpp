@@ -70,8 +70,8 @@ bool looks_like_gush(const std::vector<uint8_t>& data) {
   return data.size() <= kMaxGushSize && read_gush(data.data(), data.size(), nullptr, nullptr);
 }
 
-std::string map_fault(const char* path, const std::vector<uint8_t>& data, const std::string& what) {
-  std::string message = shown(path) + ": " + what;
+std::string map_fault(const char* name, const std::vector<uint8_t>& data, const std::string& what) {
+  std::string message = std::string(name) + ": " + what;
   if (looks_like_gush(data))
     message += " (it looks like a gush file)";
   return message;
@@ -83,18 +83,24 @@ bool load_map(const char* path, uint8_t map[kMapSize], std::string* error) {
   std::vector<uint8_t> data;
   if (!read_whole(path, kMapSize, &data, error))
     return false;
-  if (data.size() != kMapSize) {
-    *error = map_fault(path, data, size_of(data, kMapSize) + ", a map file holds exactly " + std::to_string(kMapSize));
+  return check_map(shown(path).c_str(), data.data(), data.size(), map, error);
+}
+
+bool check_map(const char* name, const uint8_t* data, size_t size, uint8_t map[kMapSize],
+               std::string* error) {
+  std::vector<uint8_t> bytes(data, data + std::min<size_t>(size, kMapSize + 1));
+  if (bytes.size() != kMapSize) {
+    *error = map_fault(name, bytes, size_of(bytes, kMapSize) + ", a map file holds exactly " + std::to_string(kMapSize));
     return false;
   }
   for (int i = 0; i < kMapSize; ++i) {
-    if (data[i] < kLowestClass || data[i] > kHighestClass) {
-      *error = map_fault(path, data, "offset " + std::to_string(i) + ": byte " + std::to_string(data[i]) +
-                                         " is no height class (1 to 80)");
+    if (bytes[i] < kLowestClass || bytes[i] > kHighestClass) {
+      *error = map_fault(name, bytes, "offset " + std::to_string(i) + ": byte " + std::to_string(bytes[i]) +
+                                          " is no height class (1 to 80)");
       return false;
     }
   }
-  memcpy(map, data.data(), kMapSize);
+  memcpy(map, bytes.data(), kMapSize);
   return true;
 }
 

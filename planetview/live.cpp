@@ -1,15 +1,11 @@
 #include "planetview/live.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "common/options.h"
 #include "common/palette.h"
-#include "common/save.h"
 #include "mapgen/map_maker.h"
-#include "planetview/png_writer.h"
 #include "viewgen/compile.h"
 #include "viewgen/dialogue.h"
 
@@ -29,13 +25,8 @@ constexpr KeyName kKeyNames[] = {
 };
 
 constexpr int kLastTurn = kTurns - 1;
-constexpr int kMaxPictures = 1000;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string saver_reason(const char* path) {
-  return std::string(path) + ": cannot write: " + save_reason(file_error);
-}
 
 }  // namespace
 
@@ -185,19 +176,6 @@ void colour_screen(const uint8_t screen[kScreenPixels], uint32_t argb[kScreenPix
     argb[i] = colours[screen[i]];
 }
 
-bool save_screen_png(const char* path, const uint8_t screen[kScreenPixels], std::string* error) {
-  std::vector<uint8_t> png;
-  if (!encode_png(screen, kScreenWidth, kScreenHeight, &png, error)) {
-    *error = std::string(path) + ": " + *error;
-    return false;
-  }
-  if (!save_whole_file(path, png.data(), png.size())) {
-    *error = saver_reason(path);
-    return false;
-  }
-  return true;
-}
-
 std::string mapgen_command(uint16_t seed) { return "mapgen --seed " + std::to_string(seed); }
 
 std::string viewgen_command(const ViewParameters& view) {
@@ -205,45 +183,15 @@ std::string viewgen_command(const ViewParameters& view) {
          std::to_string(view.phi) + " --theta " + std::to_string(view.theta);
 }
 
-bool save_scene(const LiveScene& scene, const LiveState& state, const char* map_path,
-                const char* gush_path, std::string* report, std::string* error) {
-  if (!save_block(map_path, scene.map, kMapSize)) {
-    *error = saver_reason(map_path);
-    return false;
-  }
-  if (!save_block(gush_path, scene.gush_file.data(), static_cast<uint16_t>(scene.gush_file.size()))) {
-    *error = saver_reason(gush_path);
-    return false;
-  }
-  report->clear();
-  if (!state.map_given)
-    *report += std::string(map_path) + ": " + mapgen_command(state.seed) + "\n";
-  *report += std::string(gush_path) + ": " + viewgen_command(state.view) + "\n";
-  return true;
-}
-
-bool apply_frame_keys(const std::vector<LiveKey>& keys, LiveState* state, LiveScene* scene,
-                      FrameRequests* requests, std::string* error) {
-  for (LiveKey key : keys) {
-    switch (apply_key(key, state)) {
-      case LiveEffect::kNone: break;
-      case LiveEffect::kNewMap: make_scene_map(state->seed, scene); break;
-      case LiveEffect::kNewView:
-        if (!compile_scene_view(state->view, scene, error))
-          return false;
-        break;
-      case LiveEffect::kSave: {
-        std::string report, reason;
-        if (save_scene(*scene, *state, kLiveMapFile, kLiveGushFile, &report, &reason))
-          requests->out += report;
-        else
-          requests->errors.push_back(reason);
-        break;
-      }
-      case LiveEffect::kPicture: requests->picture = true; break;
-      case LiveEffect::kQuit: requests->quit = true; break;
-    }
-  }
+bool apply_scene_key(LiveKey key, LiveState* state, LiveScene* scene, LiveEffect* effect,
+                     std::string* error) {
+  LiveEffect made = apply_key(key, state);
+  if (effect)
+    *effect = made;
+  if (made == LiveEffect::kNewMap)
+    make_scene_map(state->seed, scene);
+  if (made == LiveEffect::kNewView)
+    return compile_scene_view(state->view, scene, error);
   return true;
 }
 
@@ -255,15 +203,4 @@ std::string live_title(const LiveState& state, const std::string& map_path) {
   if (state.paused)
     title += " (paused)";
   return title;
-}
-
-std::string next_picture_name() {
-  for (int n = 0; n < kMaxPictures; ++n) {
-    char name[32];
-    snprintf(name, sizeof name, "planet-%03d.png", n);
-    std::error_code failure;
-    if (!std::filesystem::exists(name, failure) && !failure)
-      return name;
-  }
-  return "";
 }

@@ -116,48 +116,18 @@ void draw_scene(int turn, LiveScene* scene, uint8_t screen[kScreenPixels]);
 // as the pictures scale it.
 void colour_screen(const uint8_t screen[kScreenPixels], uint32_t argb[kScreenPixels]);
 
-// Saves the screen as a 320 x 200 PNG at path, whole or not at all. Returns
-// false with error ("PATH: cannot write: REASON") when it could not.
-bool save_screen_png(const char* path, const uint8_t screen[kScreenPixels], std::string* error);
-
 // The commands that make the same files: "mapgen --seed 7" and
 // "viewgen --radius 48 --phi 20 --theta -5".
 std::string mapgen_command(uint16_t seed);
 std::string viewgen_command(const ViewParameters& view);
 
-// Saves the map and the gush of scene as map_path and gush_path, each whole
-// or not at all. On success report holds the lines to print: each file with
-// the command that makes it, the map's only when it came from the seed.
-// Returns false with error holding the saver's reason for the first file
-// that could not be written.
-bool save_scene(const LiveScene& scene, const LiveState& state, const char* map_path,
-                const char* gush_path, std::string* report, std::string* error);
-
-constexpr const char* kLiveMapFile = kMapFileName;
-constexpr const char* kLiveGushFile = kGushFileName;
-
-// What the keys of one frame leave to the window: lines for standard output,
-// reasons for standard error (one line each, without the program's name),
-// and whether to save the frame as a picture or quit after showing it.
-struct FrameRequests {
-  std::string out;
-  std::vector<std::string> errors;
-  bool picture = false;
-  bool quit = false;
-};
-
-// Applies the keys of one frame in order before it is drawn, so that the
-// frame shows them: the map is remade or the view recompiled as each key
-// asks, and `s` saves kLiveMapFile and kLiveGushFile in the current folder
-// at once (a failure goes to requests->errors and the run goes on). Returns
-// false with error filled only when a view cannot be compiled.
-bool apply_frame_keys(const std::vector<LiveKey>& keys, LiveState* state, LiveScene* scene,
-                      FrameRequests* requests, std::string* error);
+// Applies key to state and remakes what the change asks for: the map of the
+// new seed, the gush of the new view. Returns false with error filled only
+// when a view cannot be compiled; effect (may be null) gets the key's effect,
+// saving, pictures and quitting being left to the caller.
+bool apply_scene_key(LiveKey key, LiveState* state, LiveScene* scene, LiveEffect* effect,
+                     std::string* error);
 
 // The window's title: "planetview live: seed 7, R 48, phi 20, theta 0, turn 12",
 // the map file's name standing for the seed when there is one.
 std::string live_title(const LiveState& state, const std::string& map_path);
-
-// "planet-000.png", or the next number when that name is taken in the
-// current folder; empty when all thousand are.
-std::string next_picture_name();

@@ -1,4 +1,5 @@
 #include "planetview/live.h"
+#include "planetview/live_files.h"
 
 #include <gtest/gtest.h>
 

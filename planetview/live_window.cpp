@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mapgen/map_maker.h"
+#include "planetview/live_files.h"
 #include "viewgen/dialogue.h"
 
 namespace {

@@ -1,0 +1,76 @@
+// The thin C interface the web page calls: one live run (state and scene)
+// held here, driven by the same libraries as planetview live, with the
+// screen, the map picture and both files handed out as bytes in the
+// module's memory. Functions that can fail return 1 on success and 0 on
+// failure, with the reason in web_error(); pointers stay valid until the
+// next call that changes what they point at.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Starts the run: the map of seed, the view settled from radius, phi, theta,
+// turn 0, spinning. Returns 0 only when the view cannot be compiled.
+int web_start(int seed, int radius, int phi, int theta);
+
+// The seed mapgen takes from the clock when given none.
+int web_clock_seed(void);
+
+// A new map from seed (0..65535; 0 returned for any other). The run no
+// longer shows a map file.
+int web_set_seed(int seed);
+
+// Settles and compiles the view as viewgen does with these values.
+int web_set_view(int radius, int phi, int theta);
+
+// Checks a map file read by the page as planetview checks one (data holds
+// the file, or its first 32769 bytes when longer) and shows it.
+int web_open_map(const char* name, const uint8_t* data, size_t size);
+
+// Turn (reduced to 0..255) and pause; a pause or resume restarts the pace.
+void web_set_turn(int turn);
+void web_set_paused(int paused, double now_seconds);
+
+// A key of planetview live by its replay name ("left", "pageup", "space",
+// ...). Returns the key's effect as live's LiveEffect counts them (0 none,
+// 1 new map, 2 new view, 3 save, 4 picture, 5 quit), or -1 for no key.
+int web_press(const char* name, double now_seconds);
+
+// Moves the turn on by the columns due at now, 70 a second, unless paused.
+// Returns the turn.
+int web_tick(double now_seconds);
+
+int web_seed(void);
+int web_radius(void);
+int web_phi(void);
+int web_theta(void);
+int web_turn(void);
+int web_paused(void);
+int web_map_given(void);
+
+// The screen at the current turn, 320 x 200 pixels of 4 bytes (R, G, B, 255).
+const uint8_t* web_draw_screen(void);
+// The map as planetview map draws it, 256 x 128 pixels of 4 bytes.
+const uint8_t* web_draw_map(void);
+
+// The two files of the run: the map file's 32768 bytes and the gush's.
+const uint8_t* web_map_file(void);
+const uint8_t* web_gush_file(void);
+size_t web_gush_size(void);
+
+// "mapgen --seed N", "viewgen --radius R --phi P --theta T", the cycle lines
+// of planetview dump --cycles, and the window's title.
+const char* web_mapgen_command(void);
+const char* web_viewgen_command(void);
+const char* web_cycles(void);
+const char* web_title(const char* map_name);
+
+const char* web_error(void);
+
+#ifdef __cplusplus
+}
+#endif
