@@ -1,0 +1,329 @@
+// The page's wiring: controls, canvases, downloads and the address's
+// fragment around the WebAssembly module (planet.js), which holds the run
+// and does all the planet's work, as planetview live's core does.
+'use strict';
+
+const kScreenWidth = 320;
+const kScreenHeight = 200;
+const kMapWidth = 256;
+const kMapHeight = 128;
+const kMapFileSize = 32768;
+const kDefaults = { radius: 48, phi: 20, theta: 0, turn: 0 };
+const kFragmentPace = 250;  // ms between fragment updates while spinning
+
+// DOM keys to the names of planetview live's keys, as its window maps them.
+const kKeyNames = {
+  ArrowLeft: 'left', ArrowRight: 'right', ArrowUp: 'up', ArrowDown: 'down',
+  '+': 'plus', '=': 'plus', '-': 'minus', PageUp: 'pageup', PageDown: 'pagedown',
+  ' ': 'space', '.': 'period', ',': 'comma', s: 'save', S: 'save', p: 'picture', P: 'picture',
+};
+// Keys that act once however long they are held.
+const kOnceKeys = new Set(['space', 'save', 'picture']);
+// LiveEffect as the module counts it.
+const kEffect = { none: 0, newMap: 1, newView: 2, save: 3, picture: 4, quit: 5 };
+const kScriptNames = { save: 's', picture: 'p' };
+
+const page = {
+  planet: null,
+  mapName: '',
+  lastTurn: -1,
+  dirty: true,
+  fragmentAt: 0,
+  screen: null,
+  map: null,
+};
+
+const $ = (id) => document.getElementById(id);
+const seconds = () => performance.now() / 1000;
+
+function withString(text, use) {
+  const planet = page.planet;
+  const size = planet.lengthBytesUTF8(text) + 1;
+  const pointer = planet._malloc(size);
+  planet.stringToUTF8(text, pointer, size);
+  try {
+    return use(pointer);
+  } finally {
+    planet._free(pointer);
+  }
+}
+
+function text(pointer) { return page.planet.UTF8ToString(pointer); }
+
+function say(message) { $('message').textContent = message; }
+
+function state() {
+  const p = page.planet;
+  return {
+    seed: p._web_seed(), radius: p._web_radius(), phi: p._web_phi(), theta: p._web_theta(),
+    turn: p._web_turn(), paused: p._web_paused() === 1, mapGiven: p._web_map_given() === 1,
+  };
+}
+
+// Reads the fragment: each part optional, whole decimal numbers only.
+function readFragment() {
+  const wanted = {};
+  for (const part of location.hash.replace(/^#/, '').split('&')) {
+    const [key, value] = part.split('=');
+    if (/^-?\d+$/.test(value || ''))
+      wanted[key] = Number(value);
+  }
+  return wanted;
+}
+
+function fragmentOf(s) {
+  let fragment = `#seed=${s.seed}&radius=${s.radius}&phi=${s.phi}&theta=${s.theta}&turn=${s.turn}`;
+  if (s.paused)
+    fragment += '&paused=1';
+  return fragment;
+}
+
+// Keeps the fragment up to date: at once after a change, at most every
+// kFragmentPace ms for the turn of a spinning planet.
+function writeFragment(now, force) {
+  const s = state();
+  if (!force && !s.paused && now - page.fragmentAt < kFragmentPace)
+    return;
+  page.fragmentAt = now;
+  const fragment = fragmentOf(s);
+  if (location.hash !== fragment)
+    history.replaceState(null, '', fragment);
+}
+
+// Shows the settled state in the controls and the texts beside them.
+function showState() {
+  const s = state();
+  $('seed').value = s.seed;
+  for (const name of ['radius', 'phi', 'theta']) {
+    if (document.activeElement !== $(name))
+      $(name).value = s[name];
+    $(`${name}-slider`).value = s[name];
+  }
+  $('mapgen-command').textContent = s.mapGiven ? `(the map is ${page.mapName})` : text(page.planet._web_mapgen_command());
+  $('viewgen-command').textContent = text(page.planet._web_viewgen_command());
+  $('copy-mapgen').disabled = s.mapGiven;
+  $('map-source').textContent = s.mapGiven ? page.mapName : '';
+  $('cycles').textContent = text(page.planet._web_cycles());
+  page.dirty = true;
+  drawMap();
+  writeFragment(performance.now(), true);
+}
+
+function drawScreen() {
+  const pointer = page.planet._web_draw_screen();
+  const pixels = new Uint8ClampedArray(page.planet.HEAPU8.buffer, pointer, kScreenWidth * kScreenHeight * 4);
+  page.screen.putImageData(new ImageData(new Uint8ClampedArray(pixels), kScreenWidth, kScreenHeight), 0, 0);
+  $('title').textContent = withString(page.mapName, (name) => text(page.planet._web_title(name)));
+}
+
+function drawMap() {
+  const pointer = page.planet._web_draw_map();
+  const pixels = new Uint8ClampedArray(page.planet.HEAPU8.buffer, pointer, kMapWidth * kMapHeight * 4);
+  page.map.putImageData(new ImageData(new Uint8ClampedArray(pixels), kMapWidth, kMapHeight), 0, 0);
+}
+
+function frame() {
+  const now = seconds();
+  const turn = page.planet._web_tick(now);
+  if (turn !== page.lastTurn || page.dirty) {
+    page.lastTurn = turn;
+    page.dirty = false;
+    drawScreen();
+    writeFragment(now * 1000, false);
+  }
+  requestAnimationFrame(frame);
+}
+
+function download(name, bytes, type) {
+  const url = URL.createObjectURL(new Blob([bytes], { type }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
+}
+
+function saveMap() {
+  const bytes = page.planet.HEAPU8.slice(page.planet._web_map_file(), page.planet._web_map_file() + kMapFileSize);
+  download('TALU.DAT', bytes, 'application/octet-stream');
+}
+
+function saveGush() {
+  const start = page.planet._web_gush_file();
+  download('GUSH.DAT', page.planet.HEAPU8.slice(start, start + page.planet._web_gush_size()), 'application/octet-stream');
+}
+
+function savePng() {
+  drawScreen();
+  $('screen').toBlob((blob) => download(`planet-${String(state().turn).padStart(3, '0')}.png`, blob, 'image/png'), 'image/png');
+}
+
+function checked(ok) {
+  if (!ok)
+    say(text(page.planet._web_error()));
+  else
+    say('');
+  showState();
+  return ok;
+}
+
+function setSeed(value) {
+  const seed = Number(value);
+  if (!Number.isInteger(seed) || seed < 0 || seed > 65535) {
+    say('the seed is a number from 0 to 65535');
+    return;
+  }
+  page.mapName = '';
+  checked(page.planet._web_set_seed(seed) === 1);
+}
+
+function setView(radius, phi, theta) {
+  checked(page.planet._web_set_view(radius, phi, theta) === 1);
+}
+
+function viewFromFields(changed, value) {
+  const s = state();
+  s[changed] = Math.trunc(Number(value));
+  if (!Number.isFinite(s[changed]))
+    return;
+  setView(s.radius, s.phi, s.theta);
+}
+
+function press(name) {
+  const effect = page.planet._web_press(kScriptNames[name] || name, seconds());
+  if (effect < 0) {
+    say(text(page.planet._web_error()));
+    return;
+  }
+  if (effect === kEffect.save) {
+    if (!state().mapGiven)
+      saveMap();
+    saveGush();
+  } else if (effect === kEffect.picture) {
+    savePng();
+  }
+  showState();
+}
+
+function onKey(event) {
+  const target = event.target;
+  if (target instanceof HTMLInputElement && target.type !== 'range' && target.type !== 'file')
+    return;
+  if (target instanceof HTMLInputElement && target.type === 'range')
+    target.blur();
+  if (event.ctrlKey || event.altKey || event.metaKey)
+    return;
+  const name = kKeyNames[event.key];
+  if (!name || (event.repeat && kOnceKeys.has(name)))
+    return;
+  event.preventDefault();
+  press(name);
+}
+
+async function openMapFile(file) {
+  const bytes = new Uint8Array(await file.slice(0, kMapFileSize + 1).arrayBuffer());
+  const planet = page.planet;
+  const pointer = planet._malloc(Math.max(1, bytes.length));
+  planet.HEAPU8.set(bytes, pointer);
+  const ok = withString(file.name, (name) => planet._web_open_map(name, pointer, bytes.length)) === 1;
+  planet._free(pointer);
+  if (ok)
+    page.mapName = file.name;
+  checked(ok);
+}
+
+function copyText(id) {
+  const command = $(id).textContent;
+  if (navigator.clipboard)
+    navigator.clipboard.writeText(command).catch(() => selectText(id));
+  else
+    selectText(id);
+}
+
+function selectText(id) {
+  const range = document.createRange();
+  range.selectNodeContents($(id));
+  getSelection().removeAllRanges();
+  getSelection().addRange(range);
+}
+
+// The largest whole number of screen pixels a display pixel takes that fits
+// the page's width.
+function fitScreen() {
+  const width = $('display').clientWidth || kScreenWidth;
+  const scale = Math.max(1, Math.min(4, Math.floor(width / kScreenWidth)));
+  $('screen').style.width = `${kScreenWidth * scale}px`;
+  $('screen').style.height = `${kScreenHeight * scale}px`;
+  const mapScale = Math.max(1, Math.min(2, Math.floor(width / kMapWidth)));
+  $('map').style.width = `${kMapWidth * mapScale}px`;
+  $('map').style.height = `${kMapHeight * mapScale}px`;
+}
+
+function wire() {
+  $('seed').addEventListener('change', (event) => setSeed(event.target.value));
+  $('clock-seed').addEventListener('click', () => setSeed(page.planet._web_clock_seed()));
+  for (const name of ['radius', 'phi', 'theta']) {
+    $(`${name}-slider`).addEventListener('input', (event) => viewFromFields(name, event.target.value));
+    $(name).addEventListener('change', (event) => viewFromFields(name, event.target.value));
+  }
+  $('save-map').addEventListener('click', saveMap);
+  $('save-gush').addEventListener('click', saveGush);
+  $('save-png').addEventListener('click', savePng);
+  $('copy-mapgen').addEventListener('click', () => copyText('mapgen-command'));
+  $('copy-viewgen').addEventListener('click', () => copyText('viewgen-command'));
+  $('open-map').addEventListener('change', (event) => {
+    if (event.target.files.length > 0)
+      openMapFile(event.target.files[0]);
+    event.target.value = '';
+  });
+  document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    document.body.classList.add('dragging');
+  });
+  document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    document.body.classList.remove('dragging');
+    if (event.dataTransfer.files.length > 0)
+      openMapFile(event.dataTransfer.files[0]);
+  });
+  document.addEventListener('keydown', onKey);
+  window.addEventListener('resize', fitScreen);
+  window.addEventListener('hashchange', () => {
+    if (location.hash !== fragmentOf(state()))
+      applyFragment();
+  });
+}
+
+function applyFragment() {
+  const wanted = readFragment();
+  const p = page.planet;
+  const seed = wanted.seed >= 0 && wanted.seed <= 65535 ? wanted.seed : p._web_clock_seed();
+  page.mapName = '';
+  const ok = p._web_start(seed, wanted.radius ?? kDefaults.radius, wanted.phi ?? kDefaults.phi,
+                          wanted.theta ?? kDefaults.theta) === 1;
+  p._web_set_turn(wanted.turn ?? kDefaults.turn);
+  p._web_set_paused(wanted.paused === 1 ? 1 : 0, seconds());
+  checked(ok);
+}
+
+async function start() {
+  page.screen = $('screen').getContext('2d');
+  page.map = $('map').getContext('2d');
+  fitScreen();
+  const wasm = await (await fetch('planet.wasm')).arrayBuffer();
+  page.planet = await createPlanet({ wasmBinary: wasm });
+  wire();
+  applyFragment();
+  if (window.planetDos)
+    window.planetDos.attach(page);
+  else
+    $('run-dos').textContent = 'Run on DOS (the emulator is not part of this site)';
+  requestAnimationFrame(frame);
+  document.body.dataset.ready = '1';
+}
+
+window.planetPage = page;
+start();

@@ -1,0 +1,70 @@
+// What the page's browser tests share: the site served on the loopback
+// address by a small static server, headless Chromium driven by
+// puppeteer-core, and a record of every request and console message.
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { extname, join, normalize } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
+  '.wasm': 'application/wasm', '.png': 'image/png', '.txt': 'text/plain; charset=utf-8',
+};
+
+export async function serveSite(site) {
+  const server = createServer(async (request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    const file = join(site, path.endsWith('/') ? `${path}index.html` : path);
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, { 'Content-Type': kTypes[extname(file)] || 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  return { origin, close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+export async function launch() {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--disable-default-apps'],
+  });
+}
+
+// Opens the page at fragment and waits until it has drawn its first frame.
+// The returned record lists the console's errors and every request that
+// left the site's origin.
+export async function openPage(browser, origin, fragment = '') {
+  const page = await browser.newPage();
+  const record = { errors: [], outside: [] };
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warn')
+      record.errors.push(message.text());
+  });
+  page.on('pageerror', (error) => record.errors.push(String(error)));
+  page.on('request', (request) => {
+    const url = request.url();
+    if (!url.startsWith(`${origin}/`) && !url.startsWith('blob:') && !url.startsWith('data:'))
+      record.outside.push(url);
+  });
+  await page.goto(`${origin}/${fragment}`, { waitUntil: 'load' });
+  await page.waitForFunction(() => document.body.dataset.ready === '1', { timeout: 10000 });
+  return { page, record };
+}
+
+// The backing pixels of a canvas, 4 bytes each.
+export async function canvasPixels(page, id) {
+  const data = await page.evaluate((canvasId) => {
+    const canvas = document.getElementById(canvasId);
+    const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    return { width: canvas.width, height: canvas.height, bytes: Array.from(image.data) };
+  }, id);
+  return { width: data.width, height: data.height, bytes: Buffer.from(data.bytes) };
+}
