@@ -192,7 +192,7 @@ function viewFromFields(changed, value) {
 }
 
 function press(name) {
-  const effect = page.planet._web_press(kScriptNames[name] || name, seconds());
+  const effect = withString(kScriptNames[name] || name, (key) => page.planet._web_press(key, seconds()));
   if (effect < 0) {
     say(text(page.planet._web_error()));
     return;

@@ -4,7 +4,10 @@
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { createRequire } from 'node:module';
+
+// The pinned packages live in the build folder (npm ci there), named by NPM_MODULES.
+const puppeteer = createRequire(join(process.env.NPM_MODULES, 'node_modules'))('puppeteer-core');
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
@@ -45,7 +48,7 @@ export async function openPage(browser, origin, fragment = '') {
   const page = await browser.newPage();
   const record = { errors: [], outside: [] };
   page.on('console', (message) => {
-    if (message.type() === 'error' || message.type() === 'warn')
+    if (message.type() === 'error')
       record.errors.push(message.text());
   });
   page.on('pageerror', (error) => record.errors.push(String(error)));

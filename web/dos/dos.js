@@ -1,0 +1,135 @@
+// "Run on DOS": PLANET.COM itself, in DOSBox compiled to WebAssembly (the
+// emulators package, GPL-2.0, kept in this folder with its licence beside
+// it), run with the page's two files. The page works without this folder;
+// it only calls window.planetDos.attach when the folder is there.
+'use strict';
+
+(function () {
+  const kFolder = 'dos/';
+  // The emulator's key codes for the keys PLANET.COM reads.
+  const kKeyCodes = {
+    ArrowLeft: 263, ArrowRight: 262, ArrowUp: 265, ArrowDown: 264, ' ': 32, Escape: 256,
+    Enter: 257, Backspace: 259, '+': 61, '=': 61, '-': 45, '/': 47, '?': 47, '.': 46, ',': 44,
+  };
+  const kShifted = new Set(['+', '?']);
+  const kShift = 340;
+
+  function loadScript(source) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = source;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`cannot load ${source}`));
+      document.head.appendChild(script);
+    });
+  }
+
+  function keyCode(key) {
+    if (key in kKeyCodes)
+      return kKeyCodes[key];
+    if (/^[a-zA-Z0-9]$/.test(key))
+      return key.toUpperCase().charCodeAt(0);
+    return -1;
+  }
+
+  const dos = {
+    page: null,
+    ci: null,
+    canvas: null,
+
+    attach(page) {
+      dos.page = page;
+      const button = document.getElementById('run-dos');
+      button.disabled = false;
+      button.textContent = 'Run on DOS';
+      button.addEventListener('click', () => dos.run('PLANET'));
+    },
+
+    // Starts DOSBox on PLANET.COM, TALU.DAT and GUSH.DAT of the page and
+    // types command at its prompt. Returns the emulator's interface.
+    async run(command) {
+      await dos.stop();
+      if (!window.emulators) {
+        await loadScript(`${kFolder}emulators.js`);
+        window.emulators.pathPrefix = kFolder;
+      }
+      const planet = dos.page.planet;
+      const map = planet.HEAPU8.slice(planet._web_map_file(), planet._web_map_file() + 32768);
+      const gushStart = planet._web_gush_file();
+      const gush = planet.HEAPU8.slice(gushStart, gushStart + planet._web_gush_size());
+      const com = new Uint8Array(await (await fetch(`${kFolder}PLANET.COM`)).arrayBuffer());
+      const config = {
+        dosboxConf: `[cpu]\ncore=auto\ncycles=max\n[autoexec]\nmount c .\nc:\n${command}\n`,
+        jsdosConf: { version: '8' },
+      };
+      const ci = await window.emulators.dosboxWorker([
+        config,
+        { path: 'PLANET.COM', contents: com },
+        { path: 'TALU.DAT', contents: map },
+        { path: 'GUSH.DAT', contents: gush },
+      ]);
+      dos.ci = ci;
+      dos.showScreen(ci);
+      return ci;
+    },
+
+    showScreen(ci) {
+      const panel = document.getElementById('dos-panel');
+      panel.textContent = '';
+      const canvas = document.createElement('canvas');
+      canvas.id = 'dos-screen';
+      canvas.tabIndex = 0;
+      canvas.width = ci.width() || 320;
+      canvas.height = ci.height() || 200;
+      panel.appendChild(canvas);
+      const note = document.createElement('p');
+      note.className = 'help';
+      note.textContent = 'Click the DOS screen to give it the keys: Space, Left, Right, + and -, Esc or Q to end.';
+      panel.appendChild(note);
+      dos.canvas = canvas;
+      const context = canvas.getContext('2d');
+      ci.events().onFrameSize((width, height) => {
+        canvas.width = width;
+        canvas.height = height;
+      });
+      ci.events().onFrame((rgb, rgba) => {
+        const width = canvas.width, height = canvas.height;
+        let pixels = rgba;
+        if (!pixels && rgb) {
+          pixels = new Uint8ClampedArray(width * height * 4);
+          for (let i = 0; i < width * height; ++i) {
+            pixels[i * 4] = rgb[i * 3];
+            pixels[i * 4 + 1] = rgb[i * 3 + 1];
+            pixels[i * 4 + 2] = rgb[i * 3 + 2];
+            pixels[i * 4 + 3] = 255;
+          }
+        }
+        if (pixels)
+          context.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, width * height * 4), width, height), 0, 0);
+      });
+      const forward = (pressed) => (event) => {
+        const code = keyCode(event.key);
+        if (code < 0)
+          return;
+        event.preventDefault();
+        event.stopPropagation();
+        if (kShifted.has(event.key))
+          ci.sendKeyEvent(kShift, pressed);
+        ci.sendKeyEvent(code, pressed);
+      };
+      canvas.addEventListener('keydown', forward(true));
+      canvas.addEventListener('keyup', forward(false));
+      canvas.focus();
+    },
+
+    async stop() {
+      if (dos.ci) {
+        const ci = dos.ci;
+        dos.ci = null;
+        await ci.exit();
+      }
+    },
+  };
+
+  window.planetDos = dos;
+})();

@@ -1,0 +1,72 @@
+// The page's downloads are the bytes of mapgen and viewgen for the state on
+// show, and its PNG the screen's pixels; the two commands beside them make
+// the same files.
+import assert from 'node:assert/strict';
+import { readFileSync, readdirSync, existsSync } from 'node:fs';
+import { after, before, test } from 'node:test';
+import { canvasPixels, launch, openPage, serveSite } from './browser.mjs';
+import { makeFiles, makeFolder } from './native.mjs';
+import { decodePng } from './png.mjs';
+
+let server, browser, folder, downloads;
+let count = 0;
+before(async () => {
+  server = await serveSite(process.env.SITE);
+  browser = await launch();
+  folder = makeFolder();
+  downloads = makeFolder();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  folder?.remove();
+  downloads?.remove();
+});
+
+async function download(page, id, name) {
+  const session = await page.createCDPSession();
+  const path = downloads.file(`${id}-${++count}`);
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: path });
+  await page.click(`#${id}`);
+  const file = `${path}/${name}`;
+  for (let tries = 0; tries < 100; ++tries) {
+    if (existsSync(file) && !readdirSync(path).some((entry) => entry.endsWith('.crdownload')))
+      return readFileSync(file);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`no ${name} from #${id}: ${existsSync(path) ? readdirSync(path) : 'no folder'}`);
+}
+
+// seed radius phi theta as typed in the fragment, then as the commands read.
+const cases = [
+  [0, 48, 20, 0, 'mapgen --seed 0', 'viewgen --radius 48 --phi 20 --theta 0'],
+  [65535, 3, 725, -1000, 'mapgen --seed 65535', 'viewgen --radius 32 --phi 5 --theta -280'],
+  [12345, 66, -359, 359, 'mapgen --seed 12345', 'viewgen --radius 32 --phi -359 --theta 359'],
+];
+
+test('save-map and save-gush give the files of the commands shown', async () => {
+  for (const [seed, radius, phi, theta, mapgen, viewgen] of cases) {
+    const { page, record } = await openPage(browser, server.origin,
+      `#seed=${seed}&radius=${radius}&phi=${phi}&theta=${theta}&paused=1`);
+    assert.equal(await page.$eval('#mapgen-command', (element) => element.textContent), mapgen);
+    assert.equal(await page.$eval('#viewgen-command', (element) => element.textContent), viewgen);
+    const expected = makeFiles(folder, seed, radius, phi, theta);
+    const map = await download(page, 'save-map', 'TALU.DAT');
+    const gush = await download(page, 'save-gush', 'GUSH.DAT');
+    assert.ok(map.equals(expected.map), `TALU.DAT of seed ${seed}`);
+    assert.ok(gush.equals(expected.gush), `GUSH.DAT of ${viewgen}`);
+    assert.deepEqual(record, { errors: [], outside: [] });
+    await page.close();
+  }
+});
+
+test('save-png holds the screen as shown', async () => {
+  const { page, record } = await openPage(browser, server.origin, '#seed=5&radius=40&turn=200&paused=1');
+  const png = decodePng(await download(page, 'save-png', 'planet-200.png'));
+  const screen = await canvasPixels(page, 'screen');
+  assert.equal(png.width, 320);
+  assert.equal(png.height, 200);
+  assert.ok(png.rgba.equals(screen.bytes));
+  assert.deepEqual(record, { errors: [], outside: [] });
+  await page.close();
+});

@@ -1,0 +1,53 @@
+// The native tools the page is held to: the files of mapgen and viewgen
+// and the pictures of planetview, made in a folder of the test's own.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { decodePng } from './png.mjs';
+
+export function makeFolder() {
+  const path = mkdtempSync(join(tmpdir(), 'planet-web-'));
+  return { path, file: (name) => join(path, name), remove: () => rmSync(path, { recursive: true, force: true }) };
+}
+
+function run(tool, args, cwd) {
+  execFileSync(tool, args, { cwd, stdio: ['ignore', 'ignore', 'inherit'] });
+}
+
+// TALU.DAT and GUSH.DAT of seed and view in folder.
+export function makeFiles(folder, seed, radius, phi, theta) {
+  run(process.env.MAPGEN, ['--seed', String(seed), '-q'], folder.path);
+  run(process.env.VIEWGEN, ['--radius', String(radius), '--phi', String(phi), '--theta', String(theta), '-q'],
+      folder.path);
+  return { map: readFileSync(folder.file('TALU.DAT')), gush: readFileSync(folder.file('GUSH.DAT')) };
+}
+
+// planetview COMMAND ... -o picture.png in folder, decoded.
+export function planetviewPicture(folder, args) {
+  const output = folder.file('picture.png');
+  run(process.env.PLANETVIEW, [...args, '-o', output, '-q'], folder.path);
+  return decodePng(readFileSync(output));
+}
+
+// The last frame of planetview live replaying keys, one a frame, in a
+// window on an X server of its own.
+export function liveReplay(folder, options, keys) {
+  const output = folder.file('live.png');
+  const args = ['-a', process.env.PLANETVIEW, 'live', ...options, '--keys', keys.join(' '),
+                '--frames', String(keys.length), '--screenshot', output, '--scale', '1'];
+  const result = spawnSync('xvfb-run', args, { cwd: folder.path, encoding: 'utf8', timeout: 60000 });
+  if (result.status !== 0)
+    throw new Error(`planetview live failed: ${result.stderr}`);
+  return decodePng(readFileSync(output));
+}
+
+// What planetview prints for a map file that it refuses, without the
+// program's name.
+export function mapRefusal(folder, name, bytes) {
+  writeFileSync(folder.file(name), bytes);
+  const result = spawnSync(process.env.PLANETVIEW, ['map', name, '-o', 'map.png'], { cwd: folder.path, encoding: 'utf8' });
+  if (result.status === 0)
+    throw new Error(`planetview took ${name}`);
+  return result.stderr.trim().replace(/^planetview: /, '');
+}

@@ -1,0 +1,80 @@
+// The page's screen at paused turns holds the pixels of planetview disc of
+// the same files, the disc's box centred on the 320 x 200 screen and the
+// rest the background; its map canvas those of planetview map.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { canvasPixels, launch, openPage, serveSite } from './browser.mjs';
+import { makeFiles, makeFolder, planetviewPicture } from './native.mjs';
+
+// seed radius phi theta turn
+const cases = [
+  [0, 48, 20, 0, 0],
+  [65535, 4, 0, 0, 255],
+  [7, 64, 350, -359, 128],
+  [4242, 32, -60, 200, 1],
+  [101, 60, 45, 90, 77],
+];
+
+let server, browser, folder;
+before(async () => {
+  server = await serveSite(process.env.SITE);
+  browser = await launch();
+  folder = makeFolder();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  folder?.remove();
+});
+
+function screenOf(disc, radius) {
+  const screen = Buffer.alloc(320 * 200 * 4);
+  const background = disc.rgba.subarray(0, 4);
+  for (let i = 0; i < 320 * 200; ++i)
+    screen.set(background, i * 4);
+  const side = 2 * radius;
+  for (let y = 0; y < side; ++y) {
+    const row = disc.rgba.subarray(y * side * 4, (y + 1) * side * 4);
+    screen.set(row, ((100 - radius + y) * 320 + 160 - radius) * 4);
+  }
+  return screen;
+}
+
+test('paused turns show planetview disc, and the map canvas planetview map', async () => {
+  for (const [seed, radius, phi, theta, turn] of cases) {
+    const fragment = `#seed=${seed}&radius=${radius}&phi=${phi}&theta=${theta}&turn=${turn}&paused=1`;
+    const { page, record } = await openPage(browser, server.origin, fragment);
+    makeFiles(folder, seed, radius, phi, theta);
+    const disc = planetviewPicture(folder, ['disc', 'TALU.DAT', 'GUSH.DAT', '--turn', String(turn)]);
+    assert.equal(disc.width, 2 * radius);
+    const screen = await canvasPixels(page, 'screen');
+    assert.equal(screen.width, 320);
+    assert.equal(screen.height, 200);
+    assert.ok(screen.bytes.equals(screenOf(disc, radius)), `screen of ${fragment}`);
+
+    const map = await canvasPixels(page, 'map');
+    const expected = planetviewPicture(folder, ['map', 'TALU.DAT']);
+    assert.equal(map.width, 256);
+    assert.equal(map.height, 128);
+    assert.ok(map.bytes.equals(expected.rgba), `map of seed ${seed}`);
+
+    if (process.env.SCREENSHOT && seed === 0) {
+      await page.setViewport({ width: 1000, height: 900 });
+      await page.screenshot({ path: process.env.SCREENSHOT });
+    }
+    assert.deepEqual(record, { errors: [], outside: [] });
+    await page.close();
+  }
+});
+
+test('a spinning planet moves on at 70 columns a second', async () => {
+  const { page, record } = await openPage(browser, server.origin, '#seed=3&turn=0');
+  const first = await page.evaluate(() => planetPage.planet._web_turn());
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const second = await page.evaluate(() => planetPage.planet._web_turn());
+  const moved = (second - first + 256) % 256;
+  // A second is 70 columns; the page's frames may fall up to a few columns late.
+  assert.ok(moved >= 55 && moved <= 80, `moved ${moved} columns in a second`);
+  assert.deepEqual(record, { errors: [], outside: [] });
+  await page.close();
+});
