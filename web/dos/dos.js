@@ -126,7 +126,12 @@
       if (dos.ci) {
         const ci = dos.ci;
         dos.ci = null;
-        await ci.exit();
+        // The worker is ended outright: the emulator's own exit makes its
+        // worker print the exit status as an error.
+        if (ci.transport && typeof ci.transport.exit === 'function')
+          ci.transport.exit();
+        else
+          await ci.exit();
       }
     },
   };

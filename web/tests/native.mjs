@@ -1,7 +1,7 @@
 // The native tools the page is held to: the files of mapgen and viewgen
 // and the pictures of planetview, made in a folder of the test's own.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { decodePng } from './png.mjs';
@@ -50,4 +50,41 @@ export function mapRefusal(folder, name, bytes) {
   if (result.status === 0)
     throw new Error(`planetview took ${name}`);
   return result.stderr.trim().replace(/^planetview: /, '');
+}
+
+const kDosboxConf = `[sdl]
+fullscreen=false
+output=surface
+[dosbox]
+machine=vgaonly
+memsize=16
+[render]
+frameskip=0
+[cpu]
+core=auto
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[dos]
+keyboardlayout=none
+`;
+
+// DUMP.BIN of "PLANET /DUMP turn" in the machine's own DOSBox, with the
+// map and the gush given.
+export function nativeDosDump(folder, map, gush, turn) {
+  const drive = folder.file('c');
+  rmSync(drive, { recursive: true, force: true });
+  mkdirSync(drive);
+  writeFileSync(join(drive, 'PLANET.COM'), readFileSync(process.env.PLANET_COM));
+  writeFileSync(join(drive, 'TALU.DAT'), map);
+  writeFileSync(join(drive, 'GUSH.DAT'), gush);
+  writeFileSync(folder.file('dosbox.conf'), kDosboxConf);
+  const result = spawnSync('timeout', ['60', process.env.DOSBOX, '-conf', folder.file('dosbox.conf'), '-noconsole',
+    '-c', `mount c "${drive}"`, '-c', 'c:', '-c', `PLANET /DUMP ${turn}`, '-c', 'exit'],
+    { cwd: folder.path, env: { ...process.env, HOME: folder.path, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' } });
+  if (result.status !== 0)
+    throw new Error(`dosbox ended with status ${result.status}`);
+  return readFileSync(join(drive, 'DUMP.BIN'));
 }

@@ -1,0 +1,102 @@
+// The DOS panel runs PLANET.COM in DOSBox compiled to WebAssembly with the
+// page's files: "PLANET /DUMP n" there writes the 64000 bytes it writes in
+// the machine's own DOSBox, and the planet spins and takes the keys.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { launch, openPage, serveSite } from './browser.mjs';
+import { makeFiles, makeFolder, nativeDosDump } from './native.mjs';
+
+let server, browser, folder;
+before(async () => {
+  server = await serveSite(process.env.SITE);
+  browser = await launch();
+  folder = makeFolder();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  folder?.remove();
+});
+
+// Runs commands in the panel's DOSBox and returns file once DONE.TXT says
+// they have run.
+async function runInPanel(page, commands, file) {
+  const bytes = await page.evaluate(async (script, name) => {
+    const ci = await planetDos.run(`${script}\necho done> DONE.TXT`);
+    for (let tries = 0; tries < 400; ++tries) {
+      const tree = await ci.fsTree();
+      if (tree.nodes.some((node) => node.name === 'DONE.TXT'))
+        return Array.from(await ci.fsReadFile(name));
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    return null;
+  }, commands, file);
+  assert.ok(bytes, `no ${file} from ${commands}`);
+  return Buffer.from(bytes);
+}
+
+// seed radius phi theta turn
+const cases = [
+  [101, 4, 0, 0, 0],
+  [104, 32, -60, 200, 255],
+  [106, 64, 350, -359, 17],
+];
+
+test('PLANET /DUMP n gives the bytes of the native DOSBox', async () => {
+  const { page, record } = await openPage(browser, server.origin);
+  for (const [seed, radius, phi, theta, turn] of cases) {
+    await page.evaluate((s, r, p, t) => {
+      planetPage.planet._web_start(s, r, p, t);
+    }, seed, radius, phi, theta);
+    const files = makeFiles(folder, seed, radius, phi, theta);
+    const dump = await runInPanel(page, `PLANET /DUMP ${turn}`, 'DUMP.BIN');
+    assert.equal(dump.length, 64000);
+    assert.ok(dump.equals(nativeDosDump(folder, files.map, files.gush, turn)), `seed ${seed} turn ${turn}`);
+  }
+  await page.evaluate(() => planetDos.stop());
+  assert.deepEqual(record, { errors: [], outside: [] });
+  await page.close();
+});
+
+test('run-dos spins the planet, and Space reaches PLANET.COM', async () => {
+  const { page, record } = await openPage(browser, server.origin, '#seed=8&radius=40');
+  assert.equal(await page.$eval('#run-dos', (button) => button.disabled), false);
+  await page.click('#run-dos');
+  await page.waitForFunction(() => planetDos.ci !== null, { timeout: 20000 });
+  // A checksum of the emulator's screen; null before its first frame.
+  const shot = () => page.evaluate(async () => {
+    let image;
+    try {
+      image = await planetDos.ci.screenshot();
+    } catch {
+      return null;
+    }
+    let sum = 0;
+    for (let i = 0; i < image.data.length; i += 7)
+      sum = (sum * 31 + image.data[i]) >>> 0;
+    return sum;
+  });
+  // The planet is on screen once a frame differs from the first one shown.
+  let first = null;
+  for (let tries = 0; tries < 150; ++tries) {
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const next = await shot();
+    if (first !== null && next !== null && next !== first)
+      break;
+    first = first ?? next;
+  }
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const a = await shot();
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const b = await shot();
+  assert.notEqual(a, b, 'the frames change while it spins');
+  await page.focus('#dos-screen');
+  await page.keyboard.press('Space');
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const c = await shot();
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.equal(await shot(), c, 'Space pauses it');
+  await page.evaluate(() => planetDos.stop());
+  assert.deepEqual(record, { errors: [], outside: [] });
+  await page.close();
+});
