@@ -27,6 +27,7 @@ const page = {
   planet: null,
   mapName: '',
   lastTurn: -1,
+  firstFrame: false,
   dirty: true,
   fragmentAt: 0,
   screen: null,
@@ -129,6 +130,10 @@ function frame() {
     page.lastTurn = turn;
     page.dirty = false;
     drawScreen();
+    if (!page.firstFrame) {
+      page.firstFrame = true;
+      performance.mark('planet-first-frame');
+    }
     writeFragment(now * 1000, false);
   }
   requestAnimationFrame(frame);

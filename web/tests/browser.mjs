@@ -14,9 +14,16 @@ const kTypes = {
   '.wasm': 'application/wasm', '.png': 'image/png', '.txt': 'text/plain; charset=utf-8',
 };
 
-export async function serveSite(site) {
+// Serves site; paths under a folder of left are answered 404, as a site
+// without that folder would.
+export async function serveSite(site, left = []) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    if (left.some((folder) => path.startsWith(folder))) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
     const file = join(site, path.endsWith('/') ? `${path}index.html` : path);
     try {
       const body = await readFile(file);

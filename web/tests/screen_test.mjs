@@ -78,3 +78,22 @@ test('a spinning planet moves on at 70 columns a second', async () => {
   assert.deepEqual(record, { errors: [], outside: [] });
   await page.close();
 });
+
+test('without the DOS folder the page works and run-dos says so', async () => {
+  const bare = await serveSite(process.env.SITE, ['/dos/']);
+  try {
+    const { page, record } = await openPage(browser, bare.origin, '#seed=0&turn=0&paused=1');
+    assert.equal(await page.$eval('#run-dos', (button) => button.disabled), true);
+    assert.match(await page.$eval('#run-dos', (button) => button.textContent), /not part of this site/);
+    makeFiles(folder, 0, 48, 20, 0);
+    const disc = planetviewPicture(folder, ['disc', 'TALU.DAT', 'GUSH.DAT']);
+    assert.ok((await canvasPixels(page, 'screen')).bytes.equals(screenOf(disc, 48)));
+    // The one error: the missing folder's script, answered 404.
+    assert.equal(record.errors.length, 1);
+    assert.match(record.errors[0], /404/);
+    assert.deepEqual(record.outside, []);
+    await page.close();
+  } finally {
+    await bare.close();
+  }
+});
