@@ -105,6 +105,8 @@ function showState() {
   $('copy-mapgen').disabled = s.mapGiven;
   $('map-source').textContent = s.mapGiven ? page.mapName : '';
   $('cycles').textContent = text(page.planet._web_cycles());
+  $('fps').textContent = ['8088', '8086', '80286']
+    .map((cpu, i) => `${cpu}: ${page.planet._web_shown_fps(i).toFixed(1)}`).join(', ') + ' frames a second';
   page.dirty = true;
   drawMap();
   writeFragment(performance.now(), true);
@@ -255,15 +257,13 @@ function selectText(id) {
 }
 
 // The largest whole number of screen pixels a display pixel takes that fits
-// the page's width.
+// the screen's column: most of a wide window, all of a narrow one.
 function fitScreen() {
-  const width = $('display').clientWidth || kScreenWidth;
+  const wide = matchMedia('(min-width: 60em)').matches;
+  const width = wide ? innerWidth * 0.6 : document.body.clientWidth;
   const scale = Math.max(1, Math.min(4, Math.floor(width / kScreenWidth)));
   $('screen').style.width = `${kScreenWidth * scale}px`;
   $('screen').style.height = `${kScreenHeight * scale}px`;
-  const mapScale = Math.max(1, Math.min(2, Math.floor(width / kMapWidth)));
-  $('map').style.width = `${kMapWidth * mapScale}px`;
-  $('map').style.height = `${kMapHeight * mapScale}px`;
 }
 
 function wire() {

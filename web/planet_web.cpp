@@ -164,6 +164,12 @@ WEB_EXPORT const char* web_mapgen_command(void) { return hand_out(mapgen_command
 WEB_EXPORT const char* web_viewgen_command(void) { return hand_out(viewgen_command(run().state.view)); }
 WEB_EXPORT const char* web_cycles(void) { return hand_out(describe_cycles(run().scene.gush)); }
 WEB_EXPORT const char* web_title(const char* map_name) { return hand_out(live_title(run().state, map_name)); }
+WEB_EXPORT double web_shown_fps(int cpu) {
+  if (cpu < 0 || cpu >= kCpuCount)
+    return 0;
+  return estimate_frame(run().scene.gush, static_cast<Cpu>(cpu)).shown_fps;
+}
+
 WEB_EXPORT const char* web_error(void) { return run().error.c_str(); }
 
 }  // extern "C"

@@ -69,6 +69,10 @@ const char* web_viewgen_command(void);
 const char* web_cycles(void);
 const char* web_title(const char* map_name);
 
+// The frames a second the display shows on cpu (0 the 8088, 1 the 8086,
+// 2 the 80286), triple buffered, as planetview dump --cycles gives them.
+double web_shown_fps(int cpu);
+
 const char* web_error(void);
 
 #ifdef __cplusplus

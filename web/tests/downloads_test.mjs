@@ -1,11 +1,11 @@
 // The page's downloads are the bytes of mapgen and viewgen for the state on
 // show, and its PNG the screen's pixels; the two commands beside them make
-// the same files.
+// the same files, and the cycle figures beside them are planetview dump's.
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync, existsSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 import { canvasPixels, launch, openPage, serveSite } from './browser.mjs';
-import { makeFiles, makeFolder } from './native.mjs';
+import { makeFiles, makeFolder, planetviewDump } from './native.mjs';
 import { decodePng } from './png.mjs';
 
 let server, browser, folder, downloads;
@@ -55,6 +55,12 @@ test('save-map and save-gush give the files of the commands shown', async () => 
     const gush = await download(page, 'save-gush', 'GUSH.DAT');
     assert.ok(map.equals(expected.map), `TALU.DAT of seed ${seed}`);
     assert.ok(gush.equals(expected.gush), `GUSH.DAT of ${viewgen}`);
+    const cycles = await page.$eval('#cycles', (element) => element.textContent);
+    assert.ok(cycles.startsWith('cycles: '));
+    assert.ok(planetviewDump(folder, ['GUSH.DAT', '--cycles']).endsWith(cycles));
+    const shown = [...cycles.matchAll(/shown: ([\d.]+) frames a second/g)].map((match) => match[1]);
+    assert.equal(await page.$eval('#fps', (element) => element.textContent),
+                 `8088: ${shown[0]}, 8086: ${shown[1]}, 80286: ${shown[2]} frames a second`);
     assert.deepEqual(record, { errors: [], outside: [] });
     await page.close();
   }

@@ -30,6 +30,11 @@ export function planetviewPicture(folder, args) {
   return decodePng(readFileSync(output));
 }
 
+// What planetview dump prints.
+export function planetviewDump(folder, args) {
+  return execFileSync(process.env.PLANETVIEW, ['dump', ...args], { cwd: folder.path, encoding: 'utf8' });
+}
+
 // The last frame of planetview live replaying keys, one a frame, in a
 // window on an X server of its own.
 export function liveReplay(folder, options, keys) {

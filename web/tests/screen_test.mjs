@@ -59,7 +59,8 @@ test('paused turns show planetview disc, and the map canvas planetview map', asy
     assert.ok(map.bytes.equals(expected.rgba), `map of seed ${seed}`);
 
     if (process.env.SCREENSHOT && seed === 0) {
-      await page.setViewport({ width: 1000, height: 900 });
+      await page.setViewport({ width: 1280, height: 800 });
+      await page.evaluate(() => window.dispatchEvent(new Event("resize")));
       await page.screenshot({ path: process.env.SCREENSHOT });
     }
     assert.deepEqual(record, { errors: [], outside: [] });
