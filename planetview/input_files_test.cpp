@@ -56,6 +56,31 @@ TEST_F(InputFilesTest, MapWithAByteThatIsNoHeightClassIsRefused) {
   }
 }
 
+// A map read elsewhere (the web page's file picker) is checked as a loaded
+// one, under the name given, a longer file by its first kMapSize + 1 bytes.
+TEST_F(InputFilesTest, MapBytesAreCheckedAsAMapFileIs) {
+  std::vector<uint8_t> good = make_test_map();
+  uint8_t map[kMapSize];
+  std::string error;
+  ASSERT_TRUE(check_map("mine.dat", good.data(), good.size(), map, &error)) << error;
+  EXPECT_EQ(std::vector<uint8_t>(map, map + kMapSize), good);
+
+  std::vector<uint8_t> bad = good;
+  bad[7] = 0;
+  EXPECT_FALSE(check_map("mine.dat", bad.data(), bad.size(), map, &error));
+  EXPECT_EQ(error, "mine.dat: offset 7: byte 0 is no height class (1 to 80)");
+  EXPECT_FALSE(check_map("long.dat", good.data(), kMapSize + 1, map, &error));
+  EXPECT_EQ(error, "long.dat: more than 32768 bytes, a map file holds exactly 32768");
+  for (const char* name : {"TALU.DAT", "-"}) {
+    std::vector<uint8_t> data(100, 5);
+    std::string loaded;
+    std::string path = put("short.dat", data);
+    EXPECT_FALSE(load_map(path.c_str(), map, &loaded));
+    EXPECT_FALSE(check_map(name, data.data(), data.size(), map, &error));
+    EXPECT_EQ(error, std::string(name) + loaded.substr(path.size()));
+  }
+}
+
 TEST_F(InputFilesTest, MissingFilesAreNamed) {
   std::string path = folder_.path("none.DAT");
   uint8_t map[kMapSize];

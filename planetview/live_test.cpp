@@ -166,6 +166,38 @@ TEST(SceneTest, ScreenHoldsTheBoxWhereTheDisplayPutsIt) {
   }
 }
 
+TEST(SceneTest, AKeyRemakesWhatItChanges) {
+  auto scene = std::make_unique<LiveScene>();
+  LiveState state;
+  state.seed = 65535;
+  make_scene_map(state.seed, scene.get());
+  std::string error;
+  ASSERT_TRUE(compile_scene_view(state.view, scene.get(), &error)) << error;
+  std::vector<uint8_t> map(kGridCells);
+
+  LiveEffect effect = LiveEffect::kNone;
+  ASSERT_TRUE(apply_scene_key(LiveKey::kPageUp, &state, scene.get(), &effect, &error));
+  EXPECT_EQ(effect, LiveEffect::kNewMap);
+  make_map(0, map.data());
+  EXPECT_EQ(std::vector<uint8_t>(scene->map, scene->map + kMapSize), map);
+
+  ASSERT_TRUE(apply_scene_key(LiveKey::kMinus, &state, scene.get(), &effect, &error));
+  EXPECT_EQ(effect, LiveEffect::kNewView);
+  EXPECT_EQ(scene->gush_file, compile_table(44, sample_view(44, kDefaultLivePhi, kDefaultLiveTheta)));
+
+  std::vector<uint8_t> gush = scene->gush_file;
+  for (LiveKey key : {LiveKey::kSave, LiveKey::kPicture, LiveKey::kQuit, LiveKey::kSpace}) {
+    ASSERT_TRUE(apply_scene_key(key, &state, scene.get(), nullptr, &error));
+    EXPECT_EQ(scene->gush_file, gush);
+    EXPECT_EQ(std::vector<uint8_t>(scene->map, scene->map + kMapSize), map);
+  }
+
+  state.map_given = true;
+  ASSERT_TRUE(apply_scene_key(LiveKey::kPageDown, &state, scene.get(), &effect, &error));
+  EXPECT_EQ(effect, LiveEffect::kNone);
+  EXPECT_EQ(std::vector<uint8_t>(scene->map, scene->map + kMapSize), map);
+}
+
 TEST(SceneTest, ColoursAreThePalettesAsPicturesScaleThem) {
   std::vector<uint8_t> screen(kScreenPixels);
   for (int i = 0; i < kScreenPixels; ++i)
