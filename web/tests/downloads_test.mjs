@@ -23,18 +23,26 @@ after(async () => {
   downloads?.remove();
 });
 
+// What one action (a click on #id, or a function) downloads as name.
 async function download(page, id, name) {
   const session = await page.createCDPSession();
-  const path = downloads.file(`${id}-${++count}`);
+  const path = downloads.file(`download-${++count}`);
   await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: path });
-  await page.click(`#${id}`);
+  if (typeof id === 'function')
+    await id();
+  else
+    await page.click(`#${id}`);
+  return waitForFile(path, name);
+}
+
+async function waitForFile(path, name) {
   const file = `${path}/${name}`;
   for (let tries = 0; tries < 100; ++tries) {
     if (existsSync(file) && !readdirSync(path).some((entry) => entry.endsWith('.crdownload')))
       return readFileSync(file);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
-  throw new Error(`no ${name} from #${id}: ${existsSync(path) ? readdirSync(path) : 'no folder'}`);
+  throw new Error(`no ${name}: ${existsSync(path) ? readdirSync(path) : 'no folder'}`);
 }
 
 // seed radius phi theta as typed in the fragment, then as the commands read.
@@ -73,6 +81,20 @@ test('save-png holds the screen as shown', async () => {
   assert.equal(png.width, 320);
   assert.equal(png.height, 200);
   assert.ok(png.rgba.equals(screen.bytes));
+  assert.deepEqual(record, { errors: [], outside: [] });
+  await page.close();
+});
+
+test('the s key saves both files and p the screen, as in planetview live', async () => {
+  const { page, record } = await openPage(browser, server.origin, '#seed=77&radius=12&turn=3&paused=1');
+  const expected = makeFiles(folder, 77, 12, 20, 0);
+  await page.focus('#screen');
+  const map = await download(page, () => page.keyboard.press('KeyS'), 'TALU.DAT');
+  const gush = await waitForFile(downloads.file(`download-${count}`), 'GUSH.DAT');
+  assert.ok(map.equals(expected.map));
+  assert.ok(gush.equals(expected.gush));
+  const png = decodePng(await download(page, () => page.keyboard.press('KeyP'), 'planet-003.png'));
+  assert.ok(png.rgba.equals((await canvasPixels(page, 'screen')).bytes));
   assert.deepEqual(record, { errors: [], outside: [] });
   await page.close();
 });

@@ -76,3 +76,15 @@ test('a seed out of range is refused with a message', async () => {
   assert.equal(await hash(page), '#seed=4&radius=48&phi=20&theta=0&turn=0&paused=1');
   await page.close();
 });
+
+test('the clock button takes the seed as mapgen takes it from the clock', async () => {
+  const { page, record } = await openPage(browser, server.origin, '#seed=4&paused=1');
+  const before = Math.floor(Date.now() / 1000) & 0xFFFF;
+  await page.click('#clock-seed');
+  const after = Math.floor(Date.now() / 1000) & 0xFFFF;
+  const seed = Number(await page.$eval('#seed', (field) => field.value));
+  assert.ok(seed === before || seed === after, `seed ${seed}, clock ${before}..${after}`);
+  assert.equal(await hash(page), `#seed=${seed}&radius=48&phi=20&theta=0&turn=0&paused=1`);
+  assert.deepEqual(record, { errors: [], outside: [] });
+  await page.close();
+});
