@@ -69,7 +69,9 @@ TEST_F(InputFilesTest, MapBytesAreCheckedAsAMapFileIs) {
   bad[7] = 0;
   EXPECT_FALSE(check_map("mine.dat", bad.data(), bad.size(), map, &error));
   EXPECT_EQ(error, "mine.dat: offset 7: byte 0 is no height class (1 to 80)");
-  EXPECT_FALSE(check_map("long.dat", good.data(), kMapSize + 1, map, &error));
+  std::vector<uint8_t> longer = good;
+  longer.push_back(kLowestClass);
+  EXPECT_FALSE(check_map("long.dat", longer.data(), longer.size(), map, &error));
   EXPECT_EQ(error, "long.dat: more than 32768 bytes, a map file holds exactly 32768");
   for (const char* name : {"TALU.DAT", "-"}) {
     std::vector<uint8_t> data(100, 5);
