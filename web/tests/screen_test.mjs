@@ -70,12 +70,17 @@ test('paused turns show planetview disc, and the map canvas planetview map', asy
 
 test('a spinning planet moves on at 70 columns a second', async () => {
   const { page, record } = await openPage(browser, server.origin, '#seed=3&turn=0');
-  const first = await page.evaluate(() => planetPage.planet._web_turn());
-  await new Promise((resolve) => setTimeout(resolve, 1000));
-  const second = await page.evaluate(() => planetPage.planet._web_turn());
-  const moved = (second - first + 256) % 256;
-  // A second is 70 columns; the page's frames may fall up to a few columns late.
-  assert.ok(moved >= 55 && moved <= 80, `moved ${moved} columns in a second`);
+  const { moved, seconds } = await page.evaluate(async () => {
+    const start = performance.now();
+    const first = planetPage.planet._web_turn();
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const second = planetPage.planet._web_turn();
+    return { moved: (second - first + 256) % 256, seconds: (performance.now() - start) / 1000 };
+  });
+  // The turn on show moves at each frame the page draws: it may trail the
+  // clock by a frame or two of a busy machine.
+  const due = 70 * seconds;
+  assert.ok(moved <= due + 2 && moved >= due - 10, `moved ${moved} columns in ${seconds} s`);
   assert.deepEqual(record, { errors: [], outside: [] });
   await page.close();
 });
