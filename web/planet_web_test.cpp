@@ -1,0 +1,131 @@
+#include "web/planet_web.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/map_file.h"
+#include "common/palette.h"
+#include "mapgen/map_maker.h"
+#include "viewgen/compile.h"
+#include "viewgen/sampling.h"
+
+namespace {
+
+std::vector<uint8_t> gush_of(int radius, int phi, int theta) {
+  PixelTable table;
+  sample_sphere_quietly(radius, phi, theta, &table);
+  std::vector<uint8_t> gush(kGushBufferSize);
+  uint16_t length = 0;
+  EXPECT_EQ(generate_gush(radius, table, gush.data(), &length), GushStatus::kDone);
+  gush.resize(length);
+  return gush;
+}
+
+std::vector<uint8_t> map_of(uint16_t seed) {
+  std::vector<uint8_t> map(kMapSize);
+  make_map(seed, map.data());
+  return map;
+}
+
+TEST(WebTest, StartsWithTheSeedAndTheSettledView) {
+  ASSERT_EQ(web_start(65535, 63, 725, -1000), 1);
+  EXPECT_EQ(web_seed(), 65535);
+  EXPECT_EQ(web_radius(), 60);
+  EXPECT_EQ(web_phi(), 5);
+  EXPECT_EQ(web_theta(), -280);
+  EXPECT_EQ(web_turn(), 0);
+  EXPECT_EQ(web_paused(), 0);
+  EXPECT_EQ(std::vector<uint8_t>(web_map_file(), web_map_file() + kMapSize), map_of(65535));
+  EXPECT_EQ(std::vector<uint8_t>(web_gush_file(), web_gush_file() + web_gush_size()),
+            gush_of(60, 5, -280));
+  EXPECT_STREQ(web_mapgen_command(), "mapgen --seed 65535");
+  EXPECT_STREQ(web_viewgen_command(), "viewgen --radius 60 --phi 5 --theta -280");
+  EXPECT_STREQ(web_title(""), "planetview live: seed 65535, R 60, phi 5, theta -280, turn 0");
+}
+
+TEST(WebTest, SeedsOutOfRangeAreRefused) {
+  ASSERT_EQ(web_start(3, 48, 20, 0), 1);
+  for (int seed : {-1, 65536}) {
+    EXPECT_EQ(web_set_seed(seed), 0);
+    EXPECT_STREQ(web_error(), "the seed is a number from 0 to 65535");
+    EXPECT_EQ(web_seed(), 3);
+  }
+  EXPECT_EQ(web_set_seed(0), 1);
+  EXPECT_EQ(std::vector<uint8_t>(web_map_file(), web_map_file() + kMapSize), map_of(0));
+}
+
+TEST(WebTest, KeysActAsInLiveAndUnknownNamesAreNoKey) {
+  ASSERT_EQ(web_start(65535, 64, 355, 0), 1);
+  EXPECT_EQ(web_press("pageup", 0), 1);
+  EXPECT_EQ(web_seed(), 0);
+  EXPECT_EQ(web_press("plus", 0), 0);
+  EXPECT_EQ(web_press("up", 0), 2);
+  EXPECT_EQ(web_phi(), 0);
+  EXPECT_EQ(web_press("s", 0), 3);
+  EXPECT_EQ(web_press("p", 0), 4);
+  EXPECT_EQ(web_press("q", 0), 5);
+  for (const char* name : {"", "jump", "left right"})
+    EXPECT_EQ(web_press(name, 0), -1) << name;
+  EXPECT_EQ(web_press("space", 0), 0);
+  EXPECT_EQ(web_paused(), 1);
+  EXPECT_EQ(web_press("comma", 0), 0);
+  EXPECT_EQ(web_turn(), 255);
+}
+
+TEST(WebTest, TheSpinKeepsItsPaceAndStopsWhilePaused) {
+  ASSERT_EQ(web_start(1, 48, 20, 0), 1);
+  web_set_paused(0, 10.0);
+  EXPECT_EQ(web_tick(11.0), 70);
+  EXPECT_EQ(web_tick(12.5), 175);
+  web_set_paused(1, 13.0);
+  EXPECT_EQ(web_tick(20.0), 175);
+  web_set_paused(0, 30.0);
+  EXPECT_EQ(web_tick(31.0), (175 + 70) % 256);
+  web_set_turn(-1);
+  EXPECT_EQ(web_turn(), 255);
+  web_set_turn(300);
+  EXPECT_EQ(web_turn(), 44);
+}
+
+TEST(WebTest, AMapFileIsCheckedAndShown) {
+  ASSERT_EQ(web_start(1, 48, 20, 0), 1);
+  std::vector<uint8_t> bad(100, 5);
+  EXPECT_EQ(web_open_map("bad.dat", bad.data(), bad.size()), 0);
+  EXPECT_STREQ(web_error(), "bad.dat: 100 bytes, a map file holds exactly 32768");
+  EXPECT_EQ(web_map_given(), 0);
+
+  std::vector<uint8_t> mine = map_of(9);
+  ASSERT_EQ(web_open_map("mine.dat", mine.data(), mine.size()), 1);
+  EXPECT_EQ(web_map_given(), 1);
+  EXPECT_EQ(web_press("pageup", 0), 0);
+  EXPECT_EQ(std::vector<uint8_t>(web_map_file(), web_map_file() + kMapSize), mine);
+  EXPECT_STREQ(web_title("mine.dat"), "planetview live: mine.dat, R 48, phi 20, theta 0, turn 0");
+}
+
+TEST(WebTest, PicturesAreRgbaOfThePalette) {
+  ASSERT_EQ(web_start(5, 4, 0, 0), 1);
+  const uint8_t* screen = web_draw_screen();
+  uint8_t background[3];
+  palette_rgb(kBackgroundColour, background);
+  EXPECT_EQ(memcmp(screen, background, 3), 0);
+  EXPECT_EQ(screen[3], 0xFF);
+  const uint8_t* map = web_draw_map();
+  uint8_t first[3];
+  palette_rgb(web_map_file()[0], first);
+  EXPECT_EQ(memcmp(map, first, 3), 0);
+  EXPECT_EQ(map[3], 0xFF);
+}
+
+TEST(WebTest, CycleFiguresAreTheDumps) {
+  ASSERT_EQ(web_start(5, 32, 10, 10), 1);
+  std::string cycles = web_cycles();
+  EXPECT_EQ(cycles.rfind("cycles: ", 0), 0u);
+  for (int cpu = 0; cpu < 3; ++cpu)
+    EXPECT_GT(web_shown_fps(cpu), 0) << cpu;
+  EXPECT_EQ(web_shown_fps(3), 0);
+}
+
+}  // namespace
