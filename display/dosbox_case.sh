@@ -13,7 +13,9 @@
 #       no DUMP.BIN; KIND is no-map, no-gush, short-map, long-map,
 #       low-class and high-class (a map byte 0 or 81), short-gush,
 #       bad-radius, bad-entry, end-entry (entry 3 landing on the end of the
-#       file), bad-turn (a command line asking for turn 256) or bad-switch
+#       file), head-entry (entry 0 landing in the header), bad-code (a plane
+#       code holding a byte that begins no gush instruction), bad-turn (a
+#       command line asking for turn 256) or bad-switch
 #   dosbox_case.sh help DIR
 #       "PLANET /?" must list the keys and end with errorlevel 0
 #   dosbox_case.sh keys DIR "WORDS"
@@ -22,7 +24,8 @@
 #
 # The programs come from the environment: DOSBOX, PLANET_COM, KEYS_COM and,
 # for frame, MAPGEN, VIEWGEN and EXPECTED_DUMP. DOSBOX_TIMEOUT (seconds,
-# default 60) bounds a DOSBox that never returns.
+# default 60) bounds a DOSBox that never returns; one that ignores the
+# SIGTERM then is killed 5 s later.
 set -u
 
 fail() {
@@ -102,10 +105,11 @@ run_planet() {
     commands+=(-c "$command")
   done
   HOME="$dir" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    timeout "${DOSBOX_TIMEOUT:-60}" "$DOSBOX" -conf "$dir/dosbox.conf" -noconsole \
+    timeout -k 5 "${DOSBOX_TIMEOUT:-60}" "$DOSBOX" -conf "$dir/dosbox.conf" -noconsole \
     -c "mount c \"$drive\"" -c "c:" "${commands[@]}" > "$dir/dosbox.log" 2>&1
   local status=$?
-  [ $status -eq 124 ] && fail "DOSBox did not finish within ${DOSBOX_TIMEOUT:-60} s"
+  # 124: ended by SIGTERM at the limit; 137: it ignored that and was killed 5 s later.
+  [ $status -eq 124 ] || [ $status -eq 137 ] && fail "DOSBox did not finish within ${DOSBOX_TIMEOUT:-60} s"
   [ $status -eq 0 ] || fail "DOSBox ended with status $status (see $dir/dosbox.log)"
   [ -f "$drive/FAILED.TXT" ] || fail "PLANET did not return to the DOS prompt"
 }
@@ -159,6 +163,8 @@ case $mode in
       bad-radius) poke "$drive/GUSH.DAT" 0 006; message="ERROR: GUSH.DAT has a bad radius" ;;
       bad-entry)  poke "$drive/GUSH.DAT" 11 177; message="ERROR: GUSH.DAT has a bad entry table" ;;
       end-entry)  poke "$drive/GUSH.DAT" 11 004; message="ERROR: GUSH.DAT has a bad entry table" ;;
+      head-entry) poke "$drive/GUSH.DAT" 2 001; message="ERROR: GUSH.DAT has a bad entry table" ;;
+      bad-code)   poke "$drive/GUSH.DAT" 14 220; message="ERROR: GUSH.DAT holds code that is no gush" ;;
       bad-turn)   arguments="/DUMP 256"; message="Usage: PLANET [/DUMP n]" ;;
       bad-switch) arguments="/?X"; message="Usage: PLANET [/DUMP n]" ;;
       *)          fail "unknown kind $1" ;;

@@ -13,9 +13,10 @@
 ;   PLANET /?         shows the usage and the keys
 ;
 ; Both files are read from the current directory. A missing, short or
-; malformed file (a map byte outside 1..80 included), too little memory or a
-; bad command line prints one line and ends with errorlevel 1, the screen
-; left in text mode.
+; malformed file (a map byte outside 1..80 included, or a gush that
+; planetview's reader would refuse), too little memory or a bad command line
+; prints one line and ends with errorlevel 1, the screen left in text mode;
+; nothing of the gush runs before all of it has been checked.
 ;
 ; Pages: the four 16 KB quarters of each plane; the animation uses the first
 ; three. Their start addresses differ only in the high byte, so one OUT sets
@@ -32,8 +33,9 @@
 ; it, 128 rows of 512 bytes, each row's 256 bytes followed by the same 256
 ; bytes again, so that SI = 0..255 turns the planet. The gush gets a second
 ; 64 KB segment and is loaded at GUSH_LOAD_OFFSET; its code holds no absolute
-; address. Build: nasm -f bin -o PLANET.COM planet.asm (palette.inc is made
-; from the project's palette at build time).
+; address. Build: nasm -f bin -o PLANET.COM planet.asm (palette.inc and
+; format.inc are made from the project's palette and file formats at build
+; time).
 
         cpu     8086
         org     100h
@@ -74,30 +76,30 @@ LF                      equ 0Ah
 SEGMENT_PARAGRAPHS      equ 1000h       ; 64 KB
 STACK_BYTES             equ 512
 
-MAP_FILE_BYTES          equ 32768
-MAP_ROWS                equ 128
-MAP_COLUMNS             equ 256
+%include "format.inc"
+
 MAP_FILE_OFFSET         equ 8000h       ; read into the upper half, laid out downward
-MAP_TURNS               equ 256
-HIGHEST_CLASS           equ 80          ; a map byte is a height class 1..80
 
 GUSH_LOAD_OFFSET        equ 16
-GUSH_READ_LIMIT         equ 10000h - GUSH_LOAD_OFFSET   ; a read this long means too large
-GUSH_PLANES             equ 4
-GUSH_ENTRY_SIZE         equ 3
-GUSH_HEADER_BYTES       equ 1 + GUSH_PLANES * GUSH_ENTRY_SIZE
+GUSH_READ_LIMIT         equ 10000h - GUSH_LOAD_OFFSET   ; more than any gush, less than the segment
 GUSH_MIN_BYTES          equ GUSH_HEADER_BYTES + GUSH_PLANES  ; four lone RETFs
-GUSH_JUMP_NEAR          equ 0E9h
-MIN_RADIUS              equ 4
-MAX_RADIUS              equ 64
-RADIUS_STEP_MASK        equ 3
+RADIUS_STEP_MASK        equ RADIUS_STEP - 1
+; Two bytes as LODSW reads them: the first in AL.
+MOV_AL_WORD             equ (MODRM_AL_SI << 8) | OP_MOV_BYTE
+MOV_AH_WORD             equ (MODRM_AH_SI << 8) | OP_MOV_BYTE
+ADD_IMM8_WORD           equ (MODRM_DI << 8) | OP_ADD_IMM8
+ADD_IMM16_WORD          equ (MODRM_DI << 8) | OP_ADD_IMM16
+; Zero bytes put after the file: no instruction form begins with 0, and the
+; longest form is this long, so a walk over a cut-off form stops in them.
+GUSH_END_GUARD          equ 4
+%if SOURCE_ROW_PITCH != 2 * MAP_COLUMNS
+%error "load_map lays each map row out twice over, so the pitch must be two rows"
+%endif
 
 VGA_SEGMENT             equ 0A000h
-SCREEN_CENTRE_X         equ 160
-SCREEN_CENTRE_Y         equ 100
-PLANE_ROW_BYTES         equ 80
-PIXELS_PER_BYTE_COLUMN  equ 4           ; one byte of a plane per four screen columns
-PAGE_BYTES              equ PLANE_ROW_BYTES * 200     ; 16000 a plane
+SCREEN_CENTRE_X         equ SCREEN_WIDTH / 2
+SCREEN_CENTRE_Y         equ SCREEN_HEIGHT / 2
+PAGE_BYTES              equ PLANE_ROW_BYTES * SCREEN_HEIGHT   ; 16000 a plane
 PAGE_0                  equ 0
 PAGE_1                  equ 4000h
 PAGE_HIGH_STEP          equ 40h         ; pages 0, 1, 2 start at 0000h, 4000h, 8000h
@@ -384,8 +386,8 @@ load_map:
         mov     cx, MAP_FILE_BYTES
 .class:
         lodsb
-        dec     al                      ; classes 1..80 become 0..79
-        cmp     al, HIGHEST_CLASS - 1
+        sub     al, LOWEST_CLASS        ; classes 1..80 become 0..79
+        cmp     al, HIGHEST_CLASS - LOWEST_CLASS
         ja      .bad_class
         loop    .class
         mov     si, MAP_FILE_OFFSET
@@ -422,10 +424,10 @@ expect_end_of_file:
         jnz     fail
         ret
 
-; Reads GUSH.DAT into the gush segment at GUSH_LOAD_OFFSET and checks what
-; can be checked without running it: its length, the radius byte and that
-; each entry is a near jump landing inside the plane codes. Sets the entry
-; pointer and the box offset.
+; Reads GUSH.DAT into the gush segment at GUSH_LOAD_OFFSET and checks all of
+; it before anything runs, by the rules of planetview's reader: the length,
+; the radius byte, the four near jumps and the plane codes (check_plane_codes).
+; Sets the entry pointer and the box offset.
 load_gush:
         mov     dx, gush_name
         mov     ax, DOS_OPEN_READ
@@ -444,8 +446,8 @@ load_gush:
         mov     dx, msg_gush_read
         jc      fail
         mov     dx, msg_gush_large
-        cmp     ax, GUSH_READ_LIMIT
-        je      fail
+        cmp     ax, GUSH_MAX_BYTES
+        ja      fail
         mov     dx, msg_gush_short
         cmp     ax, GUSH_MIN_BYTES
         jb      fail
@@ -471,21 +473,14 @@ load_gush:
 
         mov     dx, msg_gush_entries
         mov     bx, GUSH_LOAD_OFFSET + 1        ; entry 0 in the segment
-        mov     cx, 4                           ; file offset the displacement counts from
 .entry:
-        cmp     byte [es:bx], GUSH_JUMP_NEAR
+        cmp     byte [es:bx], OP_JUMP_NEAR
         jne     fail
-        mov     ax, [es:bx + 1]
-        add     ax, cx                          ; target, as a file offset, mod 64 KB
-        cmp     ax, GUSH_HEADER_BYTES
-        jb      fail
-        cmp     ax, [gush_bytes]
-        jae     fail
         add     bx, GUSH_ENTRY_SIZE
-        add     cx, GUSH_ENTRY_SIZE
         cmp     bx, GUSH_LOAD_OFFSET + GUSH_HEADER_BYTES
         jb      .entry
         pop     es
+        call    check_plane_codes
 
         mov     ax, [gush_segment]
         mov     [gush_entry + 2], ax
@@ -501,6 +496,97 @@ load_gush:
         add     ax, bx
         mov     [box_offset], ax
         ret
+
+; Walks the four plane codes of the gush loaded, front to back, and fails
+; unless each is made of the seven forms only, in runs as the gush's format
+; gives them, and closed by its RETF: a run is an optional ADD DI (3-byte form
+; 1..127, 4-byte form 128 and more), then pairs (MOV AL, MOV AH, STOSW), then
+; at most one single (MOV AL, STOSB), with at least one MOV; every run but a
+; plane's first begins with ADD DI; no MOV reads past the laid-out map's last
+; row. Entry 0 must jump to the byte after the header, entry i to the byte
+; after plane code i - 1's RETF, and the file must end with plane code 3's.
+; So no entry lands in the header or past the end, every byte run is one the
+; walk has read, and every read stays inside the map segment. The walk reads
+; two bytes at a time where it can; the zero bytes after the file end it at
+; any form the end cuts off.
+check_plane_codes:
+        push    ds
+        mov     ax, [gush_segment]
+        mov     ds, ax
+        mov     bx, [cs:gush_bytes]
+        add     bx, GUSH_LOAD_OFFSET            ; the end of the file in the segment
+        xor     ax, ax
+        mov     [bx], ax
+        mov     [bx + 2], ax
+        mov     di, GUSH_LOAD_OFFSET + 1        ; entry 0
+        mov     si, GUSH_LOAD_OFFSET + GUSH_HEADER_BYTES
+.plane_code:
+        mov     ax, [di + 1]
+        add     ax, di
+        add     ax, GUSH_ENTRY_SIZE             ; where the jump lands, mod 64 KB
+        cmp     ax, si
+        jne     .bad_entry
+.after_pair:                                    ; or at the plane code's start
+        lodsw
+        cmp     ax, MOV_AL_WORD
+        je      .mov_al
+.run:                                           ; AX: the next two bytes, no MOV AL
+        cmp     ax, ADD_IMM8_WORD
+        je      .add_imm8
+        cmp     ax, ADD_IMM16_WORD
+        je      .add_imm16
+        cmp     al, OP_RETF
+        jne     .bad_code
+        dec     si
+        add     di, GUSH_ENTRY_SIZE
+        cmp     di, GUSH_LOAD_OFFSET + GUSH_HEADER_BYTES
+        jb      .plane_code
+        cmp     si, bx
+        jne     .bad_code                       ; bytes after plane code 3
+        pop     ds
+        ret
+.add_imm8:
+        lodsb
+        test    al, al
+        jle     .bad_code                       ; 0, or 128..255: negative to the 8086
+        lodsw
+        cmp     ax, MOV_AL_WORD
+        jne     .bad_code
+.mov_al:
+        lodsw
+        cmp     ax, MAX_SOURCE_DISPLACEMENT
+        ja      .bad_code
+        lodsw
+        cmp     ax, MOV_AH_WORD
+        jne     .single
+        lodsw
+        cmp     ax, MAX_SOURCE_DISPLACEMENT
+        ja      .bad_code
+        lodsb
+        cmp     al, OP_STOSW
+        je      .after_pair
+        jmp     .bad_code
+.single:
+        cmp     al, OP_STOSB
+        jne     .bad_code
+        dec     si
+        lodsw
+        jmp     .run
+.add_imm16:
+        lodsw
+        cmp     ax, MAX_SHORT_STEP
+        jbe     .bad_code                       ; 0, or a step of the 3-byte form
+        lodsw
+        cmp     ax, MOV_AL_WORD
+        je      .mov_al
+.bad_code:
+        pop     ds
+        mov     dx, msg_gush_code
+        jmp     fail
+.bad_entry:
+        pop     ds
+        mov     dx, msg_gush_entries
+        jmp     fail
 
 enter_unchained_mode:
         mov     ax, MODE_320X200
@@ -770,6 +856,7 @@ msg_gush_short  db 'ERROR: GUSH.DAT is too short', CR, LF, '$'
 msg_gush_large  db 'ERROR: GUSH.DAT is too long', CR, LF, '$'
 msg_gush_radius db 'ERROR: GUSH.DAT has a bad radius (not 4..64 in steps of 4)', CR, LF, '$'
 msg_gush_entries db 'ERROR: GUSH.DAT has a bad entry table', CR, LF, '$'
+msg_gush_code   db 'ERROR: GUSH.DAT holds code that is no gush', CR, LF, '$'
 msg_dump_create db 'ERROR: Cannot create DUMP.BIN', CR, LF, '$'
 msg_dump_write  db 'ERROR: Cannot write DUMP.BIN', CR, LF, '$'
 
