@@ -684,9 +684,10 @@ clear_screen:
 
 ; Draws the planet with the current turn on the page at offset BX: entry i
 ; into plane i, each from DI0 = BX + box offset, with DS:SI the map turned
-; by SI = turn, ES = video memory, the direction flag clear. The plane loop,
-; from .plane to the JB, is the display's own work that planetview's cycle
-; account counts: change the two together.
+; by SI = turn, ES = video memory, the direction flag clear. planetview's
+; cycle model counts this routine, the main loop, note_time, hand_over and
+; take_keys instruction by instruction, held to the assembler's listing by
+; display_clocks_test.
 draw_frame:
         push    ds
         push    es

@@ -32,98 +32,111 @@ constexpr int kJumpNearSize = 3;
 // 8088 adds 4 for each of its four word transfers; the 80286 takes 16.
 constexpr uint32_t kFarCallClocks[kCpuCount] = {61, 45, 16};
 
-// One instruction of the display's frame: its size, execution clocks, the
-// aligned words and the bytes it moves to or from memory or a port, and how
-// many times a frame it runs. A JMP or Jcc appears twice when it is taken
-// some times and not others.
-struct DisplayStep {
-  const char* text;
-  uint8_t size;
-  uint16_t clocks[kCpuCount];
-  uint8_t words;
-  uint8_t bytes;
-  uint8_t times;
-};
+// A conditional jump that falls through: 4 / 4 / 3.
+constexpr uint16_t kJumpNotTakenClocks[kCpuCount] = {4, 4, 3};
 
 // The animation's path through display/planet.asm for one frame, when no
 // key is waiting, the spin is not paused and the waiting page is known to
 // be shown: the main loop, draw_frame with its plane loop, hand_over and
 // take_keys, and note_time six times (after each plane and twice in
-// hand_over). Change it with the assembly.
+// hand_over). Every instruction of those routines stands here in the
+// order of the assembly, the ones off the path with no executions; a test
+// holds the sizes and mnemonics to the assembler's listing.
 constexpr DisplayStep kDisplaySteps[] = {
-    // animate
-    {"XOR BL,BL", 2, {3, 3, 2}, 0, 0, 1},
-    {"MOV BH,[mem]", 4, {14, 14, 5}, 0, 1, 1},
-    {"CALL near", 3, {23, 19, 7}, 1, 0, 3},
-    {"MOV AL,[mem]", 3, {10, 10, 5}, 0, 1, 1},
-    {"CMP byte [mem],imm8", 5, {16, 16, 6}, 0, 1, 1},
-    {"JNE taken", 2, {16, 16, 7}, 0, 0, 1},
-    {"ADD [mem],AL", 4, {22, 22, 7}, 0, 2, 1},
-    {"JMP short", 2, {15, 15, 7}, 0, 0, 1},
-    // draw_frame
-    {"PUSH DS, PUSH ES", 1, {14, 10, 3}, 1, 0, 2},
-    {"PUSH BP", 1, {15, 11, 3}, 1, 0, 1},
-    {"MOV BP,[mem]", 4, {18, 14, 5}, 1, 0, 1},
-    {"ADD BP,BX", 2, {3, 3, 2}, 0, 0, 1},
-    {"MOV SI,[mem]", 4, {18, 14, 5}, 1, 0, 1},
-    {"MOV word [mem],imm16", 6, {20, 16, 3}, 1, 0, 1},
-    {"MOV AX,imm16, MOV DX,imm16", 3, {4, 4, 2}, 0, 0, 2},
-    {"MOV ES,AX, MOV DS,AX", 2, {2, 2, 2}, 0, 0, 2},
-    {"MOV AX,[mem]", 3, {14, 10, 5}, 1, 0, 1},
-    {"MOV AL,imm8, MOV BL,imm8", 2, {4, 4, 2}, 0, 0, 2},
-    {"OUT DX,AL", 1, {8, 8, 3}, 0, 1, 1},
-    {"INC DX, CLD", 1, {2, 2, 2}, 0, 0, 2},
+    {"animate", "XOR BL,BL", 2, {3, 3, 2}, 0, 0, 1, 0},
+    {"animate", "MOV BH,[mem]", 4, {14, 14, 5}, 0, 1, 1, 0},
+    {"animate", "CALL near", 3, {23, 19, 7}, 1, 0, 1, 0},
+    {"animate", "CALL near", 3, {23, 19, 7}, 1, 0, 1, 0},
+    {"animate", "CALL near", 3, {23, 19, 7}, 1, 0, 1, 0},
+    {"animate", "MOV AL,[mem]", 3, {10, 10, 5}, 0, 1, 1, 0},
+    {"animate", "CMP byte [mem],imm8", 5, {16, 16, 6}, 0, 1, 1, 0},
+    {"animate", "JNE", 2, {16, 16, 7}, 0, 0, 1, 0},
+    {"animate", "NEG AL", 2, {3, 3, 2}, 0, 0, 0, 0},
+    {"animate", "ADD [mem],AL", 4, {22, 22, 7}, 0, 2, 1, 0},
+    {"animate", "JMP short", 2, {15, 15, 7}, 0, 0, 1, 0},
+
+    {"draw_frame", "PUSH DS", 1, {14, 10, 3}, 1, 0, 1, 0},
+    {"draw_frame", "PUSH ES", 1, {14, 10, 3}, 1, 0, 1, 0},
+    {"draw_frame", "PUSH BP", 1, {15, 11, 3}, 1, 0, 1, 0},
+    {"draw_frame", "MOV BP,[mem]", 4, {18, 14, 5}, 1, 0, 1, 0},
+    {"draw_frame", "ADD BP,BX", 2, {3, 3, 2}, 0, 0, 1, 0},
+    {"draw_frame", "MOV SI,[mem]", 4, {18, 14, 5}, 1, 0, 1, 0},
+    {"draw_frame", "MOV word [mem],imm16", 6, {20, 16, 3}, 1, 0, 1, 0},
+    {"draw_frame", "MOV AX,imm16", 3, {4, 4, 2}, 0, 0, 1, 0},
+    {"draw_frame", "MOV ES,AX", 2, {2, 2, 2}, 0, 0, 1, 0},
+    {"draw_frame", "MOV AX,[mem]", 3, {14, 10, 5}, 1, 0, 1, 0},
+    {"draw_frame", "MOV DS,AX", 2, {2, 2, 2}, 0, 0, 1, 0},
+    {"draw_frame", "MOV DX,imm16", 3, {4, 4, 2}, 0, 0, 1, 0},
+    {"draw_frame", "MOV AL,imm8", 2, {4, 4, 2}, 0, 0, 1, 0},
+    {"draw_frame", "OUT DX,AL", 1, {8, 8, 3}, 0, 1, 1, 0},
+    {"draw_frame", "INC DX", 1, {2, 2, 2}, 0, 0, 1, 0},
+    {"draw_frame", "MOV BL,imm8", 2, {4, 4, 2}, 0, 0, 1, 0},
+    {"draw_frame", "CLD", 1, {2, 2, 2}, 0, 0, 1, 0},
     // the plane loop, four times
-    {"MOV AL,BL", 2, {2, 2, 2}, 0, 0, 4},
-    {"OUT DX,AL", 1, {8, 8, 3}, 0, 1, 4},
-    {"MOV DI,BP", 2, {2, 2, 2}, 0, 0, 4},
-    {"CALL FAR [CS:mem]", 5, {61, 45, 16}, 4, 0, 4},
-    {"ADD word [CS:mem],imm8", 6, {33, 25, 7}, 2, 0, 4},
-    {"CALL near", 3, {23, 19, 7}, 1, 0, 4},
-    {"SHL BL,1", 2, {2, 2, 2}, 0, 0, 4},
-    {"CMP BL,imm8", 3, {4, 4, 3}, 0, 0, 4},
-    {"JB taken", 2, {16, 16, 7}, 0, 0, 3},
-    {"JB not taken", 2, {4, 4, 3}, 0, 0, 1},
-    {"POP BP, POP ES, POP DS", 1, {12, 8, 5}, 1, 0, 3},
-    {"RET", 1, {20, 16, 11}, 1, 0, 1},
-    // note_time, six times
-    {"MOV AL,imm8", 2, {4, 4, 2}, 0, 0, 6},
-    {"OUT imm8,AL", 2, {10, 10, 3}, 0, 1, 6},
-    {"IN AL,imm8", 2, {10, 10, 5}, 0, 1, 12},
-    {"MOV AH,AL", 2, {2, 2, 2}, 0, 0, 6},
-    {"XCHG AL,AH", 2, {4, 4, 3}, 0, 0, 6},
-    {"MOV CX,[CS:mem]", 5, {20, 16, 5}, 1, 0, 6},
-    {"MOV [CS:mem],AX", 4, {16, 12, 3}, 1, 0, 6},
-    {"SUB CX,AX", 2, {3, 3, 2}, 0, 0, 6},
-    {"ADD [CS:mem],CX", 5, {32, 24, 7}, 2, 0, 6},
-    {"JNC taken", 2, {16, 16, 7}, 0, 0, 6},
-    {"RET", 1, {20, 16, 11}, 1, 0, 6},
-    // hand_over
-    {"MOV AL,[mem]", 3, {10, 10, 5}, 0, 1, 2},
-    {"CMP AL,imm8", 2, {4, 4, 3}, 0, 0, 1},
-    {"JE not taken", 2, {4, 4, 3}, 0, 0, 1},
-    {"CALL near", 3, {23, 19, 7}, 1, 0, 2},
-    {"CMP word [mem],imm16", 6, {20, 16, 6}, 1, 0, 1},
-    {"JAE taken", 2, {16, 16, 7}, 0, 0, 1},
-    {"MOV [mem],AL", 3, {10, 10, 3}, 0, 1, 2},
-    {"MOV DX,imm16", 3, {4, 4, 2}, 0, 0, 1},
-    {"MOV AL,imm8", 2, {4, 4, 2}, 0, 0, 2},
-    {"MOV AH,[mem]", 4, {14, 14, 5}, 0, 1, 1},
-    {"OUT DX,AX", 1, {12, 8, 3}, 1, 0, 1},
-    {"MOV [mem],AH", 4, {15, 15, 3}, 0, 1, 1},
-    {"MOV word [mem],imm16", 6, {20, 16, 3}, 1, 0, 1},
-    {"XOR AL,[mem]", 4, {15, 15, 7}, 0, 1, 2},
-    {"RET", 1, {20, 16, 11}, 1, 0, 1},
-    // take_keys
-    {"PUSH DS", 1, {14, 10, 3}, 1, 0, 1},
-    {"MOV AX,imm16", 3, {4, 4, 2}, 0, 0, 1},
-    {"MOV DS,AX", 2, {2, 2, 2}, 0, 0, 1},
-    {"MOV AX,[mem]", 3, {14, 10, 5}, 1, 0, 1},
-    {"CMP AX,[mem]", 4, {19, 15, 6}, 1, 0, 1},
-    {"POP DS", 1, {12, 8, 5}, 1, 0, 1},
-    {"JNE not taken", 2, {4, 4, 3}, 0, 0, 2},
-    {"CMP byte [mem],imm8", 5, {16, 16, 6}, 0, 1, 1},
-    {"RET", 1, {20, 16, 11}, 1, 0, 1},
+    {"draw_frame", "MOV AL,BL", 2, {2, 2, 2}, 0, 0, 4, 0},
+    {"draw_frame", "OUT DX,AL", 1, {8, 8, 3}, 0, 1, 4, 0},
+    {"draw_frame", "MOV DI,BP", 2, {2, 2, 2}, 0, 0, 4, 0},
+    {"draw_frame", "CALL FAR [CS:mem]", 5, {61, 45, 16}, 4, 0, 4, 0},
+    {"draw_frame", "ADD word [CS:mem],imm8", 6, {33, 25, 7}, 2, 0, 4, 0},
+    {"draw_frame", "CALL near", 3, {23, 19, 7}, 1, 0, 4, 0},
+    {"draw_frame", "SHL BL,1", 2, {2, 2, 2}, 0, 0, 4, 0},
+    {"draw_frame", "CMP BL,imm8", 3, {4, 4, 3}, 0, 0, 4, 0},
+    {"draw_frame", "JB", 2, {16, 16, 7}, 0, 0, 3, 1},
+    {"draw_frame", "POP BP", 1, {12, 8, 5}, 1, 0, 1, 0},
+    {"draw_frame", "POP ES", 1, {12, 8, 5}, 1, 0, 1, 0},
+    {"draw_frame", "POP DS", 1, {12, 8, 5}, 1, 0, 1, 0},
+    {"draw_frame", "RET", 1, {20, 16, 11}, 1, 0, 1, 0},
+
+    {"note_time", "MOV AL,imm8", 2, {4, 4, 2}, 0, 0, 6, 0},
+    {"note_time", "OUT imm8,AL", 2, {10, 10, 3}, 0, 1, 6, 0},
+    {"note_time", "IN AL,imm8", 2, {10, 10, 5}, 0, 1, 6, 0},
+    {"note_time", "MOV AH,AL", 2, {2, 2, 2}, 0, 0, 6, 0},
+    {"note_time", "IN AL,imm8", 2, {10, 10, 5}, 0, 1, 6, 0},
+    {"note_time", "XCHG AL,AH", 2, {4, 4, 3}, 0, 0, 6, 0},
+    {"note_time", "MOV CX,[CS:mem]", 5, {20, 16, 5}, 1, 0, 6, 0},
+    {"note_time", "MOV [CS:mem],AX", 4, {16, 12, 3}, 1, 0, 6, 0},
+    {"note_time", "SUB CX,AX", 2, {3, 3, 2}, 0, 0, 6, 0},
+    {"note_time", "ADD [CS:mem],CX", 5, {32, 24, 7}, 2, 0, 6, 0},
+    {"note_time", "JNC", 2, {16, 16, 7}, 0, 0, 6, 0},
+    {"note_time", "MOV word [CS:mem],imm16", 7, {20, 16, 3}, 1, 0, 0, 0},
+    {"note_time", "RET", 1, {20, 16, 11}, 1, 0, 6, 0},
+
+    {"hand_over", "MOV AL,[mem]", 3, {10, 10, 5}, 0, 1, 1, 0},
+    {"hand_over", "CMP AL,imm8", 2, {4, 4, 3}, 0, 0, 1, 0},
+    {"hand_over", "JE", 2, {16, 16, 7}, 0, 0, 0, 1},
+    {"hand_over", "CALL near", 3, {23, 19, 7}, 1, 0, 1, 0},
+    {"hand_over", "CMP word [mem],imm16", 6, {20, 16, 6}, 1, 0, 1, 0},
+    {"hand_over", "JAE", 2, {16, 16, 7}, 0, 0, 1, 0},
+    {"hand_over", "CALL near", 3, {23, 19, 7}, 1, 0, 0, 0},
+    {"hand_over", "MOV AL,[mem]", 3, {10, 10, 5}, 0, 1, 1, 0},
+    {"hand_over", "MOV [mem],AL", 3, {10, 10, 3}, 0, 1, 1, 0},
+    {"hand_over", "MOV DX,imm16", 3, {4, 4, 2}, 0, 0, 1, 0},
+    {"hand_over", "MOV AL,imm8", 2, {4, 4, 2}, 0, 0, 1, 0},
+    {"hand_over", "MOV AH,[mem]", 4, {14, 14, 5}, 0, 1, 1, 0},
+    {"hand_over", "OUT DX,AX", 1, {12, 8, 3}, 1, 0, 1, 0},
+    {"hand_over", "MOV [mem],AH", 4, {15, 15, 3}, 0, 1, 1, 0},
+    {"hand_over", "CALL near", 3, {23, 19, 7}, 1, 0, 1, 0},
+    {"hand_over", "MOV word [mem],imm16", 6, {20, 16, 3}, 1, 0, 1, 0},
+    {"hand_over", "MOV AL,imm8", 2, {4, 4, 2}, 0, 0, 1, 0},
+    {"hand_over", "XOR AL,[mem]", 4, {15, 15, 7}, 0, 1, 1, 0},
+    {"hand_over", "XOR AL,[mem]", 4, {15, 15, 7}, 0, 1, 1, 0},
+    {"hand_over", "MOV [mem],AL", 3, {10, 10, 3}, 0, 1, 1, 0},
+    {"hand_over", "RET", 1, {20, 16, 11}, 1, 0, 1, 0},
+
+    {"take_keys", "PUSH DS", 1, {14, 10, 3}, 1, 0, 1, 0},
+    {"take_keys", "MOV AX,imm16", 3, {4, 4, 2}, 0, 0, 1, 0},
+    {"take_keys", "MOV DS,AX", 2, {2, 2, 2}, 0, 0, 1, 0},
+    {"take_keys", "MOV AX,[mem]", 3, {14, 10, 5}, 1, 0, 1, 0},
+    {"take_keys", "CMP AX,[mem]", 4, {19, 15, 6}, 1, 0, 1, 0},
+    {"take_keys", "POP DS", 1, {12, 8, 5}, 1, 0, 1, 0},
+    {"take_keys", "JNE", 2, {16, 16, 7}, 0, 0, 0, 1},
+    {"take_keys", "CMP byte [mem],imm8", 5, {16, 16, 6}, 0, 1, 1, 0},
+    {"take_keys", "JNE", 2, {16, 16, 7}, 0, 0, 0, 1},
+    {"take_keys", "RET", 1, {20, 16, 11}, 1, 0, 1, 0},
+    {"take_keys", "MOV AH,imm8", 2, {4, 4, 2}, 0, 0, 0, 0},
+    {"take_keys", "INT imm8", 2, {71, 51, 23}, 5, 0, 0, 0},
+    {"take_keys", "CALL near", 3, {23, 19, 7}, 1, 0, 0, 0},
+    {"take_keys", "JMP short", 2, {15, 15, 7}, 0, 0, 0, 0},
 };
 
 // Bus cycles to fetch n instruction bytes from offset start.
@@ -184,8 +197,8 @@ Clocks display_work(Cpu cpu) {
   uint32_t code_bytes = 0;
   uint32_t data_cycles = 0;
   for (const DisplayStep& step : kDisplaySteps) {
-    execution += step.clocks[c] * step.times;
-    code_bytes += step.size * step.times;
+    execution += step.clocks[c] * step.times + kJumpNotTakenClocks[c] * step.not_taken;
+    code_bytes += step.size * (step.times + step.not_taken);
     data_cycles += (step.words * word_cycles(machine, false) + step.bytes) * step.times;
   }
   // The display's code is not followed byte by byte: on a word bus, half a
@@ -195,6 +208,8 @@ Clocks display_work(Cpu cpu) {
 }
 
 uint32_t far_call_clocks(Cpu cpu) { return kFarCallClocks[index_of(cpu)]; }
+
+std::span<const DisplayStep> display_steps() { return kDisplaySteps; }
 
 double refresh_hz() { return static_cast<double>(kDotClockHz) / kDotsPerRefresh; }
 

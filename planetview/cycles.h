@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "gush/reader.h"
@@ -58,6 +59,27 @@ Clocks display_work(Cpu cpu);
 
 // The clocks of a far call in the form the display uses.
 uint32_t far_call_clocks(Cpu cpu);
+
+// One instruction of the display's routines that display_work counts, as
+// the assembly has it: the routine's label, the instruction ("MOV BH,[mem]";
+// its first word is the mnemonic), its size, its execution clocks (a
+// conditional jump's when taken), the aligned words and the bytes it moves
+// to or from memory or a port, how many times a frame it runs and, for a
+// conditional jump, how many times a frame it falls through.
+struct DisplayStep {
+  const char* routine;
+  const char* text;
+  uint8_t size;
+  uint16_t clocks[kCpuCount];
+  uint8_t words;
+  uint8_t bytes;
+  uint8_t times;
+  uint8_t not_taken;
+};
+
+// Every instruction of the routines on the animation's path, in the order
+// of display/planet.asm; display_work sums them.
+std::span<const DisplayStep> display_steps();
 
 struct FrameEstimate {
   uint32_t gush_clocks;     // the four planes
