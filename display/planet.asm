@@ -89,11 +89,14 @@ MOV_AL_WORD             equ (MODRM_AL_SI << 8) | OP_MOV_BYTE
 MOV_AH_WORD             equ (MODRM_AH_SI << 8) | OP_MOV_BYTE
 ADD_IMM8_WORD           equ (MODRM_DI << 8) | OP_ADD_IMM8
 ADD_IMM16_WORD          equ (MODRM_DI << 8) | OP_ADD_IMM16
-; Zero bytes put after the file: no instruction form begins with 0, and the
-; longest form is this long, so a walk over a cut-off form stops in them.
-GUSH_END_GUARD          equ 4
 %if SOURCE_ROW_PITCH != 2 * MAP_COLUMNS
 %error "load_map lays each map row out twice over, so the pitch must be two rows"
+%endif
+%if GUSH_MAX_BYTES >= GUSH_READ_LIMIT || GUSH_LOAD_OFFSET + GUSH_MAX_BYTES + 4 > 10000h
+%error "the gush segment must hold the longest gush, the four bytes after it and one more to read"
+%endif
+%if MAX_SOURCE_DISPLACEMENT + MAP_TURNS - 1 >= 10000h
+%error "a MOV checked against MAX_SOURCE_DISPLACEMENT must read inside the map segment at every turn"
 %endif
 
 VGA_SEGMENT             equ 0A000h
@@ -515,6 +518,9 @@ check_plane_codes:
         mov     ds, ax
         mov     bx, [cs:gush_bytes]
         add     bx, GUSH_LOAD_OFFSET            ; the end of the file in the segment
+        ; Four zero bytes after the file: no form begins with 0 and none is
+        ; longer than four bytes, so a walk over a form the end cuts off
+        ; stops in them.
         xor     ax, ax
         mov     [bx], ax
         mov     [bx + 2], ax
