@@ -48,7 +48,8 @@ struct Writer {
     }
     std::string path = folder + "/GUSH.DAT";
     FILE* file = std::fopen(path.c_str(), "wb");
-    bool written = file && std::fwrite(gush.data(), 1, gush.size(), file) == gush.size();
+    bool written =
+        file && (gush.empty() || std::fwrite(gush.data(), 1, gush.size(), file) == gush.size());
     if (file && std::fclose(file) != 0)
       written = false;
     if (!written) {
@@ -206,7 +207,8 @@ void write_special(Writer* out) {
              "MOV AL at the map's last byte");
   out->write(with_plane0(PlaneBuilder(plane).mov_al(kMaxSourceDisplacement + 1).stosb().retf()),
              "MOV AL one past the map's last row");
-  out->write(with_plane0(PlaneBuilder(plane).mov_al(0).mov_ah(kMaxSourceDisplacement).stosw().retf()),
+  out->write(
+      with_plane0(PlaneBuilder(plane).mov_al(0).mov_ah(kMaxSourceDisplacement).stosw().retf()),
              "MOV AH at the map's last byte");
   out->write(with_plane0(PlaneBuilder(plane).mov_al(0).mov_ah(0xFFFF).stosw().retf()),
              "MOV AH at 65535");
@@ -241,7 +243,8 @@ void write_special(Writer* out) {
       uint16_t displacement = static_cast<uint16_t>(target - entry_base(i));
       header[entry_offset(i) + 1] = static_cast<uint8_t>(displacement & 0xFF);
       header[entry_offset(i) + 2] = static_cast<uint8_t>(displacement >> 8);
-      out->write(header, "entry " + std::to_string(i) + " into the header at " + std::to_string(target));
+      out->write(header, "entry " + std::to_string(i) + " into the header at " +
+                             std::to_string(target));
     }
     Bytes past = good;
     uint16_t displacement = static_cast<uint16_t>(good.size() + 1 - entry_base(i));
@@ -249,8 +252,9 @@ void write_special(Writer* out) {
     past[entry_offset(i) + 2] = static_cast<uint8_t>(displacement >> 8);
     out->write(past, "entry " + std::to_string(i) + " past the end");
   }
-  Bytes swapped = build_gush(4, {lone_retf().bytes(), PlaneBuilder().mov_al(0).stosb().retf().bytes(),
-                                 lone_retf().bytes(), lone_retf().bytes()});
+  Bytes one_pixel = PlaneBuilder().mov_al(0).stosb().retf().bytes();
+  Bytes swapped =
+      build_gush(4, {lone_retf().bytes(), one_pixel, lone_retf().bytes(), lone_retf().bytes()});
   std::swap(swapped[entry_offset(1) + 1], swapped[entry_offset(2) + 1]);
   out->write(swapped, "entries 1 and 2 swapped");
   for (uint8_t radius : {0, 3, 4, 6, 60, 64, 68, 255}) {

@@ -89,7 +89,8 @@ std::vector<Listed> read_listing(const char* path) {
     if (std::regex_match(line, match, code_line)) {
       std::string source = match[3];
       source = source.substr(0, source.find(';'));
-      std::string bytes = std::regex_replace(std::string(match[1]), std::regex(R"([\[\]\(\)])"), "");
+      std::string bytes =
+          std::regex_replace(std::string(match[1]), std::regex(R"([\[\]\(\)])"), "");
       if (source.find_first_not_of(" \t") == std::string::npos) {
         if (!listed.empty())
           listed.back().size += static_cast<int>(bytes.size() / 2);  // a continued line
@@ -162,7 +163,8 @@ TEST(DisplayClocksTest, ThePlaneLoopsFarCallIsTheModelsFarCall) {
     ++far_calls;
     EXPECT_EQ(step.times, 4);
     for (int c = 0; c < kCpuCount; ++c)
-      EXPECT_EQ(step.clocks[c], far_call_clocks(static_cast<Cpu>(c))) << cpu_spec(static_cast<Cpu>(c)).name;
+      EXPECT_EQ(step.clocks[c], far_call_clocks(static_cast<Cpu>(c)))
+          << cpu_spec(static_cast<Cpu>(c)).name;
   }
   EXPECT_EQ(far_calls, 1);
 }

@@ -109,7 +109,8 @@ run_planet() {
     -c "mount c \"$drive\"" -c "c:" "${commands[@]}" > "$dir/dosbox.log" 2>&1
   local status=$?
   # 124: ended by SIGTERM at the limit; 137: it ignored that and was killed 5 s later.
-  [ $status -eq 124 ] || [ $status -eq 137 ] && fail "DOSBox did not finish within ${DOSBOX_TIMEOUT:-60} s"
+  [ $status -eq 124 ] || [ $status -eq 137 ] &&
+    fail "DOSBox did not finish within ${DOSBOX_TIMEOUT:-60} s"
   [ $status -eq 0 ] || fail "DOSBox ended with status $status (see $dir/dosbox.log)"
   [ -f "$drive/FAILED.TXT" ] || fail "PLANET did not return to the DOS prompt"
 }

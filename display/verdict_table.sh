@@ -104,5 +104,6 @@ status=$?
 "$DAMAGED_GUSHES" judge "$drive" "$dir/TALU.DAT" "$dir/planetview.txt" > "$dir/judged.txt"
 status=$?
 sed "s/^/$part: /" "$dir/judged.txt"
-[ $status -eq 0 ] || fail "PLANET and planetview disagree (see $dir/cases.txt for what each case is)"
+[ $status -eq 0 ] ||
+  fail "PLANET and planetview disagree (see $dir/cases.txt for what each case is)"
 echo ok
