@@ -192,12 +192,14 @@ TEST(DisplayKeysTest, SpinPauseAndStepFollowTheKeys) {
   const Scene scene = make_scene(32);
   DisplayRunSpec spec = run_spec(Cpu::k8086, scene);
   ASSERT_FALSE(spec.program.empty()) << "no program at " << planet_path();
-  constexpr double kPauseAt = 1.8, kGoOnAt = 2.4;
+  // The first key comes once the display has been animating for a while: on
+  // this machine it loads, lays out the map and checks the gush in 0.31 s.
+  constexpr double kPauseAt = 2.1, kGoOnAt = 2.7;
   for (const std::vector<ScheduledKey>& keys :
-       {keys_at(0.3, kKeyPlus, 2), keys_at(0.6, kKeyRight, 1), keys_at(0.9, kKeyMinus, 1),
-        keys_at(1.2, kKeyX, 1), keys_at(1.5, kKeyLeft, 1), keys_at(kPauseAt, kKeySpace, 1),
-        keys_at(kGoOnAt, kKeySpace, 1), keys_at(2.7, kKeyPlus, 9), keys_at(3.0, kKeyMinus, 9),
-        keys_at(3.3, kKeyLowerQ, 1)})
+       {keys_at(0.6, kKeyPlus, 2), keys_at(0.9, kKeyRight, 1), keys_at(1.2, kKeyMinus, 1),
+        keys_at(1.5, kKeyX, 1), keys_at(1.8, kKeyLeft, 1), keys_at(kPauseAt, kKeySpace, 1),
+        keys_at(kGoOnAt, kKeySpace, 1), keys_at(3.0, kKeyPlus, 9), keys_at(3.3, kKeyMinus, 9),
+        keys_at(3.6, kKeyLowerQ, 1)})
     spec.keys.insert(spec.keys.end(), keys.begin(), keys.end());
   const DisplayRun run = run_display(spec);
   ASSERT_EQ(run.error, "");
