@@ -8,6 +8,9 @@
 
 constexpr int kPaletteSize = 81;
 constexpr int kBackgroundColour = 0;
+// Where the sea meets the land: classes below it are the sea's blues, it is
+// the first of the sandy coast.
+constexpr int kFirstLandClass = 35;
 
 extern const uint8_t kPalette[kPaletteSize][3];
 

@@ -52,6 +52,12 @@ void fill_class_table(int span, uint8_t* table) {
   table[span] = kHighestClass;
 }
 
+uint8_t class_in_range(uint64_t d, uint64_t span, uint8_t lowest, uint8_t highest) {
+  if (span == 0)
+    return lowest;
+  return static_cast<uint8_t>(lowest + static_cast<uint64_t>(highest - lowest) * d / span);
+}
+
 void rescale_heights(const HeightGrid& grid, Extremes extremes, uint8_t map[kMapSize]) {
   const int16_t* cells = &grid[0][0];
   int span = extremes.max - extremes.min;

@@ -36,6 +36,16 @@ uint8_t height_class(int16_t height, Extremes extremes);
 constexpr int kLargestTabledSpan = 32767;
 void fill_class_table(int span, uint8_t* table);
 
+// The same whole-number rule over any range of classes and over differences
+// too wide for a 16-bit height: lowest + (highest - lowest) * d / span,
+// truncated, so that d = span gives highest; lowest when span is 0. The map
+// maker's own classes are class_in_range(d, span, kLowestClass,
+// kHighestClass), which the class table holds for its spans (the tests check
+// the two against each other).
+// Requires: d <= span <= kLargestRangedSpan, lowest <= highest <= 80.
+constexpr uint64_t kLargestRangedSpan = UINT64_MAX / (kHighestClass - kLowestClass);
+uint8_t class_in_range(uint64_t d, uint64_t span, uint8_t lowest, uint8_t highest);
+
 // Fills map with the height class of every cell, from the class table when
 // the span fits it.
 void rescale_heights(const HeightGrid& grid, Extremes extremes, uint8_t map[kMapSize]);

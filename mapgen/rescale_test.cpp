@@ -105,12 +105,12 @@ TEST_F(RescaleTest, FlatPlanetIsAllLowestClass) {
     ASSERT_EQ(byte, kLowestClass);
 }
 
-// The class table against height_class over its whole domain: every span
-// 1..32767, every difference 0..span. height_class is monotone in the
-// difference (each step of its arithmetic rounds monotonically), so it
-// agrees with the table everywhere when the table is monotone, starts and
-// ends where height_class does, and agrees with it on both sides of every
-// step the table takes.
+// The class table against height_class, and class_in_range against the
+// table, over its whole domain: every span 1..32767, every difference
+// 0..span. height_class is monotone in the difference (each step of its
+// arithmetic rounds monotonically), so it agrees with the table everywhere
+// when the table is monotone, starts and ends where height_class does, and
+// agrees with it on both sides of every step the table takes.
 TEST(ClassTable, GivesHeightClassForEverySpanAndDifference) {
   static uint8_t table[kLargestTabledSpan + 1];
   for (int span = 1; span <= kLargestTabledSpan; ++span) {
@@ -119,8 +119,12 @@ TEST(ClassTable, GivesHeightClassForEverySpanAndDifference) {
     extremes.min = 0;
     extremes.max = static_cast<int16_t>(span);
     auto direct = [&](int d) { return height_class(static_cast<int16_t>(d), extremes); };
+    // class_in_range, monotone too, is held to the table the same way.
+    auto ranged = [&](int d) { return class_in_range(d, span, kLowestClass, kHighestClass); };
     ASSERT_EQ(table[0], direct(0)) << "span " << span;
     ASSERT_EQ(table[span], direct(span)) << "span " << span;
+    ASSERT_EQ(table[0], ranged(0)) << "span " << span;
+    ASSERT_EQ(table[span], ranged(span)) << "span " << span;
     for (int d = 1; d <= span; ++d) {
       if (table[d] == table[d - 1])
         continue;
@@ -128,6 +132,8 @@ TEST(ClassTable, GivesHeightClassForEverySpanAndDifference) {
       ASSERT_GT(table[d], table[d - 1]) << "span " << span << " d " << d;
       ASSERT_EQ(table[d], direct(d)) << "span " << span << " d " << d;
       ASSERT_EQ(table[d - 1], direct(d - 1)) << "span " << span << " d " << d;
+      ASSERT_EQ(table[d], ranged(d)) << "span " << span << " d " << d;
+      ASSERT_EQ(table[d - 1], ranged(d - 1)) << "span " << span << " d " << d;
     }
   }
 }
@@ -193,4 +199,22 @@ TEST(MakeMapFileTest, AFileThatCannotBeWrittenComesBackWithItsReason) {
   EXPECT_EQ(error, name + ": No such file or directory");
   EXPECT_EQ(console.text(), "Max: 0   Min: 0      \nRescaling\nERROR: Cannot create file " + name + "\n");
   EXPECT_EQ(folder.names(), std::vector<std::string>{});
+}
+
+// class_in_range where the table does not reach: wide spans stay exact,
+// with no rounding at the top, and other ranges of classes.
+TEST(ClassInRange, StaysExactWhenWide) {
+  auto ranged = [](uint64_t d, uint64_t span) { return class_in_range(d, span, kLowestClass, kHighestClass); };
+  EXPECT_EQ(ranged(0, 0), kLowestClass);
+  EXPECT_EQ(ranged(kLargestRangedSpan, kLargestRangedSpan), kHighestClass);
+  EXPECT_EQ(ranged(kLargestRangedSpan - 1, kLargestRangedSpan), kHighestClass - 1);
+  // 79 * d reaches a whole class exactly at d = span / 79 * n when 79 divides span.
+  const uint64_t span = 79ULL << 50;
+  EXPECT_EQ(ranged((1ULL << 50) * 40 - 1, span), 40);
+  EXPECT_EQ(ranged((1ULL << 50) * 40, span), 41);
+  // Other ranges: the sea's and the land's classes.
+  EXPECT_EQ(class_in_range(99, 100, 1, 35), 34);
+  EXPECT_EQ(class_in_range(0, 100, 35, 80), 35);
+  EXPECT_EQ(class_in_range(100, 100, 35, 80), 80);
+  EXPECT_EQ(class_in_range(0, 0, 35, 80), 35);
 }

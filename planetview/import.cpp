@@ -1,0 +1,347 @@
+#include "planetview/import.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/palette.h"
+#include "mapgen/rescale.h"
+#include "planetview/options.h"
+
+namespace {
+
+// Rec. 709's luma weights, whole numbers over kLumaWhole.
+constexpr uint64_t kLumaRed = 2126;
+constexpr uint64_t kLumaGreen = 7152;
+constexpr uint64_t kLumaBlue = 722;
+constexpr uint64_t kLumaWhole = 10000;
+static_assert(kLumaRed + kLumaGreen + kLumaBlue == kLumaWhole, "white has the luma of its grey level");
+
+// A pixel column spans kMapColumns units of the map's width and a cell
+// picture-width units, so their overlaps are whole numbers; the same for the
+// rows. Every cell then gathers width * height units of area in all.
+constexpr uint64_t kColumnUnits = kMapColumns;
+constexpr uint64_t kRowUnits = kMapRows;
+
+constexpr uint64_t kLargestLevel = 65535 * kLumaWhole;
+static_assert(kLargestLevel * kMaxImportPixels <= kLargestRangedSpan,
+              "every cell's sum, and the differences between sums, fit the exact class rule");
+constexpr int kMaxChannels = 4;
+constexpr int kMaxSampleBytes = 2;
+
+constexpr size_t kSignatureSize = 8;
+constexpr size_t kMessageSize = 200;
+
+// What the callbacks of libpng share; plain data, since libpng leaves a
+// fault by longjmp.
+struct Reader {
+  FILE* file = nullptr;
+  bool read_failed = false;  // the system refused a read (errno in read_errno)
+  int read_errno = 0;
+  char message[kMessageSize] = {};
+  size_t held = 0;
+  size_t peak = 0;
+
+  void hold(size_t size) {
+    held += size;
+    if (peak < held)
+      peak = held;
+  }
+};
+
+// Each block libpng takes carries its size in front, so that its release
+// can be counted.
+constexpr size_t kBlockHeader = alignof(std::max_align_t) > sizeof(size_t) ? alignof(std::max_align_t)
+                                                                            : sizeof(size_t);
+
+png_voidp counted_malloc(png_structp png, png_alloc_size_t size) {
+  auto* reader = static_cast<Reader*>(png_get_mem_ptr(png));
+  auto* block = static_cast<unsigned char*>(malloc(size + kBlockHeader));
+  if (!block)
+    return nullptr;
+  memcpy(block, &size, sizeof size);
+  reader->hold(size);
+  return block + kBlockHeader;
+}
+
+void counted_free(png_structp png, png_voidp pointer) {
+  if (!pointer)
+    return;
+  auto* reader = static_cast<Reader*>(png_get_mem_ptr(png));
+  unsigned char* block = static_cast<unsigned char*>(pointer) - kBlockHeader;
+  size_t size = 0;
+  memcpy(&size, block, sizeof size);
+  reader->held -= size;
+  free(block);
+}
+
+[[noreturn]] void on_error(png_structp png, png_const_charp message) {
+  auto* reader = static_cast<Reader*>(png_get_error_ptr(png));
+  if (reader->message[0] == '\0')
+    snprintf(reader->message, kMessageSize, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+void on_read(png_structp png, png_bytep data, size_t length) {
+  auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
+  if (fread(data, 1, length, reader->file) == length)
+    return;
+  if (ferror(reader->file)) {
+    reader->read_failed = true;
+    reader->read_errno = errno;
+    png_error(png, "cannot read");
+  }
+  png_error(png, "the file ends early");
+}
+
+// The picture's rows as libpng hands them over after the expansions.
+struct Layout {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  bool interlaced = false;
+  bool colour = false;
+  int channels = 1;
+  int sample_bytes = 1;
+};
+
+struct Cells {
+  uint64_t sums[kMapRows][kMapColumns];
+  uint64_t row[kMapColumns];  // one picture row's share of each column of cells
+};
+
+uint64_t sample(const uint8_t* at, int sample_bytes) {
+  return sample_bytes == 2 ? (uint64_t{at[0]} << 8) | at[1] : at[0];
+}
+
+uint64_t level(const uint8_t* pixel, const Layout& layout) {
+  int size = layout.sample_bytes;
+  if (!layout.colour)
+    return kLumaWhole * sample(pixel, size);
+  return kLumaRed * sample(pixel, size) + kLumaGreen * sample(pixel + size, size) +
+         kLumaBlue * sample(pixel + 2 * size, size);
+}
+
+// Adds the pixels of one row (or one pass's part of it) at picture row y.
+void add_row(const Layout& layout, const uint8_t* row, uint32_t count, int pass, uint32_t y, Cells* cells) {
+  memset(cells->row, 0, sizeof cells->row);
+  const uint64_t width = layout.width;
+  const size_t pixel_bytes = static_cast<size_t>(layout.channels * layout.sample_bytes);
+  for (uint32_t k = 0; k < count; ++k) {
+    uint64_t x = layout.interlaced ? PNG_COL_FROM_PASS_COL(k, pass) : k;
+    uint64_t value = level(row + k * pixel_bytes, layout);
+    uint64_t start = x * kColumnUnits;
+    uint64_t end = start + kColumnUnits;
+    for (uint64_t column = start / width;; ++column) {
+      uint64_t cell_start = column * width;
+      uint64_t cell_end = cell_start + width;
+      uint64_t overlap = (end < cell_end ? end : cell_end) - (start > cell_start ? start : cell_start);
+      cells->row[column] += value * overlap;
+      if (cell_end >= end)
+        break;
+    }
+  }
+  const uint64_t height = layout.height;
+  uint64_t start = y * kRowUnits;
+  uint64_t end = start + kRowUnits;
+  for (uint64_t r = start / height;; ++r) {
+    uint64_t cell_start = r * height;
+    uint64_t cell_end = cell_start + height;
+    uint64_t overlap = (end < cell_end ? end : cell_end) - (start > cell_start ? start : cell_start);
+    for (int column = 0; column < kMapColumns; ++column)
+      cells->sums[r][column] += cells->row[column] * overlap;
+    if (cell_end >= end)
+      break;
+  }
+}
+
+// The steps that can meet a fault, each returning false after libpng's
+// longjmp with the message in the reader. They hold no object with a
+// destructor, so the jump leaves nothing behind.
+bool read_header(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png)))
+    return false;
+  png_set_sig_bytes(png, kSignatureSize);
+  // The size limits are the import's own, named in its message.
+  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+  png_read_info(png, info);
+  return true;
+}
+
+bool prepare_rows(png_structp png, png_infop info, Layout* layout) {
+  if (setjmp(png_jmpbuf(png)))
+    return false;
+  int type = png_get_color_type(png, info);
+  if (type == PNG_COLOR_TYPE_PALETTE)
+    png_set_palette_to_rgb(png);
+  if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
+    png_set_expand_gray_1_2_4_to_8(png);
+  // Without libpng's interlace handling every pass comes as rows of its own
+  // pixels, which are added where they stand: no whole picture is kept.
+  png_read_update_info(png, info);
+  layout->channels = png_get_channels(png, info);
+  layout->colour = (png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR) != 0;
+  layout->sample_bytes = png_get_bit_depth(png, info) == 16 ? 2 : 1;
+  return true;
+}
+
+void read_rows(png_structp png, const Layout& layout, uint8_t* row, Cells* cells) {
+  int passes = layout.interlaced ? PNG_INTERLACE_ADAM7_PASSES : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    uint32_t columns = layout.interlaced ? PNG_PASS_COLS(layout.width, pass) : layout.width;
+    uint32_t rows = layout.interlaced ? PNG_PASS_ROWS(layout.height, pass) : layout.height;
+    if (columns == 0 || rows == 0)
+      continue;
+    for (uint32_t r = 0; r < rows; ++r) {
+      png_read_row(png, row, nullptr);
+      uint32_t y = layout.interlaced ? PNG_ROW_FROM_PASS_ROW(r, pass) : r;
+      add_row(layout, row, columns, pass, y, cells);
+    }
+  }
+}
+
+bool read_pixels(png_structp png, png_infop info, const Layout& layout, uint8_t* row, Cells* cells) {
+  if (setjmp(png_jmpbuf(png)))
+    return false;
+  read_rows(png, layout, row, cells);
+  png_read_end(png, info);
+  return true;
+}
+
+// The classes of the sums, each cell's area being the same.
+void classify(const Cells& cells, uint64_t sea, bool has_sea, uint8_t map[kMapSize]) {
+  const uint64_t* sums = &cells.sums[0][0];
+  uint64_t lowest = sums[0];
+  uint64_t highest = sums[0];
+  for (int i = 0; i < kMapSize; ++i) {
+    lowest = sums[i] < lowest ? sums[i] : lowest;
+    highest = sums[i] > highest ? sums[i] : highest;
+  }
+  for (int i = 0; i < kMapSize; ++i) {
+    uint64_t s = sums[i];
+    if (!has_sea)
+      map[i] = class_in_range(s - lowest, highest - lowest, kLowestClass, kHighestClass);
+    else if (s < sea)
+      map[i] = class_in_range(s - lowest, sea - lowest, kLowestClass, kFirstLandClass);
+    else
+      map[i] = class_in_range(s - sea, highest - sea, kFirstLandClass, kHighestClass);
+  }
+}
+
+std::string shown(const char* path) {
+  return strcmp(path, kStandardStream) == 0 ? "standard input" : path;
+}
+
+std::string size_text(uint32_t width, uint32_t height) {
+  return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+struct PngDeleter {
+  png_structp png;
+  png_infop info;
+  ~PngDeleter() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+ImportResult read_png(const char* name, Reader* reader, const ImportOptions& options, uint8_t map[kMapSize],
+                      PictureFacts* facts, std::string* error) {
+  unsigned char signature[kSignatureSize];
+  size_t got = fread(signature, 1, kSignatureSize, reader->file);
+  if (got < kSignatureSize && ferror(reader->file)) {
+    *error = std::string(name) + ": cannot read: " + strerror(errno);
+    return ImportResult::kCannotRead;
+  }
+  if (got < kSignatureSize || png_sig_cmp(signature, 0, kSignatureSize) != 0) {
+    *error = std::string(name) + ": not a PNG picture";
+    return ImportResult::kNotPng;
+  }
+
+  PngDeleter png{png_create_read_struct_2(PNG_LIBPNG_VER_STRING, reader, on_error, on_warning, reader,
+                                          counted_malloc, counted_free),
+                 nullptr};
+  if (png.png)
+    png.info = png_create_info_struct(png.png);
+  if (!png.png || !png.info) {
+    *error = std::string(name) + ": no memory for libpng";
+    return ImportResult::kCannotRead;
+  }
+  png_set_read_fn(png.png, reader, on_read);
+  auto fault = [&]() {
+    if (reader->read_failed) {
+      *error = std::string(name) + ": cannot read: " + strerror(reader->read_errno);
+      return ImportResult::kCannotRead;
+    }
+    *error = std::string(name) + ": a damaged PNG picture: " + reader->message;
+    return ImportResult::kDamaged;
+  };
+  if (!read_header(png.png, png.info))
+    return fault();
+
+  Layout layout;
+  layout.width = png_get_image_width(png.png, png.info);
+  layout.height = png_get_image_height(png.png, png.info);
+  layout.interlaced = png_get_interlace_type(png.png, png.info) == PNG_INTERLACE_ADAM7;
+  facts->width = layout.width;
+  facts->height = layout.height;
+  facts->bit_depth = png_get_bit_depth(png.png, png.info);
+  facts->peak_bytes = reader->peak;
+  std::string size = size_text(layout.width, layout.height);
+  if (layout.width < 2) {
+    *error = std::string(name) + ": " + size + ", too few for a map (at least 2 x 1)";
+    return ImportResult::kTooSmall;
+  }
+  if (layout.width > kMaxImportWidth || uint64_t{layout.width} * layout.height > kMaxImportPixels) {
+    *error = std::string(name) + ": " + size + ", more than import reads (at most " +
+             std::to_string(kMaxImportWidth) + " wide and " + std::to_string(kMaxImportPixels) + " in all)";
+    return ImportResult::kTooLarge;
+  }
+  if (!options.stretch && layout.width != 2 * uint64_t{layout.height}) {
+    *error = std::string(name) + ": " + size + ", not twice as wide as high (--stretch takes it all the same)";
+    return ImportResult::kNotTwoToOne;
+  }
+  if (!prepare_rows(png.png, png.info, &layout))
+    return fault();
+
+  std::vector<uint8_t> row(static_cast<size_t>(layout.width) * kMaxChannels * kMaxSampleBytes);
+  auto cells = std::make_unique<Cells>();
+  memset(cells.get(), 0, sizeof(Cells));
+  size_t own = row.size() + sizeof(Cells);
+  reader->hold(own);
+  bool read = read_pixels(png.png, png.info, layout, row.data(), cells.get());
+  facts->peak_bytes = reader->peak;
+  reader->held -= own;
+  if (!read)
+    return fault();
+
+  uint64_t area = uint64_t{layout.width} * layout.height;
+  uint64_t sea_level = static_cast<uint64_t>(options.sea_level) * (layout.sample_bytes == 2 ? 257 : 1);
+  classify(*cells, sea_level * kLumaWhole * area, options.sea_level >= 0, map);
+  return ImportResult::kDone;
+}
+
+}  // namespace
+
+ImportResult import_picture(const char* path, const ImportOptions& options, uint8_t map[kMapSize],
+                            PictureFacts* facts, std::string* error) {
+  *facts = PictureFacts();
+  std::string name = shown(path);
+  bool standard = strcmp(path, kStandardStream) == 0;
+  Reader reader;
+  reader.file = standard ? stdin : fopen(path, "rb");
+  if (!reader.file) {
+    *error = name + ": cannot open: " + strerror(errno);
+    return ImportResult::kCannotRead;
+  }
+  uint8_t classes[kMapSize];
+  ImportResult result = read_png(name.c_str(), &reader, options, classes, facts, error);
+  if (!standard)
+    fclose(reader.file);
+  if (result == ImportResult::kDone)
+    memcpy(map, classes, kMapSize);
+  return result;
+}
