@@ -1,0 +1,509 @@
+#include "planetview/import.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <array>
+#include <csetjmp>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/palette.h"
+#include "mapgen/map_maker.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+// The samples of one pixel (grey or palette index first, alpha last).
+using Samples = std::array<uint16_t, 4>;
+using PixelFunction = std::function<Samples(uint32_t x, uint32_t y)>;
+
+struct PngSpec {
+  uint32_t width = 256;
+  uint32_t height = 128;
+  int colour_type = PNG_COLOR_TYPE_GRAY;
+  int depth = 8;
+  bool interlaced = false;
+  std::vector<png_color> palette;
+  std::vector<uint8_t> transparency;  // a tRNS chunk for a palette picture
+  bool grey_transparency = false;     // a tRNS chunk naming grey level 0
+};
+
+int channels_of(int colour_type) {
+  switch (colour_type) {
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+  }
+  return 1;
+}
+
+void append_bytes(png_structp png, png_bytep data, size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void flush_nothing(png_structp) {}
+
+void write_picture(png_structp png, png_infop info, const PngSpec& spec, const PixelFunction& pixel,
+                   std::vector<uint8_t>* out) {
+  int channels = channels_of(spec.colour_type);
+  int sample_bytes = spec.depth == 16 ? 2 : 1;
+  std::vector<uint8_t> row(static_cast<size_t>(spec.width) * channels * sample_bytes);
+  png_set_write_fn(png, out, append_bytes, flush_nothing);
+  png_set_compression_level(png, 1);
+  png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colour_type,
+               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!spec.palette.empty())
+    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!spec.transparency.empty())
+    png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+  png_color_16 grey_key = {};
+  if (spec.grey_transparency)
+    png_set_tRNS(png, info, nullptr, 0, &grey_key);
+  png_write_info(png, info);
+  if (spec.depth < 8)
+    png_set_packing(png);
+  int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (uint32_t y = 0; y < spec.height; ++y) {
+      for (uint32_t x = 0; x < spec.width; ++x) {
+        Samples samples = pixel(x, y);
+        for (int c = 0; c < channels; ++c) {
+          uint8_t* at = &row[(static_cast<size_t>(x) * channels + c) * sample_bytes];
+          if (sample_bytes == 2) {
+            at[0] = static_cast<uint8_t>(samples[c] >> 8);
+            at[1] = static_cast<uint8_t>(samples[c]);
+          } else {
+            at[0] = static_cast<uint8_t>(samples[c]);
+          }
+        }
+      }
+      png_write_row(png, row.data());
+    }
+  }
+  png_write_end(png, info);
+}
+
+// Encodes the picture row by row with libpng; empty when libpng refuses.
+// Samples below 8 bits go one to a byte and libpng packs them.
+std::vector<uint8_t> encode(const PngSpec& spec, const PixelFunction& pixel) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)))
+    out.clear();
+  else
+    write_picture(png, info, spec, pixel, &out);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A chunk with its length and CRC, for pictures libpng would not write.
+void append_chunk(std::vector<uint8_t>* out, const char* type, const std::vector<uint8_t>& data) {
+  auto put32 = [&](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out->push_back(static_cast<uint8_t>(v >> shift));
+  };
+  put32(static_cast<uint32_t>(data.size()));
+  size_t start = out->size();
+  out->insert(out->end(), type, type + 4);
+  out->insert(out->end(), data.begin(), data.end());
+  put32(static_cast<uint32_t>(crc32(0, out->data() + start, static_cast<uInt>(out->size() - start))));
+}
+
+// A grey 8-bit PNG that claims width x height pixels and holds one short
+// stream of image data: enough for libpng to pass its header.
+std::vector<uint8_t> claiming(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  std::vector<uint8_t> header;
+  for (uint32_t v : {width, height}) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      header.push_back(static_cast<uint8_t>(v >> shift));
+  }
+  header.insert(header.end(), {8, 0, 0, 0, 0});
+  append_chunk(&out, "IHDR", header);
+  std::vector<uint8_t> zeros(64, 0);
+  std::vector<uint8_t> packed(compressBound(zeros.size()));
+  uLongf packed_size = packed.size();
+  compress(packed.data(), &packed_size, zeros.data(), zeros.size());
+  packed.resize(packed_size);
+  append_chunk(&out, "IDAT", packed);
+  append_chunk(&out, "IEND", {});
+  return out;
+}
+
+// The grey level, out of max, that the map maker's rescale of 0..max takes
+// to class c: ceil((c - 1) * max / 79).
+uint16_t level_of_class(int c, int max) {
+  return static_cast<uint16_t>(((c - 1) * max + 78) / 79);
+}
+
+Samples grey(uint16_t level) { return {level, level, level, 0}; }
+
+std::vector<uint8_t> real_map(uint16_t seed) {
+  std::vector<uint8_t> map(kMapSize);
+  make_map(seed, map.data());
+  return map;
+}
+
+class ImportTest : public testing::Test {
+ protected:
+  ImportResult run(const std::vector<uint8_t>& png, const ImportOptions& options = ImportOptions()) {
+    std::string path = folder_.path("picture.png");
+    EXPECT_TRUE(write_bytes(path, png));
+    memset(map_, 0xee, sizeof map_);
+    error_.clear();
+    return import_picture(path.c_str(), options, map_, &facts_, &error_);
+  }
+
+  std::vector<uint8_t> map() const { return std::vector<uint8_t>(map_, map_ + kMapSize); }
+
+  std::string path() const { return folder_.path("picture.png"); }
+
+  ScratchFolder folder_;
+  uint8_t map_[kMapSize] = {};
+  PictureFacts facts_;
+  std::string error_;
+};
+
+bool holds_both_ends(const std::vector<uint8_t>& map) {
+  bool lowest = false;
+  bool highest = false;
+  for (uint8_t c : map) {
+    lowest |= c == kLowestClass;
+    highest |= c == kHighestClass;
+  }
+  return lowest && highest;
+}
+
+TEST_F(ImportTest, ClassesAsGreyLevelsComeBackExactly) {
+  for (uint16_t seed : {1, 4321}) {
+    std::vector<uint8_t> expected = real_map(seed);
+    ASSERT_TRUE(holds_both_ends(expected)) << "seed " << seed;
+    for (int block : {1, 2}) {
+      for (int depth : {8, 16}) {
+        PngSpec spec;
+        spec.width = 256 * block;
+        spec.height = 128 * block;
+        spec.depth = depth;
+        int max = depth == 16 ? 65535 : 255;
+        ASSERT_EQ(run(encode(spec, [&](uint32_t x, uint32_t y) {
+                    return grey(level_of_class(expected[(y / block) * 256 + x / block], max));
+                  })),
+                  ImportResult::kDone)
+            << error_;
+        ASSERT_EQ(map(), expected) << "seed " << seed << ", " << block << " x " << block << ", " << depth
+                                   << " bits";
+      }
+    }
+  }
+}
+
+TEST_F(ImportTest, FineStripesAverageToAUniformMap) {
+  const std::vector<uint8_t> uniform(kMapSize, kLowestClass);
+  const PixelFunction kPatterns[] = {
+      [](uint32_t x, uint32_t) { return grey(x % 2 ? 255 : 0); },
+      [](uint32_t, uint32_t y) { return grey(y % 2 ? 255 : 0); },
+      [](uint32_t x, uint32_t y) { return grey((x + y) % 2 ? 255 : 0); },
+      [](uint32_t x, uint32_t) { return grey(x % 4 < 2 ? 255 : 0); },
+  };
+  PngSpec spec;
+  spec.width = 1024;
+  spec.height = 512;
+  for (size_t i = 0; i < std::size(kPatterns); ++i) {
+    ASSERT_EQ(run(encode(spec, kPatterns[i])), ImportResult::kDone) << error_;
+    EXPECT_EQ(map(), uniform) << "pattern " << i;
+  }
+}
+
+TEST_F(ImportTest, ASmallPictureGivesBlocksOfCells) {
+  PngSpec spec;
+  spec.width = 128;
+  spec.height = 64;
+  auto class_at = [](uint32_t x, uint32_t y) { return 1 + (x * 7 + y * 13) % 80; };
+  ASSERT_EQ(run(encode(spec, [&](uint32_t x, uint32_t y) { return grey(level_of_class(class_at(x, y), 255)); })),
+            ImportResult::kDone)
+      << error_;
+  for (int row = 0; row < kMapRows; ++row) {
+    for (int column = 0; column < kMapColumns; ++column)
+      ASSERT_EQ(map_[row * kMapColumns + column], class_at(column / 2, row / 2)) << row << "," << column;
+  }
+}
+
+// Each cell shares its area with the pixels it covers: at 1.5 pixels a cell,
+// columns 0, 255, 0, 255, ... average to 85, 85, 170, 170, ..., which no
+// nearest pixel and no whole-pixel weight gives.
+TEST_F(ImportTest, PixelsCountWithTheAreaTheyShare) {
+  PngSpec spec;
+  spec.width = 384;
+  spec.height = 192;
+  ASSERT_EQ(run(encode(spec, [](uint32_t x, uint32_t) { return grey(x % 2 ? 255 : 0); })), ImportResult::kDone);
+  for (int column = 0; column < kMapColumns; ++column)
+    ASSERT_EQ(map_[77 * kMapColumns + column], column % 4 < 2 ? kLowestClass : kHighestClass) << column;
+
+  // The smallest picture: each pixel is half of the planet.
+  spec.width = 2;
+  spec.height = 1;
+  ASSERT_EQ(run(encode(spec, [](uint32_t x, uint32_t) { return grey(x ? 200 : 10); })), ImportResult::kDone);
+  for (int row = 0; row < kMapRows; ++row) {
+    for (int column = 0; column < kMapColumns; ++column)
+      ASSERT_EQ(map_[row * kMapColumns + column], column < 128 ? kLowestClass : kHighestClass);
+  }
+}
+
+// Every colour type and depth libpng reads, interlaced or not, with alpha
+// and transparency that make no difference: the picture holds levels whose
+// classes are known from its own samples.
+TEST_F(ImportTest, EveryColourTypeAndDepth) {
+  struct Case {
+    int colour_type;
+    int depth;
+  };
+  const Case kCases[] = {
+      {PNG_COLOR_TYPE_GRAY, 1},       {PNG_COLOR_TYPE_GRAY, 2},       {PNG_COLOR_TYPE_GRAY, 4},
+      {PNG_COLOR_TYPE_GRAY, 8},       {PNG_COLOR_TYPE_GRAY, 16},      {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+      {PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {PNG_COLOR_TYPE_RGB, 8},       {PNG_COLOR_TYPE_RGB, 16},
+      {PNG_COLOR_TYPE_RGB_ALPHA, 8},  {PNG_COLOR_TYPE_RGB_ALPHA, 16}, {PNG_COLOR_TYPE_PALETTE, 1},
+      {PNG_COLOR_TYPE_PALETTE, 2},    {PNG_COLOR_TYPE_PALETTE, 4},    {PNG_COLOR_TYPE_PALETTE, 8},
+  };
+  const std::vector<uint8_t> pattern = real_map(1);
+  for (const Case& c : kCases) {
+    for (bool interlaced : {false, true}) {
+      bool palette = c.colour_type == PNG_COLOR_TYPE_PALETTE;
+      // 1, 2 and 4 bits hold 2, 4 and 16 levels; the wider samples every class.
+      int levels = c.depth < 8 ? 1 << c.depth : 80;
+      int max = (palette ? 255 : (1 << c.depth) - 1);
+      auto sample_of = [&](int v) {
+        return levels == 80 ? level_of_class(v + 1, max) : static_cast<uint16_t>(v * max / (levels - 1));
+      };
+      PngSpec spec;
+      spec.colour_type = c.colour_type;
+      spec.depth = c.depth;
+      spec.interlaced = interlaced;
+      if (palette) {
+        for (int v = 0; v < levels; ++v) {
+          uint8_t g = static_cast<uint8_t>(sample_of(v));
+          spec.palette.push_back(png_color{g, g, g});
+          spec.transparency.push_back(static_cast<uint8_t>(v * 37));
+        }
+      }
+      spec.grey_transparency = c.colour_type == PNG_COLOR_TYPE_GRAY;
+      uint16_t alpha_max = static_cast<uint16_t>((1 << c.depth) - 1);
+      auto pixel = [&](uint32_t x, uint32_t y) {
+        int v = (pattern[y * 256 + x] - 1) % levels;
+        uint16_t s = palette ? static_cast<uint16_t>(v) : sample_of(v);
+        uint16_t alpha = static_cast<uint16_t>((x * 31 + y * 17) & alpha_max);
+        int channels = channels_of(c.colour_type);
+        Samples samples = grey(s);
+        if (channels == 2 || channels == 4)
+          samples[channels - 1] = alpha;
+        return samples;
+      };
+      std::string label = "type " + std::to_string(c.colour_type) + ", " + std::to_string(c.depth) + " bits" +
+                          (interlaced ? ", interlaced" : "");
+      ASSERT_EQ(run(encode(spec, pixel)), ImportResult::kDone) << label << ": " << error_;
+      EXPECT_EQ(facts_.bit_depth, c.depth) << label;
+      bool both_ends = false;
+      for (int i = 0; i < kMapSize; ++i) {
+        int v = (pattern[i] - 1) % levels;
+        int expected = levels == 80 ? v + 1 : 1 + 79 * v / (levels - 1);
+        ASSERT_EQ(map_[i], expected) << label << " at " << i;
+        both_ends |= v == levels - 1;
+      }
+      ASSERT_TRUE(both_ends) << label;
+    }
+  }
+}
+
+// Black, red, green, blue and white in bands: Rec. 709's luma takes them to
+// 0, 2126, 7152, 722 and 10000 of 10000, so classes 1, 17, 57, 6 and 80
+// (Rec. 601's weights would give 24, 47 and 10 for the colours).
+TEST_F(ImportTest, ColoursCountByTheirLuma) {
+  const Samples kColours[] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 1, 1, 0}};
+  const int kClasses[] = {1, 17, 57, 6, 80};
+  for (int depth : {8, 16}) {
+    for (int colour_type : {PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA, PNG_COLOR_TYPE_PALETTE}) {
+      if (colour_type == PNG_COLOR_TYPE_PALETTE && depth == 16)
+        continue;
+      PngSpec spec;
+      spec.colour_type = colour_type;
+      spec.depth = depth;
+      uint16_t full = depth == 16 ? 65535 : 255;
+      if (colour_type == PNG_COLOR_TYPE_PALETTE) {
+        for (const Samples& colour : kColours) {
+          spec.palette.push_back(png_color{static_cast<uint8_t>(colour[0] * 255), static_cast<uint8_t>(colour[1] * 255),
+                                           static_cast<uint8_t>(colour[2] * 255)});
+        }
+      }
+      auto pixel = [&](uint32_t x, uint32_t) {
+        uint32_t band = x * 5 / 256;
+        if (colour_type == PNG_COLOR_TYPE_PALETTE)
+          return Samples{static_cast<uint16_t>(band), 0, 0, 0};
+        Samples s = kColours[band];
+        return Samples{static_cast<uint16_t>(s[0] * full), static_cast<uint16_t>(s[1] * full),
+                       static_cast<uint16_t>(s[2] * full), static_cast<uint16_t>(x * 99)};
+      };
+      ASSERT_EQ(run(encode(spec, pixel)), ImportResult::kDone) << error_;
+      for (int column = 0; column < kMapColumns; ++column)
+        ASSERT_EQ(map_[5 * kMapColumns + column], kClasses[column * 5 / 256])
+            << "type " << colour_type << ", " << depth << " bits, column " << column;
+    }
+  }
+}
+
+// One level everywhere, at any depth and in any colour, is a flat planet:
+// all class 1.
+TEST_F(ImportTest, OneLevelIsAllLowestClass) {
+  const std::vector<uint8_t> flat(kMapSize, kLowestClass);
+  struct Case {
+    int colour_type;
+    int depth;
+    uint16_t level;
+  };
+  const Case kCases[] = {{PNG_COLOR_TYPE_GRAY, 8, 0},      {PNG_COLOR_TYPE_GRAY, 8, 255},
+                         {PNG_COLOR_TYPE_GRAY, 16, 40000}, {PNG_COLOR_TYPE_GRAY, 16, 65535},
+                         {PNG_COLOR_TYPE_RGB, 16, 1234},   {PNG_COLOR_TYPE_GRAY, 1, 1}};
+  for (const Case& c : kCases) {
+    PngSpec spec;
+    spec.colour_type = c.colour_type;
+    spec.depth = c.depth;
+    ASSERT_EQ(run(encode(spec, [&](uint32_t, uint32_t) { return grey(c.level); })), ImportResult::kDone) << error_;
+    EXPECT_EQ(map(), flat) << c.depth << " bits at " << c.level;
+  }
+}
+
+// Columns at levels 0..255: below the sea level the sea's classes from 1,
+// from the level up the land's from the coast's first class to 80. A 16-bit
+// picture takes the level times 257.
+TEST_F(ImportTest, SeaLevelMeetsTheCoast) {
+  for (int depth : {8, 16}) {
+    PngSpec spec;
+    spec.depth = depth;
+    uint16_t scale = depth == 16 ? 257 : 1;
+    ImportOptions options;
+    options.sea_level = 100;
+    ASSERT_EQ(run(encode(spec, [&](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>(x * scale)); }), options),
+              ImportResult::kDone)
+        << error_;
+    for (int column = 0; column < kMapColumns; ++column) {
+      int expected = column < 100 ? 1 + 34 * column / 100 : kFirstLandClass + 45 * (column - 100) / 155;
+      ASSERT_EQ(map_[9 * kMapColumns + column], expected) << depth << " bits, column " << column;
+    }
+    EXPECT_EQ(map_[99], kFirstLandClass - 1);
+    EXPECT_EQ(map_[100], kFirstLandClass);
+    EXPECT_EQ(map_[255], kHighestClass);
+
+    // A level below every cell makes all land, one above every cell all sea.
+    options.sea_level = 0;
+    ASSERT_EQ(run(encode(spec, [&](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>((x / 2 + 1) * scale)); }),
+                  options),
+              ImportResult::kDone);
+    EXPECT_EQ(map_[0], kFirstLandClass + 45 * 1 / 128);
+    EXPECT_EQ(map_[255], kHighestClass);
+    options.sea_level = 255;
+    ASSERT_EQ(run(encode(spec, [&](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>((x / 2) * scale)); }),
+                  options),
+              ImportResult::kDone);
+    EXPECT_EQ(map_[0], kLowestClass);
+    EXPECT_EQ(map_[255], 1 + 34 * 127 / 255);
+  }
+}
+
+TEST_F(ImportTest, TheShapeIsTwoToOneUnlessStretched) {
+  PngSpec spec;
+  spec.width = 300;
+  spec.height = 200;
+  std::vector<uint8_t> png = encode(spec, [](uint32_t x, uint32_t) { return grey(x < 150 ? 0 : 9); });
+  EXPECT_EQ(run(png), ImportResult::kNotTwoToOne);
+  EXPECT_EQ(error_, path() + ": 300 x 200 pixels, not twice as wide as high (--stretch takes it all the same)");
+  ImportOptions options;
+  options.stretch = true;
+  ASSERT_EQ(run(png, options), ImportResult::kDone);
+  EXPECT_EQ(map_[127], kLowestClass);
+  EXPECT_EQ(map_[128], kHighestClass);
+}
+
+// Faults come back as one line, and the map is left as it was.
+TEST_F(ImportTest, BadPicturesAreRefusedWithTheirReason) {
+  PngSpec spec;
+  std::vector<uint8_t> good = encode(spec, [](uint32_t x, uint32_t y) { return grey(static_cast<uint16_t>(x ^ y)); });
+  std::vector<uint8_t> cut(good.begin(), good.begin() + good.size() / 2);
+  std::vector<uint8_t> bad_crc = good;
+  size_t idat = std::string(good.begin(), good.end()).find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  uint32_t idat_length = (uint32_t{good[idat - 4]} << 24) | (good[idat - 3] << 16) | (good[idat - 2] << 8) | good[idat - 1];
+  bad_crc[idat + 4 + idat_length] ^= 0x55;
+  std::vector<uint8_t> bad_data = good;
+  bad_data[idat + 40] ^= 0x55;
+  std::vector<uint8_t> no_end(good.begin(), good.end() - 12);
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    ImportResult result;
+    std::string error;
+  };
+  const Case kCases[] = {
+      {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, ImportResult::kNotPng, ": not a PNG picture"},
+      {"empty", {}, ImportResult::kNotPng, ": not a PNG picture"},
+      {"cut", cut, ImportResult::kDamaged, ": a damaged PNG picture: the file ends early"},
+      {"crc", bad_crc, ImportResult::kDamaged, ": a damaged PNG picture: IDAT: CRC error"},
+      // What the inflater meets first depends on zlib; only the start is fixed.
+      {"data", bad_data, ImportResult::kDamaged, ": a damaged PNG picture: IDAT: "},
+      {"no end", no_end, ImportResult::kDamaged, ": a damaged PNG picture: the file ends early"},
+      {"1 x 1", claiming(1, 1), ImportResult::kTooSmall, ": 1 x 1 pixels, too few for a map (at least 2 x 1)"},
+      {"huge", claiming(100000, 50000), ImportResult::kTooLarge,
+       ": 100000 x 50000 pixels, more than import reads (at most 65536 wide and 268435456 in all)"},
+      {"too wide", claiming(65538, 1), ImportResult::kTooLarge,
+       ": 65538 x 1 pixels, more than import reads (at most 65536 wide and 268435456 in all)"},
+      {"too many", claiming(23172, 11586), ImportResult::kTooLarge,
+       ": 23172 x 11586 pixels, more than import reads (at most 65536 wide and 268435456 in all)"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(run(c.file), c.result) << c.what;
+    if (c.file == bad_data)
+      EXPECT_EQ(error_.substr(0, path().size() + c.error.size()), path() + c.error) << c.what;
+    else
+      EXPECT_EQ(error_, path() + c.error) << c.what;
+    for (uint8_t byte : map_)
+      ASSERT_EQ(byte, 0xee) << c.what;
+  }
+
+  uint8_t map[kMapSize];
+  EXPECT_EQ(import_picture(folder_.path("missing.png").c_str(), ImportOptions(), map, &facts_, &error_),
+            ImportResult::kCannotRead);
+  EXPECT_EQ(error_, folder_.path("missing.png") + ": cannot open: No such file or directory");
+}
+
+// The claimed size is never allocated: a huge header is refused with
+// libpng's few structures held, and a picture at the limit starts reading
+// with a few rows' memory before its data runs out.
+TEST_F(ImportTest, MemoryStaysNearAFewRows) {
+  EXPECT_EQ(run(claiming(100000, 50000)), ImportResult::kTooLarge);
+  EXPECT_LT(facts_.peak_bytes, size_t{64} << 10);
+  EXPECT_EQ(facts_.width, 100000u);
+
+  EXPECT_EQ(run(claiming(23170, 11585)), ImportResult::kDamaged) << error_;
+  EXPECT_LT(facts_.peak_bytes, size_t{1} << 20);
+
+  // 16 MB of samples read in well under a megabyte.
+  PngSpec spec;
+  spec.width = 2048;
+  spec.height = 1024;
+  spec.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
+  spec.depth = 16;
+  ASSERT_EQ(run(encode(spec, [](uint32_t x, uint32_t y) {
+              return Samples{static_cast<uint16_t>(x * 32), static_cast<uint16_t>(y * 64), 0, 65535};
+            })),
+            ImportResult::kDone)
+      << error_;
+  EXPECT_GT(facts_.peak_bytes, size_t{256} << 10);  // the cells' sums at least
+  EXPECT_LT(facts_.peak_bytes, size_t{640} << 10);
+}
+
+}  // namespace
