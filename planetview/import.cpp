@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "common/console.h"
 #include "common/palette.h"
+#include "common/save.h"
 #include "mapgen/rescale.h"
 #include "planetview/options.h"
 
@@ -344,4 +346,25 @@ ImportResult import_picture(const char* path, const ImportOptions& options, uint
   if (result == ImportResult::kDone)
     memcpy(map, classes, kMapSize);
   return result;
+}
+
+bool import_map_file(const char* picture, const std::string& output, const ImportOptions& options,
+                     std::string* error) {
+  uint8_t map[kMapSize];
+  PictureFacts facts;
+  if (import_picture(picture, options, map, &facts, error) != ImportResult::kDone)
+    return false;
+  std::string path = output.empty() ? kMapFileName : output;
+  if (path == kStandardStream) {
+    if (fwrite(map, 1, kMapSize, stdout) == kMapSize && fflush(stdout) == 0)
+      return true;
+    *error = std::string("standard output: cannot write: ") + strerror(errno);
+    return false;
+  }
+  if (!save_block(path.c_str(), map, kMapSize)) {
+    *error = path + ": cannot write: " + save_reason(file_error);
+    return false;
+  }
+  console_print("%s: the map of a %u x %u picture\n", path.c_str(), facts.width, facts.height);
+  return true;
 }

@@ -60,3 +60,12 @@ enum class ImportResult {
 // map is untouched. facts is filled as far as the header was read.
 ImportResult import_picture(const char* path, const ImportOptions& options, uint8_t map[kMapSize],
                             PictureFacts* facts, std::string* error);
+
+// import as a whole: the map of the picture written as output (kMapFileName
+// when empty; "-" for standard output) through the saver, whole or not at
+// all, then the console line "OUTPUT: the map of a W x H picture" (none for
+// standard output). Returns false with error holding one line when the
+// picture cannot be taken or the file cannot be written; nothing is then
+// written.
+bool import_map_file(const char* picture, const std::string& output, const ImportOptions& options,
+                     std::string* error);

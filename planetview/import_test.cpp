@@ -507,3 +507,26 @@ TEST_F(ImportTest, MemoryStaysNearAFewRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImportMapFileTest, WritesTheMapWholeOrNotAtAll) {
+  ScratchFolder folder;
+  PngSpec spec;
+  std::string picture = folder.path("p.png");
+  ASSERT_TRUE(write_bytes(picture, encode(spec, [](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>(x)); })));
+  std::string error;
+  ASSERT_TRUE(import_map_file(picture.c_str(), folder.path("T.DAT"), ImportOptions(), &error)) << error;
+  std::vector<uint8_t> map = read_bytes(folder.path("T.DAT"));
+  ASSERT_EQ(map.size(), static_cast<size_t>(kMapSize));
+  for (int i = 0; i < kMapSize; ++i)
+    ASSERT_EQ(map[i], 1 + 79 * (i % kMapColumns) / 255) << i;
+
+  ASSERT_TRUE(write_bytes(folder.path("T.DAT"), {'o', 'l', 'd'}));
+  ASSERT_TRUE(write_bytes(picture, {'x'}));
+  EXPECT_FALSE(import_map_file(picture.c_str(), folder.path("T.DAT"), ImportOptions(), &error));
+  EXPECT_EQ(error, picture + ": not a PNG picture");
+  EXPECT_EQ(read_whole(folder.path("T.DAT")), "old");
+}
+
+}  // namespace
