@@ -6,6 +6,10 @@
 #   dosbox_case.sh frame DIR SEED RADIUS PHI THETA TURN
 #       makes TALU.DAT with mapgen and GUSH.DAT with viewgen, runs
 #       "PLANET /DUMP TURN" and compares DUMP.BIN with expected_dump's
+#   dosbox_case.sh import DIR SEED RADIUS TURN
+#       as frame, with the map imported by planetview from the colour
+#       picture of the seed's map, so that PLANET shows a map made from a
+#       picture
 #   dosbox_case.sh blank DIR
 #       a gush of four empty plane codes must give a DUMP.BIN of colour 0
 #   dosbox_case.sh refuse DIR KIND
@@ -23,9 +27,9 @@
 #       itself with errorlevel 0, having taken every key
 #
 # The programs come from the environment: DOSBOX, PLANET_COM, KEYS_COM and,
-# for frame, MAPGEN, VIEWGEN and EXPECTED_DUMP. DOSBOX_TIMEOUT (seconds,
-# default 60) bounds a DOSBox that never returns; one that ignores the
-# SIGTERM then is killed 5 s later.
+# for frame and import, MAPGEN, VIEWGEN and EXPECTED_DUMP (and PLANETVIEW for
+# import). DOSBOX_TIMEOUT (seconds, default 60) bounds a DOSBox that never
+# returns; one that ignores the SIGTERM then is killed 5 s later.
 set -u
 
 fail() {
@@ -138,6 +142,22 @@ case $mode in
       fail "mapgen failed (see $dir/mapgen.log)"
     "$VIEWGEN" --radius "$radius" --phi "$phi" --theta "$theta" -o "$drive/GUSH.DAT" \
       > "$dir/viewgen.log" 2>&1 < /dev/null || fail "viewgen failed (see $dir/viewgen.log)"
+    "$EXPECTED_DUMP" "$drive/TALU.DAT" "$drive/GUSH.DAT" "$turn" "$dir/expected.bin" ||
+      fail "expected_dump failed"
+    run_planet /DUMP "$turn"
+    expect_dump "$dir/expected.bin"
+    ;;
+  import)
+    [ $# -eq 3 ] || fail "import needs SEED RADIUS TURN"
+    seed=$1 radius=$2 turn=$3
+    "$MAPGEN" --seed "$seed" -q -o "$dir/seed.dat" > "$dir/mapgen.log" 2>&1 ||
+      fail "mapgen failed (see $dir/mapgen.log)"
+    "$PLANETVIEW" map "$dir/seed.dat" -q -o "$dir/picture.png" > "$dir/planetview.log" 2>&1 ||
+      fail "planetview map failed (see $dir/planetview.log)"
+    "$PLANETVIEW" import "$dir/picture.png" -q -o "$drive/TALU.DAT" >> "$dir/planetview.log" 2>&1 ||
+      fail "planetview import failed (see $dir/planetview.log)"
+    "$VIEWGEN" --radius "$radius" --phi 20 --theta -30 -q -o "$drive/GUSH.DAT" > "$dir/viewgen.log" 2>&1 < /dev/null ||
+      fail "viewgen failed (see $dir/viewgen.log)"
     "$EXPECTED_DUMP" "$drive/TALU.DAT" "$drive/GUSH.DAT" "$turn" "$dir/expected.bin" ||
       fail "expected_dump failed"
     run_planet /DUMP "$turn"

@@ -24,6 +24,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
 
 #include "common/map_file.h"
 #include "tests/support/run_program.h"
@@ -72,9 +74,65 @@ const References& references() {
   return refs;
 }
 
+// A grey 8-bit PNG of level(x, y), for import.
+template <typename Level>
+std::string grey_png(uint32_t width, uint32_t height, Level level) {
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x)
+      pixels[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(level(x, y));
+  }
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+  std::string png(size, '\0');
+  png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), 0, nullptr);
+  png.resize(size);
+  return png;
+}
+
+// 256 x 128, each column at its own level: the map of class 1 + 79 * x / 255.
+std::string ramp_png() { return grey_png(256, 128, [](uint32_t x, uint32_t) { return x; }); }
+
+std::string ramp_map() {
+  std::string map(kMapSize, '\0');
+  for (int i = 0; i < kMapSize; ++i)
+    map[i] = static_cast<char>(1 + 79 * (i % kMapColumns) / 255);
+  return map;
+}
+
+// A PNG whose header claims another size, its checksum mended.
+std::string claiming(uint32_t width, uint32_t height) {
+  std::string png = grey_png(2, 1, [](uint32_t x, uint32_t) { return x; });
+  for (int i = 0; i < 4; ++i) {
+    png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+    png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+  }
+  uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data()) + 12, 17));
+  for (int i = 0; i < 4; ++i)
+    png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+  return png;
+}
+
 // File contents a row may ask for by name.
 std::string content_of(const std::string& token) {
   const References& refs = references();
+  if (token == "@png-ramp")
+    return ramp_png();
+  if (token == "@png-ramp-cut")
+    return ramp_png().substr(0, 200);
+  if (token == "@map-of-ramp")
+    return ramp_map();
+  if (token == "@png-300x200")
+    return grey_png(300, 200, [](uint32_t x, uint32_t y) { return x ^ y; });
+  if (token == "@png-1x1")
+    return grey_png(1, 1, [](uint32_t, uint32_t) { return 0; });
+  if (token == "@png-huge")
+    return claiming(100000, 50000);
   if (token == "@map")
     return refs.map;
   if (token == "@map-100")
@@ -539,7 +597,14 @@ std::vector<Row> make_rows() {
                   {"live_bad_key", {"live", "--keys", "left jump"}},
                   {"live_frames_zero", {"live", "--frames", "0"}},
                   {"live_output", {"live", "-o", "x.png"}},
-                  {"live_file", {"live", "TALU.DAT"}}});
+                  {"live_file", {"live", "TALU.DAT"}},
+                  {"import_no_picture", {"import"}},
+                  {"import_two_pictures", {"import", "a.png", "b.png"}},
+                  {"import_sea_level_too_high", {"import", "p.png", "--sea-level", "256"}},
+                  {"import_sea_level_word", {"import", "p.png", "--sea-level=sea"}},
+                  {"sea_level_on_map", {"map", "-o", "m.png", "--sea-level", "9"}},
+                  {"stretch_on_disc", {"disc", "-o", "d.png", "--stretch"}},
+                  {"scale_on_import", {"import", "p.png", "--scale", "2"}}});
 
   // The exact complaints, for one line of each program.
   rows.push_back({"mapgen_usage_exact", Program::kMapgen, {"--bogus"}, "", {}, 2, empty(),
@@ -826,6 +891,55 @@ std::vector<Row> make_rows() {
                   contains("RETF"), empty(), {}});
   rows.push_back({"planetview_dump_cycles", Program::kPlanetview, {"dump", "--cycles"}, "", inputs, 0,
                   contains("80286 at 12.00 MHz:"), empty(), {}});
+  // import: a picture becomes the map file, through the saver; a picture it
+  // cannot take leaves everything as it was.
+  const std::vector<FileSetup> ramp = {{"p.png", "@png-ramp"}, {"TALU.DAT", "old map"}};
+  rows.push_back({"planetview_import", Program::kPlanetview, {"import", "p.png", "-o", "T.DAT"}, "", ramp, 0,
+                  exact("T.DAT: the map of a 256 x 128 picture\n"), empty(), {"T.DAT"}, "@map-of-ramp"});
+  rows.push_back({"planetview_import_default_name", Program::kPlanetview, {"import", "p.png"}, "", ramp, 0,
+                  exact("TALU.DAT: the map of a 256 x 128 picture\n"), empty(), {"TALU.DAT"}, "@map-of-ramp"});
+  rows.push_back({"planetview_import_quiet", Program::kPlanetview, {"import", "-q", "p.png"}, "", ramp, 0, empty(),
+                  empty(), {"TALU.DAT"}, "@map-of-ramp"});
+  rows.push_back({"planetview_import_from_stdin", Program::kPlanetview, {"import", "-"}, ramp_png(), {}, 0,
+                  exact("TALU.DAT: the map of a 256 x 128 picture\n"), empty(), {"TALU.DAT"}, "@map-of-ramp"});
+  rows.push_back({"planetview_import_to_stdout", Program::kPlanetview, {"import", "p.png", "-o", "-"}, "", ramp, 0,
+                  exact(ramp_map()), empty(), {}});
+  rows.push_back({"planetview_import_sea_level", Program::kPlanetview, {"import", "p.png", "--sea-level", "128"}, "",
+                  ramp, 0, any(), empty(), {"TALU.DAT"}, "@a-map"});
+  rows.push_back({"planetview_import_stretch", Program::kPlanetview, {"import", "w.png", "--stretch"}, "",
+                  {{"w.png", "@png-300x200"}}, 0, exact("TALU.DAT: the map of a 300 x 200 picture\n"), empty(),
+                  {"TALU.DAT"}, "@a-map"});
+  rows.push_back({"planetview_disc_of_imported", Program::kPlanetview, {"disc", "-o", "d.png"}, "",
+                  {{"TALU.DAT", "@map-of-ramp"}, {"GUSH.DAT", "@gush4"}}, 0, contains("d.png: 8 x 8 pixels, "),
+                  empty(), {"d.png"}});
+  struct BadPicture {
+    const char* label;
+    std::string content;
+    const char* what;
+  };
+  const std::vector<BadPicture> bad_pictures = {
+      {"text", "hello\n", "planetview: p.png: not a PNG picture"},
+      {"empty", "", "planetview: p.png: not a PNG picture"},
+      {"damaged", "@png-ramp-cut", "planetview: p.png: a damaged PNG picture: the file ends early"},
+      {"one_pixel", "@png-1x1", "planetview: p.png: 1 x 1 pixels, too few for a map (at least 2 x 1)"},
+      {"huge", "@png-huge",
+       "planetview: p.png: 100000 x 50000 pixels, more than import reads (at most 65536 wide and 268435456 in all)"},
+      {"not_two_to_one", "@png-300x200",
+       "planetview: p.png: 300 x 200 pixels, not twice as wide as high (--stretch takes it all the same)"},
+  };
+  for (const BadPicture& bad : bad_pictures) {
+    rows.push_back({std::string("planetview_import_") + bad.label, Program::kPlanetview, {"import", "p.png"}, "",
+                    {{"p.png", bad.content}, {"TALU.DAT", "old map"}}, 1, empty(), exact(std::string(bad.what) + "\n"),
+                    {}});
+  }
+  rows.push_back({"planetview_import_missing", Program::kPlanetview, {"import", "p.png"}, "", {}, 1, empty(),
+                  exact("planetview: p.png: cannot open: No such file or directory\n"), {}});
+  rows.push_back({"planetview_import_folder_missing", Program::kPlanetview, {"import", "p.png", "-o", "no/T.DAT"}, "",
+                  ramp, 1, empty(), one_line("no/T.DAT: cannot write"), {}});
+  rows.push_back({"planetview_import_disk_full", Program::kPlanetview, {"import", "p.png"}, "", ramp, 1, empty(),
+                  one_line("TALU.DAT: cannot write"), {}});
+  rows.back().file_limit = 1024;
+
   struct BadInput {
     const char* label;
     std::vector<std::string> args;
