@@ -172,6 +172,10 @@ bool read_header(png_structp png, png_infop info) {
   png_set_sig_bytes(png, kSignatureSize);
   // The size limits are the import's own, named in its message.
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+  // Only the header, the palette and the pixels count: every other chunk,
+  // compressed text and colour profiles among them, is passed over unread,
+  // so none can make libpng inflate or hold more than a few rows.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
   return true;
 }

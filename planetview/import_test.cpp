@@ -414,6 +414,19 @@ TEST_F(ImportTest, SeaLevelMeetsTheCoast) {
   }
 }
 
+// The sea level's class is where the palette's blues end: blue well above
+// red and green (snow is barely bluish).
+TEST(SeaClassTest, IsWhereThePaletteLeavesTheSea) {
+  constexpr int kMargin = 8;  // of the DAC's 63
+  auto blue = [](int c) {
+    return kPalette[c][2] > kPalette[c][0] + kMargin && kPalette[c][2] > kPalette[c][1] + kMargin;
+  };
+  for (int c = kLowestClass; c < kFirstLandClass; ++c)
+    EXPECT_TRUE(blue(c)) << c;
+  for (int c = kFirstLandClass; c <= kHighestClass; ++c)
+    EXPECT_FALSE(blue(c)) << c;
+}
+
 TEST_F(ImportTest, TheShapeIsTwoToOneUnlessStretched) {
   PngSpec spec;
   spec.width = 300;
@@ -481,8 +494,9 @@ TEST_F(ImportTest, BadPicturesAreRefusedWithTheirReason) {
 }
 
 // The claimed size is never allocated: a huge header is refused with
-// libpng's few structures held, and a picture at the limit starts reading
-// with a few rows' memory before its data runs out.
+// libpng's few structures held, a picture at the limit starts reading with a
+// few rows' memory before its data runs out, and no chunk beside the pixels
+// is inflated.
 TEST_F(ImportTest, MemoryStaysNearAFewRows) {
   EXPECT_EQ(run(claiming(100000, 50000)), ImportResult::kTooLarge);
   EXPECT_LT(facts_.peak_bytes, size_t{64} << 10);
@@ -490,6 +504,23 @@ TEST_F(ImportTest, MemoryStaysNearAFewRows) {
 
   EXPECT_EQ(run(claiming(23170, 11585)), ImportResult::kDamaged) << error_;
   EXPECT_LT(facts_.peak_bytes, size_t{1} << 20);
+
+  // A text chunk that inflates to 4 MB is passed over unread.
+  PngSpec small;
+  std::vector<uint8_t> plain = encode(small, [](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>(x)); });
+  std::vector<uint8_t> zeros(4 << 20, 0);
+  std::vector<uint8_t> text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+  std::vector<uint8_t> packed(compressBound(zeros.size()));
+  uLongf packed_size = packed.size();
+  ASSERT_EQ(compress(packed.data(), &packed_size, zeros.data(), zeros.size()), Z_OK);
+  text.insert(text.end(), packed.begin(), packed.begin() + static_cast<long>(packed_size));
+  constexpr size_t kAfterHeader = 8 + 25;  // the signature and IHDR
+  std::vector<uint8_t> with_text(plain.begin(), plain.begin() + kAfterHeader);
+  append_chunk(&with_text, "zTXt", text);
+  with_text.insert(with_text.end(), plain.begin() + kAfterHeader, plain.end());
+  ASSERT_EQ(run(with_text), ImportResult::kDone) << error_;
+  EXPECT_EQ(map_[255], kHighestClass);
+  EXPECT_LT(facts_.peak_bytes, size_t{512} << 10);
 
   // 16 MB of samples read in well under a megabyte.
   PngSpec spec;
