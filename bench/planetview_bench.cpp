@@ -1,6 +1,8 @@
 // The preview tool's spin: 256 frames of the widest disc, drawn through the
-// gush runner and encoded as a looping GIF, and the drawing alone.
+// gush runner and encoded as a looping GIF, and the drawing alone; and the
+// import of a 4096 x 2048 height map, grey and colour.
 #include <benchmark/benchmark.h>
+#include <png.h>
 
 #include <cstdio>
 #include <string>
@@ -9,8 +11,10 @@
 #include "gush/format.h"
 #include "gush/reader.h"
 #include "planetview/commands.h"
+#include "planetview/import.h"
 #include "planetview/pictures.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/scratch.h"
 #include "viewgen/compile.h"
 #include "viewgen/sampling.h"
 
@@ -71,6 +75,49 @@ void BM_Draw256Frames(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Draw256Frames)->Unit(benchmark::kMillisecond);
+
+// A 4096 x 2048 picture of smooth hills, written once: grey or RGB, 8 bits.
+const std::string& height_map(bool colour) {
+  static ScratchFolder folder;
+  static std::string paths[2];
+  std::string& path = paths[colour];
+  if (path.empty()) {
+    constexpr uint32_t kWidth = 4096;
+    constexpr uint32_t kHeight = 2048;
+    int channels = colour ? 3 : 1;
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * channels);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+      for (uint32_t x = 0; x < kWidth; ++x) {
+        for (int c = 0; c < channels; ++c)
+          pixels[(static_cast<size_t>(y) * kWidth + x) * channels + c] =
+              static_cast<uint8_t>((x * (c + 3) / 16 + y / 8) ^ (x / 64));
+      }
+    }
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.format = colour ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
+    path = folder.path(colour ? "rgb.png" : "grey.png");
+    png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr);
+  }
+  return path;
+}
+
+void BM_Import4096x2048(benchmark::State& state) {
+  const std::string& path = height_map(state.range(0) != 0);
+  uint8_t map[kMapSize];
+  PictureFacts facts;
+  for (auto _ : state) {
+    std::string error;
+    if (import_picture(path.c_str(), ImportOptions(), map, &facts, &error) != ImportResult::kDone)
+      state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(map);
+  }
+  state.SetItemsProcessed(state.iterations() * 4096 * 2048);
+  state.counters["peak_kb"] = static_cast<double>(facts.peak_bytes) / 1024;
+}
+BENCHMARK(BM_Import4096x2048)->Arg(0)->Arg(1)->ArgName("colour")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
