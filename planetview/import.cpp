@@ -33,8 +33,6 @@ constexpr uint64_t kRowUnits = kMapRows;
 constexpr uint64_t kLargestLevel = 65535 * kLumaWhole;
 static_assert(kLargestLevel * kMaxImportPixels <= kLargestRangedSpan,
               "every cell's sum, and the differences between sums, fit the exact class rule");
-constexpr int kMaxChannels = 4;
-constexpr int kMaxSampleBytes = 2;
 
 constexpr size_t kSignatureSize = 8;
 constexpr size_t kMessageSize = 200;
@@ -111,6 +109,7 @@ struct Layout {
   bool colour = false;
   int channels = 1;
   int sample_bytes = 1;
+  size_t row_bytes = 0;  // of a whole row; a pass's rows are shorter
 };
 
 struct Cells {
@@ -194,6 +193,7 @@ bool prepare_rows(png_structp png, png_infop info, Layout* layout) {
   layout->channels = png_get_channels(png, info);
   layout->colour = (png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR) != 0;
   layout->sample_bytes = png_get_bit_depth(png, info) == 16 ? 2 : 1;
+  layout->row_bytes = png_get_rowbytes(png, info);
   return true;
 }
 
@@ -313,7 +313,7 @@ ImportResult read_png(const char* name, Reader* reader, const ImportOptions& opt
   if (!prepare_rows(png.png, png.info, &layout))
     return fault();
 
-  std::vector<uint8_t> row(static_cast<size_t>(layout.width) * kMaxChannels * kMaxSampleBytes);
+  std::vector<uint8_t> row(layout.row_bytes);
   auto cells = std::make_unique<Cells>();
   memset(cells.get(), 0, sizeof(Cells));
   size_t own = row.size() + sizeof(Cells);
@@ -324,9 +324,14 @@ ImportResult read_png(const char* name, Reader* reader, const ImportOptions& opt
   if (!read)
     return fault();
 
-  uint64_t area = uint64_t{layout.width} * layout.height;
-  uint64_t sea_level = static_cast<uint64_t>(options.sea_level) * (layout.sample_bytes == 2 ? 257 : 1);
-  classify(*cells, sea_level * kLumaWhole * area, options.sea_level >= 0, map);
+  // The sea level as a cell's sum: its level over the cell's whole area.
+  bool has_sea = options.sea_level >= 0;
+  uint64_t sea = 0;
+  if (has_sea) {
+    uint64_t level = static_cast<uint64_t>(options.sea_level) * (layout.sample_bytes == 2 ? 257 : 1);
+    sea = level * kLumaWhole * layout.width * layout.height;
+  }
+  classify(*cells, sea, has_sea, map);
   return ImportResult::kDone;
 }
 
