@@ -97,7 +97,7 @@ expect "$want_commands" planetview ''
 expect "disc dump" planetview d
 expect "--help --version" planetview --
 expect "--turn" planetview disc --t
-for command in map disc spin dump live; do
+for command in map disc spin dump live import; do
   expect "$(long_options_of_help planetview $command)" planetview $command --
 done
 expect "--code --cycles --help --version" planetview dump --
@@ -113,6 +113,10 @@ expect "p pagedown pageup period plus" planetview live --keys p
 expect "TALU.DAT" planetview live --map T
 expect "map.png my world.dat" planetview live --screenshot m
 expect "" planetview live T
+expect "--help --output --quiet --sea-level --stretch --version" planetview import p.png --
+expect "" planetview import --sea-level ''
+expect "map.png my world.dat" planetview import -o m
+expect "map.png my world.dat" planetview import m
 
 if [ $failures -ne 0 ]; then
   echo "$failures completion checks failed" >&2

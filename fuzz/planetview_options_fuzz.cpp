@@ -29,8 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(options.delay_ms >= kMinDelayMs && options.delay_ms <= kMaxDelayMs);
     FUZZ_CHECK(options.delay_ms % kMillisecondsPerTick == 0);
     FUZZ_CHECK(!options.map_path.empty() && !options.gush_path.empty());
-    if (options.command != PlanetviewCommand::kDump)
+    if (options.command == PlanetviewCommand::kImport) {
+      FUZZ_CHECK(!options.picture_path.empty());
+      FUZZ_CHECK(options.sea_level >= -1 && options.sea_level <= kMaxSeaLevel);
+    } else if (options.command != PlanetviewCommand::kDump) {
       FUZZ_CHECK(!options.output_path.empty());
+    }
     FUZZ_CHECK(!(options.map_path == "-" && options.gush_path == "-"));
   }
   // getopt_long keeps state between calls; the parser must start afresh.
@@ -40,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(parse_planetview_options(again.argc(), again.argv(), &second, &second_error) == status);
   FUZZ_CHECK(second_error == error && second.output_path == options.output_path &&
              second.map_path == options.map_path && second.gush_path == options.gush_path &&
-             second.scale == options.scale && second.quiet == options.quiet);
+             second.scale == options.scale && second.quiet == options.quiet &&
+             second.picture_path == options.picture_path && second.stretch == options.stretch &&
+             second.sea_level == options.sea_level);
   FUZZ_CHECK(second.live.seed == options.live.seed && second.live.map_path == options.live.map_path &&
              second.live.radius == options.live.radius && second.live.keys == options.live.keys &&
              second.live.frames == options.live.frames);

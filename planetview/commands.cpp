@@ -9,6 +9,7 @@
 #include "planetview/cycles.h"
 #include "planetview/dump.h"
 #include "planetview/gif_writer.h"
+#include "planetview/import.h"
 #include "planetview/pictures.h"
 #include "planetview/png_writer.h"
 
@@ -104,6 +105,10 @@ int run_planetview(const PlanetviewOptions& options, std::string* error) {
     case PlanetviewCommand::kDisc: done = run_disc(options, error); break;
     case PlanetviewCommand::kSpin: done = run_spin(options, error); break;
     case PlanetviewCommand::kDump: done = run_dump(options, error); break;
+    case PlanetviewCommand::kImport:
+      done = import_map_file(options.picture_path.c_str(), options.output_path,
+                             {.stretch = options.stretch, .sea_level = options.sea_level}, error);
+      break;
     case PlanetviewCommand::kLive: *error = "live runs in its window (run_live)"; break;
   }
   return done ? kDoneStatus : kFailureStatus;

@@ -1,6 +1,6 @@
-// The four commands of planetview, run from parsed options: each reads its
-// inputs, makes its picture or account in memory and only then writes it, so
-// that a failure anywhere leaves no output behind.
+// The commands of planetview but live, run from parsed options: each reads
+// its inputs, makes its picture, account or map in memory and only then
+// writes it, so that a failure anywhere leaves no output behind.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@ constexpr int kFailureStatus = 1;
 
 // Runs options.command. Returns kDoneStatus, or kFailureStatus with error
 // holding one line (no line feed) naming the file at fault. The dump and a
-// line on each written picture go to the console; a picture written to "-"
+// line on each written picture or map go to the console; one written to "-"
 // goes to standard output and its line to standard error.
 int run_planetview(const PlanetviewOptions& options, std::string* error);
 

@@ -39,9 +39,23 @@ const char* const kPictureDetails =
     "Exit status: 0 done, 1 an input that cannot be read or an output that cannot\n"
     "be written, 2 a bad command line.\n";
 
+const char* const kDumpDetails =
+    "The gush defaults to GUSH.DAT in the current folder; - reads it from\n"
+    "standard input.\n"
+    "\n"
+    "Exit status: 0 done, 1 a gush that cannot be read or an account that\n"
+    "cannot be written, 2 a bad command line.\n";
+
+const char* const kImportDetails =
+    "A picture named - is read from standard input.\n"
+    "\n"
+    "Exit status: 0 done, 1 a picture that cannot be taken (no PNG, damaged, too\n"
+    "small, too large, or not twice as wide as high without --stretch) or a map\n"
+    "file that cannot be written, 2 a bad command line.\n";
+
 // Each command with its own option table; a new command is one more row of
-// kCommands (its name, its usage and summary for --help, how many files it
-// takes, its options with the members they set), one value of
+// kCommands (its name, its usage, summary and details for --help, how many
+// files it takes, its options with the members they set), one value of
 // PlanetviewCommand and a case in run_planetview, and its name in
 // kCommandList and in the list of commands of planetview_top_command. Its
 // own --help, its man page check and its completion follow from the row.
@@ -52,20 +66,21 @@ struct CommandRule {
   const char* format;
   const char* usage;
   const char* summary;
+  const char* details;
   int max_files;
   std::vector<Row> table;
 };
 
 const CommandRule kCommands[] = {
     {"map", PlanetviewCommand::kMap, ".png", "a PNG picture", "planetview map [TALU.DAT] -o FILE.png [--scale N] [-q]",
-     "Draws the map as a 256 x 128 picture, north at the top.\n", 1,
+     "Draws the map as a 256 x 128 picture, north at the top.\n", kPictureDetails, 1,
      {output_row("the picture to write (replaced whole, or left as it was); its name ends in .png or has no "
                  "extension; - writes it to standard output"),
       kScaleRow, kQuietRow, kHelpRow, kVersionRow}},
     {"disc", PlanetviewCommand::kDisc, ".png", "a PNG picture",
      "planetview disc [TALU.DAT] [GUSH.DAT] -o FILE.png [--turn N] [--scale N]\n"
      "                       [-q]",
-     "Draws the planet as the display draws it, turned by N map columns.\n", 2,
+     "Draws the planet as the display draws it, turned by N map columns.\n", kPictureDetails, 2,
      {output_row("the picture to write (replaced whole, or left as it was); its name ends in .png or has no "
                  "extension; - writes it to standard output"),
       {.spec = {.long_name = "turn",
@@ -79,7 +94,7 @@ const CommandRule kCommands[] = {
     {"spin", PlanetviewCommand::kSpin, ".gif", "a GIF animation",
      "planetview spin [TALU.DAT] [GUSH.DAT] -o FILE.gif [--frames N]\n"
      "                       [--delay MS] [--scale N] [-q]",
-     "Draws one whole turn of the planet as a GIF animation that loops forever.\n", 2,
+     "Draws one whole turn of the planet as a GIF animation that loops forever.\n", kPictureDetails, 2,
      {output_row("the animation to write (replaced whole, or left as it was); its name ends in .gif or has no "
                  "extension; - writes it to standard output"),
       {.spec = {.long_name = "frames",
@@ -99,17 +114,39 @@ const CommandRule kCommands[] = {
        .number = &PlanetviewOptions::delay_ms},
       kScaleRow, kQuietRow, kHelpRow, kVersionRow}},
     {"dump", PlanetviewCommand::kDump, nullptr, nullptr, "planetview dump [GUSH.DAT] [--code] [--cycles]",
-     "Prints a gush's radius, its entries and what each plane code holds.\n", 1,
+     "Prints a gush's radius, its entries and what each plane code holds.\n", kDumpDetails, 1,
      {{.spec = {.long_name = "code", .help = "list every instruction with its offset"},
        .flag = &PlanetviewOptions::code},
       {.spec = {.long_name = "cycles",
                 .help = "add the estimated clocks and frames a second on an 8088, an 8086 and an 80286"},
        .flag = &PlanetviewOptions::cycles},
       kHelpRow, kVersionRow}},
+    {"import", PlanetviewCommand::kImport, nullptr, nullptr,
+     "planetview import PICTURE.png [-o TALU.DAT] [--stretch] [--sea-level L]\n"
+     "                       [-q]",
+     "Makes a map file from a PNG height map twice as wide as high, north at the\n"
+     "top: grey level or luma as height, area-averaged onto the map's 256 x 128\n"
+     "cells, the lowest class 1 and the highest 80.\n",
+     kImportDetails, 1,
+     {output_row("the map file to write (replaced whole, or left as it was), TALU.DAT unless told; - writes it "
+                 "to standard output"),
+      {.spec = {.long_name = "stretch", .help = "take a picture of any shape, stretched to the map"},
+       .flag = &PlanetviewOptions::stretch},
+      {.spec = {.long_name = "sea-level",
+                .kind = OptionKind::kNumber,
+                .value_name = "L",
+                .help = "put grey level L (0..255, times 257 for a 16-bit picture) where the sea meets the "
+                        "land: below it classes 1..34, from it 35..80",
+                .min = 0,
+                .max = kMaxSeaLevel},
+       .number = &PlanetviewOptions::sea_level},
+      {.spec = {.long_name = "quiet", .short_name = 'q', .help = "print nothing when the map file is written"},
+       .flag = &PlanetviewOptions::quiet},
+      kHelpRow, kVersionRow}},
 };
 
 constexpr const char* kLiveCommand = "live";
-constexpr const char* kCommandList = "map, disc, spin, dump or live";
+constexpr const char* kCommandList = "map, disc, spin, dump, live or import";
 
 // The options before any command.
 const std::vector<Row> kTopTable = {kHelpRow, kVersionRow};
@@ -187,6 +224,14 @@ bool take_files(const CommandRule& rule, const std::vector<const char*>& files, 
       options->gush_path = files[0];
     return true;
   }
+  if (rule.command == PlanetviewCommand::kImport) {
+    if (files.empty()) {
+      *error = "import needs a picture (planetview import PICTURE.png)";
+      return false;
+    }
+    options->picture_path = files[0];
+    return true;
+  }
   if (files.size() >= 1)
     options->map_path = files[0];
   if (files.size() >= 2)
@@ -203,13 +248,7 @@ CommandSpec command_spec(const CommandRule& rule) {
           .usage = rule.usage,
           .summary = rule.summary,
           .options = specs_of(rule.table),
-          .details = rule.command == PlanetviewCommand::kDump
-                         ? "The gush defaults to GUSH.DAT in the current folder; - reads it from\n"
-                           "standard input.\n"
-                           "\n"
-                           "Exit status: 0 done, 1 a gush that cannot be read or an account that\n"
-                           "cannot be written, 2 a bad command line.\n"
-                         : kPictureDetails,
+          .details = rule.details,
           .max_files = rule.max_files};
 }
 
@@ -273,14 +312,16 @@ CommandSpec planetview_top_command() {
   return {.program = kProgramName,
           .usage = "planetview COMMAND [FILES] [OPTIONS]",
           .summary = "Shows a planet map file and a gush as pictures, or describes a gush, or\n"
-                     "shows a planet live in a window while its seed and view are chosen.\n"
+                     "shows a planet live in a window while its seed and view are chosen, or\n"
+                     "makes a map file from a picture.\n"
                      "\n"
                      "Commands:\n"
                      "  map    the map as a 256 x 128 picture\n"
                      "  disc   the planet as the display draws it, as a picture\n"
                      "  spin   one whole turn of the planet as a GIF animation\n"
                      "  dump   a gush's radius, entries and plane codes, and their clocks\n"
-                     "  live   the planet spinning in a window, its seed and view at the keys\n",
+                     "  live   the planet spinning in a window, its seed and view at the keys\n"
+                     "  import a map file from a PNG height map\n",
           .options = specs_of(kTopTable),
           .details = "Run 'planetview COMMAND --help' for the files and options of a command.\n"
                      "\n"

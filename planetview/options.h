@@ -1,8 +1,8 @@
-// The command line of planetview: a command (map, disc, spin, dump or live),
-// up to two input files and the options that command takes, each command
-// with a table of its own (live's in live_options.h). "-" for an input is
-// standard input, for the output standard output. Parsing prints nothing;
-// the caller shows help, the version or the complaint.
+// The command line of planetview: a command (map, disc, spin, dump, live or
+// import), up to two input files and the options that command takes, each
+// command with a table of its own (live's in live_options.h). "-" for an
+// input is standard input, for the output standard output. Parsing prints
+// nothing; the caller shows help, the version or the complaint.
 #pragma once
 
 #include <string>
@@ -15,7 +15,7 @@
 
 constexpr const char* kProgramName = "planetview";
 
-enum class PlanetviewCommand { kMap, kDisc, kSpin, kDump, kLive };
+enum class PlanetviewCommand { kMap, kDisc, kSpin, kDump, kLive, kImport };
 
 constexpr int kMinScale = 1;
 constexpr int kMaxScale = 8;
@@ -27,13 +27,14 @@ constexpr int kMillisecondsPerTick = 10;  // GIF delays count hundredths of a se
 constexpr int kMinDelayMs = 10;
 constexpr int kMaxDelayMs = 10000;
 constexpr int kDefaultDelayMs = 40;
+constexpr int kMaxSeaLevel = 255;  // an 8-bit grey level
 
 struct PlanetviewOptions {
   bool command_given = false;  // false: the line names no command
   PlanetviewCommand command = PlanetviewCommand::kMap;
   std::string map_path = kMapFileName;
   std::string gush_path = kGushFileName;
-  std::string output_path;  // required by map, disc and spin
+  std::string output_path;  // required by map, disc and spin; import's is kMapFileName when empty
   int scale = 1;
   int turn = 0;
   int frames = kDefaultFrames;
@@ -41,6 +42,9 @@ struct PlanetviewOptions {
   bool code = false;
   bool cycles = false;
   bool quiet = false;
+  std::string picture_path;  // import's one file
+  bool stretch = false;
+  int sea_level = -1;  // none
   LiveOptions live;
 };
 

@@ -120,11 +120,11 @@ TEST(ParseOptionsTest, BadLinesSayWhatIsWrong) {
     const char* error;
   };
   const Case cases[] = {
-      {{}, "no command given (map, disc, spin, dump or live)"},
-      {{"draw"}, "unknown command 'draw' (map, disc, spin, dump or live)"},
-      {{"frobnicate", "x.png", "-o", "y.png"}, "unknown command 'frobnicate' (map, disc, spin, dump or live)"},
-      {{"-", "-o", "y.png"}, "unknown command '-' (map, disc, spin, dump or live)"},
-      {{"-o", "m.png", "map"}, "the command comes first (map, disc, spin, dump or live), not '-o'"},
+      {{}, "no command given (map, disc, spin, dump, live or import)"},
+      {{"draw"}, "unknown command 'draw' (map, disc, spin, dump, live or import)"},
+      {{"frobnicate", "x.png", "-o", "y.png"}, "unknown command 'frobnicate' (map, disc, spin, dump, live or import)"},
+      {{"-", "-o", "y.png"}, "unknown command '-' (map, disc, spin, dump, live or import)"},
+      {{"-o", "m.png", "map"}, "the command comes first (map, disc, spin, dump, live or import), not '-o'"},
       {{"map"}, "map needs an output file (-o FILE.png)"},
       {{"spin", "a", "b"}, "spin needs an output file (-o FILE.gif)"},
       {{"map", "-o"}, "option '-o' needs a file name"},
@@ -139,6 +139,15 @@ TEST(ParseOptionsTest, BadLinesSayWhatIsWrong) {
       {{"map", "-o", "m.png", "a", "b"}, "too many files for map: 'b'"},
       {{"disc", "-o", "d.png", "a", "b", "c"}, "too many files for disc: 'c'"},
       {{"dump", "a", "b"}, "too many files for dump: 'b'"},
+      {{"import"}, "import needs a picture (planetview import PICTURE.png)"},
+      {{"import", "-o", "W.DAT"}, "import needs a picture (planetview import PICTURE.png)"},
+      {{"import", "a.png", "b.png"}, "too many files for import: 'b.png'"},
+      {{"import", "p.png", "--sea-level", "256"}, "--sea-level takes a whole number from 0 to 255, not '256'"},
+      {{"import", "p.png", "--sea-level=-1"}, "--sea-level takes a whole number from 0 to 255, not '-1'"},
+      {{"import", "p.png", "--sea-level"}, "option '--sea-level' needs a whole number from 0 to 255"},
+      {{"import", "p.png", "--scale", "2"}, "'--scale' is not an option of import"},
+      {{"map", "-o", "m.png", "--stretch"}, "'--stretch' is not an option of map"},
+      {{"disc", "-o", "d.png", "--sea-level", "9"}, "'--sea-level' is not an option of disc"},
       {{"map", "-o", "m.png", ""}, "an empty file name"},
       {{"map", "-o", "m.png", "--turn", "3"}, "'--turn' is not an option of map"},
       {{"disc", "-o", "d.png", "--frames", "3"}, "'--frames' is not an option of disc"},
@@ -189,6 +198,35 @@ TEST(ParseOptionsTest, CyclesBelongToTheDump) {
   EXPECT_EQ(error, "'--cycles' is not an option of disc");
 }
 
+TEST(ParseOptionsTest, ImportTakesOnePictureAndItsOptions) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* picture;
+    const char* output;
+    bool stretch;
+    int sea_level;
+    bool quiet;
+  };
+  const Case cases[] = {
+      {{"import", "p.png"}, "p.png", "", false, -1, false},
+      {{"import", "-o", "W.DAT", "p.png", "--stretch", "-q"}, "p.png", "W.DAT", true, -1, true},
+      {{"import", "--sea-level=0", "-"}, "-", "", false, 0, false},
+      {{"import", "p.png", "--sea", "255", "-qo", "-"}, "p.png", "-", false, 255, true},
+      {{"import", "--st", "--", "-odd.png"}, "-odd.png", "", true, -1, false},
+  };
+  for (const Case& c : cases) {
+    PlanetviewOptions options;
+    std::string error;
+    ASSERT_EQ(parse(c.words, &options, &error), ParseResult::kRun) << c.picture << ": " << error;
+    EXPECT_EQ(options.command, PlanetviewCommand::kImport);
+    EXPECT_EQ(options.picture_path, c.picture);
+    EXPECT_EQ(options.output_path, c.output);
+    EXPECT_EQ(options.stretch, c.stretch);
+    EXPECT_EQ(options.sea_level, c.sea_level);
+    EXPECT_EQ(options.quiet, c.quiet);
+  }
+}
+
 std::string help_for(const std::vector<std::string>& words) {
   PlanetviewOptions options;
   std::string error;
@@ -208,7 +246,7 @@ TEST(ParseOptionsTest, HelpNamesTheDefaults) {
 TEST(ParseOptionsTest, EachCommandHasItsOwnHelp) {
   std::string top = help_for({"--help"});
   EXPECT_LE(std::count(top.begin(), top.end(), '\n'), 23) << top;
-  for (const char* command : {"map", "disc", "spin", "dump", "live"})
+  for (const char* command : {"map", "disc", "spin", "dump", "live", "import"})
     EXPECT_NE(top.find(std::string("\n  ") + command + " "), std::string::npos) << command;
   EXPECT_EQ(top.find("--scale"), std::string::npos);
 
@@ -218,9 +256,14 @@ TEST(ParseOptionsTest, EachCommandHasItsOwnHelp) {
   EXPECT_NE(dump.find("--cycles"), std::string::npos);
   EXPECT_EQ(dump.find("--output"), std::string::npos);
   EXPECT_EQ(help_for({"live", "-h"}).rfind("Usage: planetview live ", 0), 0u);
+  std::string import = help_for({"import", "--help"});
+  EXPECT_EQ(import.rfind("Usage: planetview import ", 0), 0u);
+  EXPECT_NE(import.find("--sea-level L"), std::string::npos);
+  EXPECT_EQ(import.find("--scale"), std::string::npos);
 
   for (const std::vector<std::string>& words : {std::vector<std::string>{"--help"}, {"map", "-h"}, {"disc", "-h"},
-                                                {"spin", "-h"}, {"dump", "-h"}, {"live", "-h"}}) {
+                                                {"spin", "-h"}, {"dump", "-h"}, {"live", "-h"},
+                                                {"import", "-h"}}) {
     std::string help = help_for(words);
     size_t start = 0;
     while (start < help.size()) {

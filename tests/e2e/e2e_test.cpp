@@ -671,7 +671,7 @@ std::vector<Row> make_rows() {
   // The first word is the command, whatever follows it.
   rows.push_back({"planetview_usage_unknown_command_with_options", Program::kPlanetview,
                   {"frobnicate", "x.png", "-o", "y.png"}, "", {}, 2, empty(),
-                  exact("planetview: unknown command 'frobnicate' (map, disc, spin, dump or live)\n"
+                  exact("planetview: unknown command 'frobnicate' (map, disc, spin, dump, live or import)\n"
                         "Try 'planetview --help' for more information.\n"),
                   {}});
   // live refuses a screenshot in another format, as map refuses its picture.
@@ -715,6 +715,10 @@ std::vector<Row> make_rows() {
   rows.push_back({"planetview_help_of_dump", Program::kPlanetview, {"dump", "-h"}, "", {}, 0,
                   all_of({starts_with("Usage: planetview dump "), contains("--cycles"), lacks("--output")}), empty(),
                   {}});
+  rows.push_back({"planetview_help_of_import", Program::kPlanetview, {"import", "--help"}, "", {}, 0,
+                  all_of({starts_with("Usage: planetview import "), contains("--sea-level L"), lacks("--scale"),
+                          lines_at_most(24)}),
+                  empty(), {}});
   rows.push_back({"planetview_help_after_bad", Program::kPlanetview, {"map", "--bogus", "-h"}, "", {}, 0,
                   contains("Usage: planetview"), empty(), {}});
   rows.push_back({"planetview_version", Program::kPlanetview, {"--version"}, "", {}, 0,
