@@ -79,8 +79,6 @@ int choice_index(const char* choices, std::string_view word) {
   return -1;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // Checks value against spec; on success number holds a number or a choice's
 // index.
 bool check_value(const OptionSpec& spec, const char* value, int* number, std::string* error) {
@@ -117,26 +115,14 @@ bool check_value(const OptionSpec& spec, const char* value, int* number, std::st
         return true;
       *error = refusal + quote_word(value);
       return false;
-    case OptionKind::kWords: {
-      std::string_view text(value);
-      size_t at = 0;
-      while (at < text.size()) {
-        if (is_blank(text[at])) {
-          ++at;
-          continue;
-        }
-        size_t end = at;
-        while (end < text.size() && !is_blank(text[end]))
-          ++end;
-        std::string_view word = text.substr(at, end - at);
+    case OptionKind::kWords:
+      for (std::string_view word : split_words(value)) {
         if (choice_index(spec.choices, word) < 0) {
           *error = refusal + quote_word(word);
           return false;
         }
-        at = end;
       }
       return true;
-    }
     default:
       return true;
   }
@@ -345,6 +331,24 @@ bool parse_integer(const char* text, long long min, long long max, long long* va
     return false;
   *value = parsed;
   return true;
+}
+
+std::vector<std::string_view> split_words(std::string_view text) {
+  auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (is_blank(text[at])) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < text.size() && !is_blank(text[end]))
+      ++end;
+    words.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return words;
 }
 
 std::string quote_word(std::string_view word) {

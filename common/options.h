@@ -143,6 +143,10 @@ bool parse_integer(const char* text, long long min, long long max, long long* va
 // line and sends no control codes to the terminal, and a long word cut short.
 std::string quote_word(std::string_view word);
 
+// The words of text, split at blanks (spaces, tabs, line ends), in order;
+// each view points into text.
+std::vector<std::string_view> split_words(std::string_view text);
+
 // Windows users ask for help with "/?"; there it stands for "--help" in
 // argv[1..argc). Elsewhere "/?" is a file name like any other.
 void take_slash_question_as_help(int argc, char** argv);

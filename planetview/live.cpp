@@ -26,8 +26,6 @@ constexpr KeyName kKeyNames[] = {
 
 constexpr int kLastTurn = kTurns - 1;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 }  // namespace
 
 const char* live_key_name(LiveKey key) {
@@ -40,16 +38,7 @@ const char* live_key_name(LiveKey key) {
 
 bool parse_key_script(std::string_view text, std::vector<LiveKey>* keys, std::string* error) {
   keys->clear();
-  size_t at = 0;
-  while (at < text.size()) {
-    if (is_blank(text[at])) {
-      ++at;
-      continue;
-    }
-    size_t end = at;
-    while (end < text.size() && !is_blank(text[end]))
-      ++end;
-    std::string_view word = text.substr(at, end - at);
+  for (std::string_view word : split_words(text)) {
     const KeyName* found = nullptr;
     for (const KeyName& entry : kKeyNames) {
       if (word == entry.name)
@@ -61,7 +50,6 @@ bool parse_key_script(std::string_view text, std::vector<LiveKey>* keys, std::st
       return false;
     }
     keys->push_back(found->key);
-    at = end;
   }
   return true;
 }
