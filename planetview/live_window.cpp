@@ -1,10 +1,12 @@
 #include "planetview/live_window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,6 +17,70 @@
 #include "viewgen/dialogue.h"
 
 namespace {
+
+// The SDL2 functions the window calls. They are looked up when live starts,
+// so that every other command runs without loading SDL2 and the many
+// libraries it brings.
+#define PLANETVIEW_SDL_FUNCTIONS(X) \
+  X(CreateRenderer) \
+  X(CreateTexture) \
+  X(CreateWindow) \
+  X(Delay) \
+  X(DestroyRenderer) \
+  X(DestroyTexture) \
+  X(DestroyWindow) \
+  X(GetCurrentVideoDriver) \
+  X(GetDisplayUsableBounds) \
+  X(GetError) \
+  X(GetPerformanceCounter) \
+  X(GetPerformanceFrequency) \
+  X(GetRendererInfo) \
+  X(GetTicks) \
+  X(GetWindowDisplayMode) \
+  X(Init) \
+  X(PollEvent) \
+  X(Quit) \
+  X(RenderClear) \
+  X(RenderCopy) \
+  X(RenderPresent) \
+  X(RenderSetIntegerScale) \
+  X(RenderSetLogicalSize) \
+  X(SetHint) \
+  X(SetRenderDrawColor) \
+  X(SetWindowMinimumSize) \
+  X(SetWindowTitle) \
+  X(UpdateTexture)
+
+struct SdlFunctions {
+#define X(name) decltype(&SDL_##name) name = nullptr;
+  PLANETVIEW_SDL_FUNCTIONS(X)
+#undef X
+};
+
+SdlFunctions sdl;
+
+// Loads SDL2 once; a second call finds it loaded.
+bool load_sdl(std::string* error) {
+  static void* library = nullptr;
+  if (library)
+    return true;
+  void* opened = dlopen(PLANETVIEW_SDL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  if (!opened) {
+    *error = std::string("live: cannot load SDL2: ") + dlerror();
+    return false;
+  }
+#define X(name)                                                                      \
+  sdl.name = reinterpret_cast<decltype(sdl.name)>(dlsym(opened, "SDL_" #name));      \
+  if (!sdl.name) {                                                                   \
+    *error = std::string("live: cannot load SDL2: ") + dlerror();                    \
+    dlclose(opened);                                                                 \
+    return false;                                                                    \
+  }
+  PLANETVIEW_SDL_FUNCTIONS(X)
+#undef X
+  library = opened;
+  return true;
+}
 
 constexpr int kDoneStatus = 0;
 constexpr int kFailureStatus = 1;
@@ -51,12 +117,36 @@ class QuietStandardError {
 
 bool start_display() {
   QuietStandardError quiet;
-  return SDL_Init(SDL_INIT_VIDEO) == 0 && is_real_display(SDL_GetCurrentVideoDriver());
+  return sdl.Init(SDL_INIT_VIDEO) == 0 && is_real_display(sdl.GetCurrentVideoDriver());
+}
+
+// SDL tells only that a display is not available when its display
+// libraries or its connection could not get a file descriptor. Whether the
+// process could have had the descriptors a start takes (the one that holds
+// standard error and the two of the display's connection) says whether that
+// was the reason, and the system's reason is then told.
+std::string display_failure() {
+  constexpr int kDescriptorsToStart = 3;
+  int opened[kDescriptorsToStart];
+  int count = 0;
+  int reason = 0;
+  for (; count < kDescriptorsToStart; ++count) {
+    opened[count] = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (opened[count] < 0) {
+      reason = errno;
+      break;
+    }
+  }
+  for (int i = 0; i < count; ++i)
+    close(opened[i]);
+  if (reason == EMFILE || reason == ENFILE)
+    return std::string("live: no display: ") + strerror(reason);
+  return "live: no display";
 }
 
 int fitting_scale() {
   SDL_Rect bounds;
-  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0)
+  if (sdl.GetDisplayUsableBounds(0, &bounds) != 0)
     return 1;
   return std::max(1, std::min(bounds.w / kScreenWidth, bounds.h / kScreenHeight));
 }
@@ -95,38 +185,38 @@ class Window {
  public:
   ~Window() {
     if (texture_)
-      SDL_DestroyTexture(texture_);
+      sdl.DestroyTexture(texture_);
     if (renderer_)
-      SDL_DestroyRenderer(renderer_);
+      sdl.DestroyRenderer(renderer_);
     if (window_)
-      SDL_DestroyWindow(window_);
-    SDL_Quit();
+      sdl.DestroyWindow(window_);
+    sdl.Quit();
   }
 
   // SDL is started before open; Window's end stops it.
   bool open(int scale, const std::string& title, std::string* error) {
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = sdl.CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
     if (!window_)
       return fail("cannot open a window", error);
-    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    sdl.SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+    renderer_ = sdl.CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_)
-      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+      renderer_ = sdl.CreateRenderer(window_, -1, 0);
     if (!renderer_)
       return fail("cannot draw in the window", error);
     SDL_RendererInfo info;
-    vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+    vsync_ = sdl.GetRendererInfo(renderer_, &info) == 0 &&
              (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     SDL_DisplayMode mode;
-    refresh_hz_ = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
+    refresh_hz_ = sdl.GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
                       ? mode.refresh_rate
                       : kFallbackRefreshHz;
     // Whole-number scaling with the aspect kept, whatever the window's size.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+    sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    sdl.RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+    sdl.RenderSetIntegerScale(renderer_, SDL_TRUE);
+    texture_ = sdl.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                  SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (!texture_)
       return fail("cannot make the screen's texture", error);
@@ -134,25 +224,25 @@ class Window {
   }
 
   void show(const uint32_t* argb, const std::string& title) {
-    SDL_SetWindowTitle(window_, title.c_str());
-    SDL_UpdateTexture(texture_, nullptr, argb, kScreenWidth * sizeof argb[0]);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    sdl.SetWindowTitle(window_, title.c_str());
+    sdl.UpdateTexture(texture_, nullptr, argb, kScreenWidth * sizeof argb[0]);
+    sdl.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    sdl.RenderClear(renderer_);
+    sdl.RenderCopy(renderer_, texture_, nullptr, nullptr);
+    sdl.RenderPresent(renderer_);
     // A renderer without vsync would spin; wait out the rest of a refresh.
     if (!vsync_) {
       uint32_t period = 1000 / static_cast<uint32_t>(refresh_hz_);
-      uint32_t now = SDL_GetTicks();
+      uint32_t now = sdl.GetTicks();
       if (now - last_show_ < period)
-        SDL_Delay(period - (now - last_show_));
-      last_show_ = SDL_GetTicks();
+        sdl.Delay(period - (now - last_show_));
+      last_show_ = sdl.GetTicks();
     }
   }
 
  private:
   bool fail(const char* what, std::string* error) {
-    *error = std::string("live: ") + what + ": " + SDL_GetError();
+    *error = std::string("live: ") + what + ": " + sdl.GetError();
     return false;
   }
 
@@ -165,8 +255,8 @@ class Window {
 };
 
 double seconds_now() {
-  return static_cast<double>(SDL_GetPerformanceCounter()) /
-         static_cast<double>(SDL_GetPerformanceFrequency());
+  return static_cast<double>(sdl.GetPerformanceCounter()) /
+         static_cast<double>(sdl.GetPerformanceFrequency());
 }
 
 // Gathers the keys of this frame; false when the window is to close. A
@@ -175,7 +265,7 @@ double seconds_now() {
 bool read_events(bool replay, std::vector<LiveKey>* keys) {
   bool open = true;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  while (sdl.PollEvent(&event)) {
     if (event.type == SDL_QUIT)
       open = false;
     LiveKey key;
@@ -230,9 +320,11 @@ int run_live(const LiveOptions& options, std::string* error) {
   if (!compile_scene_view(state.view, scene.get(), error))
     return kFailureStatus;
 
+  if (!load_sdl(error))
+    return kFailureStatus;
   if (!start_display()) {
-    SDL_Quit();
-    *error = "live: no display";
+    sdl.Quit();
+    *error = display_failure();
     return kFailureStatus;
   }
   Window window;

@@ -1,8 +1,13 @@
-// Runs planetview live under a real X server (xvfb-run -a, SDL on X11) and
+// Runs planetview live under a real X server (Xvfb, SDL on X11) and
 // checks what its replays show and save against the map maker, the view
 // compiler and planetview disc, pixel for pixel and byte for byte.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,45 +23,86 @@
 
 namespace {
 
-constexpr const char* kXvfbRun = "/usr/bin/xvfb-run";
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr const char* kEnv = "/usr/bin/env";
-constexpr int kFirstDisplay = 1000;
-constexpr int kDisplaySlots = 500;
-constexpr int kDisplaysPerSlot = 50;
+constexpr int kServerStartMs = 30000;
 
 RunOutcome run_in(const ScratchFolder& folder, const char* program, std::vector<std::string> args) {
   return run_program({program, std::move(args), ""}, folder.root());
 }
 
-// xvfb-run -a takes the first display number whose lock file is missing, and
-// two runs started together (here or by anything else on the machine) may
-// both pick it; starting each run's search at a number of its own, far from
-// the other tests' and never the same twice in one test, keeps them apart.
-RunOutcome run_on_own_display(const ScratchFolder& folder, std::vector<std::string> args) {
-  static int runs = 0;
-  int start = kFirstDisplay + getpid() % kDisplaySlots * kDisplaysPerSlot + runs++ % kDisplaysPerSlot;
-  args.insert(args.begin(), {"-n", std::to_string(start), "-a"});
-  return run_in(folder, kXvfbRun, std::move(args));
+// An X server of the test's own. Xvfb takes a free display number itself
+// (-displayfd) and writes it once it accepts clients, so two servers never
+// meet on one number and no start waits for a signal that may come before
+// the wait (xvfb-run's start hangs for good when Xvfb's "ready" signal
+// arrives before its shell waits for it). The server ends with the test,
+// killed by the system if the test dies first.
+class XServer {
+ public:
+  XServer() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+      return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      int quiet = open("/dev/null", O_RDWR);
+      dup2(quiet, STDIN_FILENO);
+      dup2(quiet, STDOUT_FILENO);
+      dup2(quiet, STDERR_FILENO);
+      fcntl(ends[1], F_SETFD, 0);
+      std::string fd = std::to_string(ends[1]);
+      execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+            "1280x1024x24", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ends[1]);
+    std::string number;
+    pollfd ready = {ends[0], POLLIN, 0};
+    char c;
+    while (pid_ > 0 && poll(&ready, 1, kServerStartMs) == 1 && read(ends[0], &c, 1) == 1 && c != '\n')
+      number += c;
+    close(ends[0]);
+    if (!number.empty() && c == '\n')
+      display_ = ":" + number;
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  ~XServer() {
+    if (pid_ <= 0)
+      return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  // ":N", or empty when the server did not start.
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+const std::string& test_display() {
+  static XServer server;
+  return server.display();
 }
 
-const char* const kNoDisplay = "planetview: live: no display\n";
-
-// A server that xvfb-run has just stopped may still hold its display's
-// socket while a new one of the same number starts, and a client then meets
-// the old one; a run that found no display is tried once more.
-template <typename Run>
-RunOutcome run_with_display(Run run) {
-  RunOutcome outcome = run();
-  if (outcome.err.rfind(kNoDisplay, 0) == 0)
-    outcome = run();
-  return outcome;
+// Runs the words (a program and its arguments) with DISPLAY on the test's
+// own X server.
+RunOutcome run_on_own_display(const ScratchFolder& folder, std::vector<std::string> words) {
+  const std::string& display = test_display();
+  if (display.empty())
+    return {-1, "", "the X server did not start"};
+  words.insert(words.begin(), "DISPLAY=" + display);
+  return run_in(folder, kEnv, std::move(words));
 }
 
 // planetview live on the X server of its own.
 RunOutcome run_live(const ScratchFolder& folder, std::vector<std::string> args) {
-  std::vector<std::string> words = {kEnv, "SDL_VIDEODRIVER=x11", PLANETVIEW_PATH, "live"};
+  std::vector<std::string> words = {"SDL_VIDEODRIVER=x11", PLANETVIEW_PATH, "live"};
   words.insert(words.end(), args.begin(), args.end());
-  return run_with_display([&] { return run_on_own_display(folder, words); });
+  return run_on_own_display(folder, words);
 }
 
 struct Shown {
@@ -262,16 +308,14 @@ RunOutcome run_in_session(const ScratchFolder& folder, const std::string& live_a
   std::string script =
       "SDL_VIDEODRIVER=x11 \"$1\" live " + live_args + " & pid=$!\n"
       "for i in $(seq 100); do\n"
-      "  w=$(xdotool search --name '^planetview live' 2>/dev/null | head -n 1)\n"
+      "  w=$(xdotool search --onlyvisible --name '^planetview live' 2>/dev/null | head -n 1)\n"
       "  [ -n \"$w\" ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.1\n"
       "done\n"
       "[ -n \"$w\" ] || { kill $pid 2>/dev/null; exit 99; }\n"
       "xdotool windowfocus --sync \"$w\"\n" +
       actions +
       "\nwait $pid\n";
-  return run_with_display([&] {
-    return run_on_own_display(folder, {"/bin/sh", "-c", script, "sh", PLANETVIEW_PATH, WINDOW_TOOL_PATH});
-  });
+  return run_on_own_display(folder, {"/bin/sh", "-c", script, "sh", PLANETVIEW_PATH, WINDOW_TOOL_PATH});
 }
 
 RunOutcome run_with_keyboard(const ScratchFolder& folder, const std::string& actions) {
@@ -397,9 +441,40 @@ TEST(LiveFailureTest, WithoutADisplayOneLineAndStatusOne) {
   // With a display there, drivers that show nothing still do not count.
   for (const char* driver : {"offscreen", "dummy"}) {
     RunOutcome outcome = run_on_own_display(
-        folder, {kEnv, std::string("SDL_VIDEODRIVER=") + driver, PLANETVIEW_PATH, "live", "--frames", "1"});
+        folder, {std::string("SDL_VIDEODRIVER=") + driver, PLANETVIEW_PATH, "live", "--frames", "1"});
     EXPECT_EQ(outcome.status, 1) << driver;
     EXPECT_EQ(outcome.err, "planetview: live: no display\n") << driver;
+  }
+  EXPECT_TRUE(folder.names().empty());
+}
+
+// SDL2 is loaded only when live starts: a program built to load a library
+// that is not there runs every other command, and live fails in one line.
+TEST(LiveFailureTest, WithoutSdlOnlyLiveFailsInOneLine) {
+  ScratchFolder folder;
+  RunOutcome version = run_in(folder, PLANETVIEW_WITHOUT_SDL_PATH, {"--version"});
+  EXPECT_EQ(version.status, 0) << version.err;
+  EXPECT_EQ(version.err, "");
+  RunOutcome live = run_in(folder, PLANETVIEW_WITHOUT_SDL_PATH, {"live", "--seed", "1"});
+  EXPECT_EQ(live.status, 1);
+  EXPECT_EQ(live.out, "");
+  EXPECT_EQ(live.err, "planetview: live: cannot load SDL2: " MISSING_SDL_LIBRARY
+                      ": cannot open shared object file: No such file or directory\n");
+}
+
+// Four or five open files at most leave SDL too few for its display's
+// libraries and connection; the run says so rather than that no display is
+// there. Descriptors the test's runner leaves open are closed first, so that
+// the run has only its three standard ones.
+TEST(LiveFailureTest, TooFewOpenFilesAreNamed) {
+  ScratchFolder folder;
+  for (const char* limit : {"4", "5"}) {
+    RunOutcome outcome = run_on_own_display(
+        folder, {"SDL_VIDEODRIVER=x11", "/bin/sh", "-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n \"$1\" && shift && exec \"$@\"",
+                 "sh", limit, PLANETVIEW_PATH, "live", "--seed", "1", "--frames", "1"});
+    EXPECT_EQ(outcome.status, 1) << limit;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "planetview: live: no display: Too many open files\n") << limit;
   }
   EXPECT_TRUE(folder.names().empty());
 }
