@@ -49,6 +49,7 @@ namespace {
   X(SetRenderDrawColor) \
   X(SetWindowMinimumSize) \
   X(SetWindowTitle) \
+  X(ShowWindow) \
   X(UpdateTexture)
 
 struct SdlFunctions {
@@ -195,8 +196,12 @@ class Window {
 
   // SDL is started before open; Window's end stops it.
   bool open(int scale, const std::string& title, std::string* error) {
+    // Hidden until it can be drawn in: a renderer of another kind than the
+    // window was made for makes SDL replace the window, and a shown window
+    // would appear, titled, and vanish again.
     window_ = sdl.CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+                               kScreenWidth * scale, kScreenHeight * scale,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_)
       return fail("cannot open a window", error);
     sdl.SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
@@ -220,6 +225,7 @@ class Window {
                                  SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (!texture_)
       return fail("cannot make the screen's texture", error);
+    sdl.ShowWindow(window_);
     return true;
   }
 

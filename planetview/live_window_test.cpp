@@ -302,11 +302,16 @@ TEST(LiveQuitTest, QuitEndsTheRunAfterItsFrame) {
 
 // An X session: planetview live with live_args (simple words), the actions
 // given as shell commands on its window $w ($2 is window_tool), and the run
-// awaited.
+// awaited. Only the window planetview shows is found (SDL may replace a
+// window before it is shown, and actions on the old one are lost); a run
+// that the actions fail to end is stopped after kSessionSeconds, status 124.
+constexpr int kSessionSeconds = 30;
+
 RunOutcome run_in_session(const ScratchFolder& folder, const std::string& live_args,
                           const std::string& actions) {
   std::string script =
-      "SDL_VIDEODRIVER=x11 \"$1\" live " + live_args + " & pid=$!\n"
+      "SDL_VIDEODRIVER=x11 timeout -k 5 " + std::to_string(kSessionSeconds) + " \"$1\" live " +
+      live_args + " & pid=$!\n"
       "for i in $(seq 100); do\n"
       "  w=$(xdotool search --onlyvisible --name '^planetview live' 2>/dev/null | head -n 1)\n"
       "  [ -n \"$w\" ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.1\n"
