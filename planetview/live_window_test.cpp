@@ -35,8 +35,11 @@ RunOutcome run_in(const ScratchFolder& folder, const char* program, std::vector<
 // (-displayfd) and writes it once it accepts clients, so two servers never
 // meet on one number and no start waits for a signal that may come before
 // the wait (xvfb-run's start hangs for good when Xvfb's "ready" signal
-// arrives before its shell waits for it). The server ends with the test,
-// killed by the system if the test dies first.
+// arrives before its shell waits for it). It does not reset when its last
+// client leaves (-noreset): SDL opens the display once to see that it is
+// there and again to use it, and a connection made while the server resets
+// is refused. The server ends with the test, killed by the system if the
+// test dies first.
 class XServer {
  public:
   XServer() {
@@ -52,7 +55,7 @@ class XServer {
       dup2(quiet, STDERR_FILENO);
       fcntl(ends[1], F_SETFD, 0);
       std::string fd = std::to_string(ends[1]);
-      execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+      execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
             "1280x1024x24", static_cast<char*>(nullptr));
       _exit(127);
     }
