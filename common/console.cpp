@@ -21,11 +21,18 @@ void note_failure() {
     first_error = errno ? errno : EIO;
 }
 
+// A line is formatted once into a buffer of a line's size; only a longer
+// one is formatted again, into room made for it.
+constexpr size_t kLineBufferSize = 256;
+
 void append_text(std::string* text, const char* format, va_list args) {
   va_list again;
   va_copy(again, args);
-  int length = vsnprintf(nullptr, 0, format, args);
-  if (length > 0) {
+  char buffer[kLineBufferSize];
+  int length = vsnprintf(buffer, sizeof buffer, format, args);
+  if (length > 0 && static_cast<size_t>(length) < sizeof buffer) {
+    text->append(buffer, static_cast<size_t>(length));
+  } else if (length > 0) {
     size_t start = text->size();
     text->resize(start + static_cast<size_t>(length) + 1);
     vsnprintf(&(*text)[start], static_cast<size_t>(length) + 1, format, again);
@@ -54,6 +61,9 @@ void write_text(const char* format, va_list args) {
 void set_console_quiet(bool on) {
   quiet = on;
   held.clear();
+  // A run's account is a few short lines: room for them at once.
+  if (quiet)
+    held.reserve(kLineBufferSize);
 }
 
 void set_console_output(FILE* stream) {

@@ -192,6 +192,7 @@ ParseResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& s
   // A leading ':' makes a missing value ':' rather than '?'.
   std::string shorts = ":";
   std::vector<option> longs;
+  longs.reserve(specs.size() + 1);
   for (size_t i = 0; i < specs.size(); ++i) {
     const OptionSpec& spec = specs[i];
     if (spec.short_name) {
