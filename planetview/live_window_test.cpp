@@ -62,7 +62,7 @@ class XServer {
     close(ends[1]);
     std::string number;
     pollfd ready = {ends[0], POLLIN, 0};
-    char c;
+    char c = 0;
     while (pid_ > 0 && poll(&ready, 1, kServerStartMs) == 1 && read(ends[0], &c, 1) == 1 && c != '\n')
       number += c;
     close(ends[0]);
