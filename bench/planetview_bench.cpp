@@ -13,10 +13,8 @@
 #include "planetview/commands.h"
 #include "planetview/import.h"
 #include "planetview/pictures.h"
-#include "tests/support/console_capture.h"
 #include "tests/support/scratch.h"
-#include "viewgen/compile.h"
-#include "viewgen/sampling.h"
+#include "viewgen/gush_maker.h"
 
 namespace {
 
@@ -31,15 +29,10 @@ struct Inputs {
 const Inputs& inputs() {
   static Inputs made = [] {
     Inputs in;
-    static PixelTable table;
-    {
-      ConsoleCapture quiet;
-      sample_sphere(kRadius, 20, 0, &table);
-    }
-    std::vector<uint8_t> buffer(kGushBufferSize);
-    uint16_t length = 0;
-    generate_gush(kRadius, table, buffer.data(), &length);
-    read_gush(buffer.data(), length, &in.gush, nullptr);
+    std::vector<uint8_t> gush;
+    std::string error;
+    make_gush(view_parameters(kRadius, 20, 0), &gush, &error);
+    read_gush(gush.data(), gush.size(), &in.gush, nullptr);
     in.map.resize(kMapSize);
     for (uint32_t i = 0; i < in.map.size(); ++i)
       in.map[i] = static_cast<uint8_t>(1 + (i * 2654435761u >> 13) % 80);

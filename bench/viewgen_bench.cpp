@@ -1,6 +1,7 @@
 // The view compiler's own work at the widest radius: sampling the sphere
 // into the pixel table and compiling the table into the gush.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -8,7 +9,7 @@
 #include "common/console.h"
 #include "tests/support/console_capture.h"
 #include "viewgen/compile.h"
-#include "viewgen/sampling.h"
+#include "viewgen/gush_maker.h"
 
 namespace {
 
@@ -49,12 +50,11 @@ BENCHMARK(BM_GenerateGush)->Unit(benchmark::kMicrosecond);
 
 void BM_SampleAndGenerate(benchmark::State& state) {
   QuietConsole quiet;
-  std::vector<uint8_t> buffer(kGushBufferSize);
-  uint16_t length = 0;
+  std::vector<uint8_t> gush;
+  std::string error;
   for (auto _ : state) {
-    sample_sphere(kRadius, 30, 45, &table);
-    generate_gush(kRadius, table, buffer.data(), &length);
-    benchmark::DoNotOptimize(buffer.data());
+    make_gush(view_parameters(kRadius, 30, 45), &table, &gush, &error);
+    benchmark::DoNotOptimize(gush.data());
   }
 }
 BENCHMARK(BM_SampleAndGenerate)->Unit(benchmark::kMicrosecond);

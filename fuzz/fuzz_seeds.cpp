@@ -13,22 +13,14 @@
 
 #include "common/console.h"
 #include "common/save.h"
-#include "gush/format.h"
 #include "mapgen/fracture.h"
 #include "mapgen/rescale.h"
 #include "tests/support/console_capture.h"
-#include "viewgen/compile.h"
-#include "viewgen/sampling.h"
+#include "viewgen/gush_maker.h"
 
 namespace {
 
-struct View {
-  int radius;
-  int phi;
-  int theta;
-};
-
-constexpr View kViews[] = {{4, 0, 0}, {8, 30, -45}, {16, -90, 200}, {32, 15, 15}, {64, 359, -359}};
+constexpr ViewParameters kViews[] = {{4, 0, 0}, {8, 30, -45}, {16, -90, 200}, {32, 15, 15}, {64, 359, -359}};
 constexpr uint16_t kMapSeed = 1;
 
 bool write_file(const std::string& path, const uint8_t* data, size_t size) {
@@ -49,19 +41,17 @@ int main(int argc, char** argv) {
   ConsoleCapture console;
   set_console_quiet(true);
 
-  static PixelTable table;
-  std::vector<uint8_t> buffer(kGushBufferSize);
-  for (const View& view : kViews) {
-    sample_sphere(view.radius, view.phi, view.theta, &table);
-    uint16_t length = 0;
-    if (generate_gush(view.radius, table, buffer.data(), &length) != GushStatus::kDone) {
-      fprintf(stderr, "fuzz_seeds: no gush for radius %d\n", view.radius);
+  std::vector<uint8_t> buffer;
+  std::string error;
+  for (const ViewParameters& view : kViews) {
+    if (!make_gush(view, &buffer, &error)) {
+      fprintf(stderr, "fuzz_seeds: %s\n", error.c_str());
       return 1;
     }
     std::string name = "/gush_r" + std::to_string(view.radius) + "_" + std::to_string(view.phi) + "_" +
                        std::to_string(view.theta);
-    if (!write_file(folder + "/gush" + name, buffer.data(), length) ||
-        (view.radius <= 16 && !write_file(folder + "/input_files" + name, buffer.data(), length))) {
+    if (!write_file(folder + "/gush" + name, buffer.data(), buffer.size()) ||
+        (view.radius <= 16 && !write_file(folder + "/input_files" + name, buffer.data(), buffer.size()))) {
       fprintf(stderr, "fuzz_seeds: cannot write in %s: %s\n", folder.c_str(), save_reason(file_error));
       return 1;
     }
@@ -69,7 +59,6 @@ int main(int argc, char** argv) {
 
   int16_t base_level = run_fractures(kMapSeed);
   std::string map_path = folder + "/input_files/map_seed1";
-  std::string error;
   if (!make_map_file(base_level, map_path.c_str(), &error)) {
     fprintf(stderr, "fuzz_seeds: %s\n", error.c_str());
     return 1;

@@ -17,7 +17,7 @@ class CommandsTest : public testing::Test {
   void SetUp() override {
     map_ = make_test_map();
     write_bytes(folder_.path("TALU.DAT"), map_);
-    gush_file_ = compile_table(16, sample_view(16, 20, 0));
+    gush_file_ = view_gush(16, 20, 0);
     write_bytes(folder_.path("GUSH.DAT"), gush_file_);
   }
 

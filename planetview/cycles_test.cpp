@@ -66,7 +66,7 @@ TEST(CostPlaneTest, LongStepsMakeThe8088WaitForItsBus) {
 // display's DI0 is 96 * 80 + 39 = 7719, odd, and every pair row starts at an
 // odd DI: 7719 + 1 + 1 + 79 + 1 + 78 = 7879, then 80 further each row.
 TEST(CostPlaneTest, RadiusFourPlaneZeroByHand) {
-  Gush gush = decode(compile_table(4, sample_view(4, 0, 0)));
+  Gush gush = decode(view_gush(4, 0, 0));
   ASSERT_EQ(centred_box_offset(4), 7719);
   // 8088: 15 + 8*4 + 12*17 + 4*15 + 4*11 + 34 = 389 executed; 3 + 81 code
   // bytes, 12 read, 4 + 8 written, 4 popped: 112 cycles, 448 clocks.
@@ -95,16 +95,16 @@ void expect_8088_sums(const Gush& gush) {
 }
 
 TEST(CostPlaneTest, WholeGushesAgreeWithTheirCounts) {
-  expect_8088_sums(decode(compile_table(4, sample_view(4, 0, 0))));
-  expect_8088_sums(decode(compile_table(64, sample_view(64, 0, 0))));
-  expect_8088_sums(decode(compile_table(64, sample_view(64, 30, -45))));
+  expect_8088_sums(decode(view_gush(4, 0, 0)));
+  expect_8088_sums(decode(view_gush(64, 0, 0)));
+  expect_8088_sums(decode(view_gush(64, 30, -45)));
 }
 
 // A STOSW at an odd DI takes two cycles of the 8086's bus, so moving DI0 by
 // one turns every aligned STOSW into an odd one and back: the bus clocks of
 // DI0 and DI0 + 1 add up to twice those of all-aligned words plus 4 a STOSW.
 TEST(CostPlaneTest, EveryStoswPaysForAnOddDi) {
-  Gush gush = decode(compile_table(64, sample_view(64, 0, 0)));
+  Gush gush = decode(view_gush(64, 0, 0));
   ASSERT_EQ(centred_box_offset(64), 2904);
   for (int plane = 0; plane < kGushPlanes; ++plane) {
     const GushPlaneCode& code = gush.planes[plane];
@@ -122,7 +122,7 @@ TEST(CostPlaneTest, EveryStoswPaysForAnOddDi) {
 }
 
 TEST(EstimateFrameTest, RadiusSixtyFourOnTheThreeMachines) {
-  Gush gush = decode(compile_table(64, sample_view(64, 0, 0)));
+  Gush gush = decode(view_gush(64, 0, 0));
   FrameEstimate slow = estimate_frame(gush, Cpu::k8088);
   // About 72 ms: 5.05 refreshes, so 6 when each frame waits for the retrace.
   EXPECT_NEAR(slow.frame_ms, 72.0, 1.5);
@@ -165,7 +165,7 @@ TEST(DisplayWorkTest, HoldsTheFourFarCalls) {
 }
 
 TEST(DescribeCyclesTest, NamesTheAssumptionsAndEachMachine) {
-  Gush gush = decode(compile_table(4, sample_view(4, 0, 0)));
+  Gush gush = decode(view_gush(4, 0, 0));
   std::string text = describe_cycles(gush);
   EXPECT_NE(text.find("DI0 = 7719"), std::string::npos) << text;
   EXPECT_NE(text.find("8088 at 4.77 MHz:\n  plane 0: 389 execution, 448 bus: 448 clocks"),

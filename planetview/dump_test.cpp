@@ -16,7 +16,7 @@ bool contains(const std::string& text, const std::string& line) {
 class RadiusFourDumpTest : public testing::Test {
  protected:
   void SetUp() override {
-    file_ = compile_table(4, sample_view(4, 0, 0));
+    file_ = view_gush(4, 0, 0);
     ASSERT_EQ(file_.size(), 347u);
     GushFault fault;
     ASSERT_TRUE(read_gush(file_.data(), file_.size(), &gush_, &fault)) << fault.message;

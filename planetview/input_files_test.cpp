@@ -95,7 +95,7 @@ TEST_F(InputFilesTest, MissingFilesAreNamed) {
 }
 
 TEST_F(InputFilesTest, GushLoadsAndDecodes) {
-  std::string path = put("GUSH.DAT", compile_table(8, sample_view(8, 0, 0)));
+  std::string path = put("GUSH.DAT", view_gush(8, 0, 0));
   Gush gush;
   std::string error;
   ASSERT_TRUE(load_gush(path.c_str(), &gush, &error)) << error;
@@ -104,7 +104,7 @@ TEST_F(InputFilesTest, GushLoadsAndDecodes) {
 }
 
 TEST_F(InputFilesTest, BrokenGushGivesTheReadersFirstFault) {
-  std::vector<uint8_t> data = compile_table(8, sample_view(8, 0, 0));
+  std::vector<uint8_t> data = view_gush(8, 0, 0);
   struct Case {
     const char* what;
     std::vector<uint8_t> file;

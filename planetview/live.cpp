@@ -6,8 +6,8 @@
 #include "common/options.h"
 #include "common/palette.h"
 #include "mapgen/map_maker.h"
-#include "viewgen/compile.h"
 #include "viewgen/dialogue.h"
+#include "viewgen/gush_maker.h"
 
 namespace {
 
@@ -128,14 +128,9 @@ void set_scene_map(const uint8_t map[kMapSize], LiveScene* scene) {
 }
 
 bool compile_scene_view(const ViewParameters& view, LiveScene* scene, std::string* error) {
-  sample_sphere_quietly(view.radius, view.phi, view.theta, &scene->table);
-  std::vector<uint8_t> buffer(kGushBufferSize);
-  uint16_t length = 0;
-  if (generate_gush(view.radius, scene->table, buffer.data(), &length) != GushStatus::kDone) {
-    *error = "the gush of radius " + std::to_string(view.radius) + " outgrows its buffer";
+  std::vector<uint8_t> buffer;
+  if (!make_gush(view, &scene->table, &buffer, error))
     return false;
-  }
-  buffer.resize(length);
   GushFault fault;
   Gush gush;
   if (!read_gush(buffer.data(), buffer.size(), &gush, &fault)) {

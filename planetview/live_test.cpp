@@ -145,8 +145,9 @@ TEST(SceneTest, ScreenHoldsTheBoxWhereTheDisplayPutsIt) {
   for (ViewParameters view : {ViewParameters{4, 0, 0}, ViewParameters{48, 20, -35}, ViewParameters{64, -90, 300}}) {
     std::string error;
     ASSERT_TRUE(compile_scene_view(view, scene.get(), &error)) << error;
-    PixelTable table = sample_view(view.radius, view.phi, view.theta);
-    EXPECT_EQ(scene->gush_file, compile_table(view.radius, table));
+    auto table_holder = std::make_unique<PixelTable>();
+    const PixelTable& table = *table_holder;
+    EXPECT_EQ(scene->gush_file, view_gush(view.radius, view.phi, view.theta, table_holder.get()));
     for (int turn : {0, 77, 255}) {
       draw_scene(turn, scene.get(), screen.data());
       int side = 2 * view.radius;
@@ -183,7 +184,7 @@ TEST(SceneTest, AKeyRemakesWhatItChanges) {
 
   ASSERT_TRUE(apply_scene_key(LiveKey::kMinus, &state, scene.get(), &effect, &error));
   EXPECT_EQ(effect, LiveEffect::kNewView);
-  EXPECT_EQ(scene->gush_file, compile_table(44, sample_view(44, kDefaultLivePhi, kDefaultLiveTheta)));
+  EXPECT_EQ(scene->gush_file, view_gush(44, kDefaultLivePhi, kDefaultLiveTheta));
 
   std::vector<uint8_t> gush = scene->gush_file;
   for (LiveKey key : {LiveKey::kSave, LiveKey::kPicture, LiveKey::kQuit, LiveKey::kSpace}) {
@@ -306,8 +307,7 @@ TEST_F(FrameKeysTest, AReplayShowsEachKeyInItsOwnFrame) {
     make_map(state.seed, map.data());
     EXPECT_EQ(std::vector<uint8_t>(scene->map, scene->map + kMapSize), map) << frame;
     EXPECT_EQ(scene->gush_file,
-              compile_table(state.view.radius,
-                            sample_view(state.view.radius, state.view.phi, state.view.theta)))
+              view_gush(state.view.radius, state.view.phi, state.view.theta))
         << frame;
     advance_turn(1, &state);
   }
@@ -328,7 +328,7 @@ TEST_F(FrameKeysTest, ASaveHoldsTheKeysBeforeItInTheFrame) {
   EXPECT_TRUE(requests.picture);
   EXPECT_TRUE(requests.quit);
   EXPECT_EQ(state.view.theta, 10);
-  EXPECT_EQ(read_bytes("GUSH.DAT"), compile_table(48, sample_view(48, 20, 5)));
+  EXPECT_EQ(read_bytes("GUSH.DAT"), view_gush(48, 20, 5));
 }
 
 TEST_F(FrameKeysTest, AFailedSaveIsReportedAndTheFrameGoesOn) {

@@ -50,8 +50,8 @@ class DiscPictureTest : public testing::TestWithParam<View> {};
 
 TEST_P(DiscPictureTest, PixelsShowTheTurnedCellsOnABackground) {
   View view = GetParam();
-  PixelTable table = sample_view(view.radius, view.phi, view.theta);
-  Gush gush = decode(compile_table(view.radius, table));
+  PixelTable table;
+  Gush gush = decode(view_gush(view.radius, view.phi, view.theta, &table));
   ASSERT_EQ(gush.radius, view.radius);
   std::vector<uint8_t> map = make_test_map();
   int side = 2 * view.radius;
@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Views, DiscPictureTest,
 // row, whose turned reads cross into the second copy of the row.
 TEST(DiscPictureTest, MapCornersReadThroughTheLaidOutRows) {
   constexpr int kRadius = 8;
-  PixelTable table = sample_view(kRadius, 0, 0);
+  PixelTable table;
+  view_gush(kRadius, 0, 0, &table);
   int side = 2 * kRadius;
   for (int r = 0; r < side; ++r) {
     for (int k = 0; k < side; ++k) {
@@ -109,7 +110,7 @@ TEST(DiscPictureTest, MapCornersReadThroughTheLaidOutRows) {
 }
 
 TEST(DiscPictureTest, ScaleDrawsSquares) {
-  Gush gush = decode(compile_table(16, sample_view(16, 20, 0)));
+  Gush gush = decode(view_gush(16, 20, 0));
   std::vector<uint8_t> map = make_test_map();
   Picture small = make_disc_picture(gush, map.data(), 7, 1);
   Picture large = make_disc_picture(gush, map.data(), 7, 3);
@@ -123,7 +124,7 @@ TEST(DiscPictureTest, ScaleDrawsSquares) {
 
 TEST(DiscPictureTest, PlanesHoldTheBoxWhereTheScreenPutsIt) {
   constexpr int kRadius = 24;
-  Gush gush = decode(compile_table(kRadius, sample_view(kRadius, 0, 0)));
+  Gush gush = decode(view_gush(kRadius, 0, 0));
   std::vector<uint8_t> map = make_test_map();
   DisplayMemory memory;
   prepare_display(map.data(), &memory);
@@ -181,7 +182,7 @@ TEST(ReadScreenTest, ReadsWhatThePixelsHold) {
 TEST(DiscPictureTest, CopiesDrawWhatTheInstructionsDraw) {
   std::vector<uint8_t> map = make_test_map();
   for (int radius = kMinRadius; radius <= kMaxRadius; radius += 4) {
-    Gush gush = decode(compile_table(radius, sample_view(radius, 30, 40)));
+    Gush gush = decode(view_gush(radius, 30, 40));
     DisplayMemory memory;
     prepare_display(map.data(), &memory);
     std::vector<uint8_t> pixels(static_cast<size_t>(disc_side(gush, 1)) * disc_side(gush, 1));

@@ -12,6 +12,7 @@
 #include "gush/format.h"
 #include "tests/support/console_capture.h"
 #include "viewgen/compile.h"
+#include "viewgen/gush_maker.h"
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
@@ -102,11 +103,12 @@ std::vector<uint8_t> make_test_map() {
   return map;
 }
 
-PixelTable sample_view(int radius, int phi, int theta) {
-  PixelTable table;
-  ConsoleCapture quiet;
-  sample_sphere(radius, phi, theta, &table);
-  return table;
+std::vector<uint8_t> view_gush(int radius, int phi, int theta, PixelTable* table) {
+  std::vector<uint8_t> gush;
+  std::string error;
+  bool made = table ? make_gush(view_parameters(radius, phi, theta), table, &gush, &error)
+                    : make_gush(view_parameters(radius, phi, theta), &gush, &error);
+  return made ? gush : std::vector<uint8_t>();
 }
 
 std::vector<uint8_t> compile_table(int radius, const PixelTable& table) {

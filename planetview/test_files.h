@@ -42,7 +42,8 @@ DecodedGif decode_gif(const std::vector<uint8_t>& gif);
 // shows: class 1 + (a hash of the index) % 80.
 std::vector<uint8_t> make_test_map();
 
-// The sampled pixel table of a view, and the gush compiled from a table.
-PixelTable sample_view(int radius, int phi, int theta);
+// The gush of a view (empty if it outgrows its buffer), with its pixel table
+// when table is not null; and the gush compiled from a constructed table.
+std::vector<uint8_t> view_gush(int radius, int phi, int theta, PixelTable* table = nullptr);
 std::vector<uint8_t> compile_table(int radius, const PixelTable& table);
 Gush decode(const std::vector<uint8_t>& file);

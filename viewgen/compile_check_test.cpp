@@ -8,8 +8,7 @@
 
 #include "gush/reader.h"
 #include "gush/runner.h"
-#include "tests/support/console_capture.h"
-#include "viewgen/compile.h"
+#include "viewgen/gush_maker.h"
 
 namespace {
 
@@ -26,11 +25,11 @@ class CompileCheckTest : public ::testing::Test {
  protected:
   // Compiles and reads back the gush of a view; false when it is broken.
   bool compile(int radius, const View& view, Gush* gush) {
-    sample_sphere(radius, view.phi, view.theta, &table);
-    uint16_t length = 0;
-    if (generate_gush(radius, table, buffer.data(), &length) != GushStatus::kDone)
+    std::string error;
+    if (!make_gush(view_parameters(radius, view.phi, view.theta), &table, &file, &error)) {
+      ADD_FAILURE() << error;
       return false;
-    file.assign(buffer.begin(), buffer.begin() + length);
+    }
     GushFault fault;
     if (!read_gush(file.data(), file.size(), gush, &fault)) {
       ADD_FAILURE() << "at " << fault.offset << ": " << fault.message;
@@ -70,9 +69,7 @@ class CompileCheckTest : public ::testing::Test {
     EXPECT_EQ(di, static_cast<uint16_t>(last + 1));
   }
 
-  ConsoleCapture console_;  // the sampling's lines, unread
   PixelTable table;
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kGushBufferSize);
   std::vector<uint8_t> file;
   std::vector<uint8_t> source = std::vector<uint8_t>(kSegmentSize);
   std::vector<uint8_t> destination = std::vector<uint8_t>(kSegmentSize);

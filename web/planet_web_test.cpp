@@ -9,18 +9,14 @@
 #include "common/map_file.h"
 #include "common/palette.h"
 #include "mapgen/map_maker.h"
-#include "viewgen/compile.h"
-#include "viewgen/sampling.h"
+#include "viewgen/gush_maker.h"
 
 namespace {
 
 std::vector<uint8_t> gush_of(int radius, int phi, int theta) {
-  PixelTable table;
-  sample_sphere_quietly(radius, phi, theta, &table);
-  std::vector<uint8_t> gush(kGushBufferSize);
-  uint16_t length = 0;
-  EXPECT_EQ(generate_gush(radius, table, gush.data(), &length), GushStatus::kDone);
-  gush.resize(length);
+  std::vector<uint8_t> gush;
+  std::string error;
+  EXPECT_TRUE(make_gush(view_parameters(radius, phi, theta), &gush, &error)) << error;
   return gush;
 }
 

@@ -7,14 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "common/console.h"
 #include "gush/format.h"
 #include "gush/reader.h"
 #include "gush/runner.h"
 #include "tests/x86core/gush_call.h"
 #include "tests/x86core/real_mode_core.h"
-#include "viewgen/compile.h"
-#include "viewgen/sampling.h"
+#include "viewgen/gush_maker.h"
 
 namespace {
 
@@ -121,10 +119,7 @@ uint16_t start_di(Placement placement, int radius, const std::vector<PlanePixel>
   return 0;
 }
 
-class GushOnCoreTest : public testing::TestWithParam<int> {
- protected:
-  static void SetUpTestSuite() { set_console_quiet(true); }
-};
+class GushOnCoreTest : public testing::TestWithParam<int> {};
 
 TEST_P(GushOnCoreTest, EveryEntryDrawsItsPlaneAndKeepsTheContract) {
   const int radius = GetParam();
@@ -135,11 +130,9 @@ TEST_P(GushOnCoreTest, EveryEntryDrawsItsPlaneAndKeepsTheContract) {
     SCOPED_TRACE("radius " + std::to_string(radius) + ", phi " + std::to_string(view.phi) +
                  ", theta " + std::to_string(view.theta));
     static PixelTable table;
-    sample_sphere(radius, view.phi, view.theta, &table);
-    std::vector<uint8_t> file(kGushBufferSize);
-    uint16_t length = 0;
-    ASSERT_EQ(generate_gush(radius, table, file.data(), &length), GushStatus::kDone);
-    file.resize(length);
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(make_gush(view_parameters(radius, view.phi, view.theta), &table, &file, &error)) << error;
     Gush gush;
     GushFault fault;
     ASSERT_TRUE(read_gush(file.data(), file.size(), &gush, &fault))
