@@ -2,34 +2,30 @@
 // cost_plane counts them, and the display's own forms as its table in
 // planetview/cycles.cpp gives them.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "common/console.h"
 #include "gush/format.h"
 #include "gush/reader.h"
 #include "gush/runner.h"
 #include "planetview/cycles.h"
 #include "tests/x86core/clock_estimate.h"
-#include "viewgen/compile.h"
-#include "viewgen/sampling.h"
+#include "viewgen/gush_maker.h"
 
 namespace {
 
 constexpr Cpu kCpus[] = {Cpu::k8088, Cpu::k8086, Cpu::k80286};
 
 TEST(ClockEstimateTest, GushPlanesTakeTheModelsExecutionClocksAndReads) {
-  set_console_quiet(true);
-  static PixelTable table;
   for (int radius : {4, 32, 64}) {
-    sample_sphere(radius, 30, -45, &table);
-    std::vector<uint8_t> file(kGushBufferSize);
-    uint16_t length = 0;
-    ASSERT_EQ(generate_gush(radius, table, file.data(), &length), GushStatus::kDone);
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(make_gush(view_parameters(radius, 30, -45), &file, &error)) << error;
     Gush gush;
     GushFault fault;
-    ASSERT_TRUE(read_gush(file.data(), length, &gush, &fault)) << fault.message;
+    ASSERT_TRUE(read_gush(file.data(), file.size(), &gush, &fault)) << fault.message;
     for (Cpu cpu : kCpus) {
       for (int plane = 0; plane < kGushPlanes; ++plane) {
         SCOPED_TRACE("radius " + std::to_string(radius) + ", " + cpu_spec(cpu).name +

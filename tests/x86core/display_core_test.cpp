@@ -19,12 +19,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/console.h"
 #include "gush/reader.h"
 #include "planetview/cycles.h"
 #include "tests/x86core/display_machine.h"
-#include "viewgen/compile.h"
-#include "viewgen/sampling.h"
+#include "viewgen/gush_maker.h"
 
 // Unicorn keeps a bitmap for each page of translated code that the program
 // stores into (the display's variables sit beside its code) and does not
@@ -59,14 +57,9 @@ struct Scene {
 };
 
 Scene make_scene(int radius) {
-  set_console_quiet(true);
   Scene scene;
-  static PixelTable table;
-  sample_sphere(radius, 20, 10, &table);
-  scene.gush_file.resize(kGushBufferSize);
-  uint16_t length = 0;
-  EXPECT_EQ(generate_gush(radius, table, scene.gush_file.data(), &length), GushStatus::kDone);
-  scene.gush_file.resize(length);
+  std::string error;
+  EXPECT_TRUE(make_gush(view_parameters(radius, 20, 10), &scene.gush_file, &error)) << error;
   GushFault fault;
   EXPECT_TRUE(read_gush(scene.gush_file.data(), scene.gush_file.size(), &scene.gush, &fault))
       << fault.message;
