@@ -40,8 +40,9 @@ void BM_GenerateGush(benchmark::State& state) {
   sample_sphere(kRadius, 30, 45, &table);
   std::vector<uint8_t> buffer(kGushBufferSize);
   uint16_t length = 0;
+  std::string error;
   for (auto _ : state) {
-    generate_gush(kRadius, table, buffer.data(), &length);
+    generate_gush(kRadius, table, buffer.data(), &length, &error);
     benchmark::DoNotOptimize(buffer.data());
   }
   state.counters["bytes"] = length;

@@ -122,7 +122,7 @@ void console_release() {
   put_text(lines);
 }
 
-int console_finish(bool close) {
+ConsoleResult console_finish(bool close, std::string* error) {
   errno = 0;
   if (first_error == 0 && (fflush(stream()) != 0 || ferror(stream())))
     note_failure();
@@ -131,7 +131,10 @@ int console_finish(bool close) {
     if (fclose(stream()) != 0)
       note_failure();
   }
-  return first_error;
+  if (first_error == 0)
+    return ConsoleResult::kWritten;
+  *error = strerror(first_error);
+  return first_error == EPIPE ? ConsoleResult::kReaderGone : ConsoleResult::kFailed;
 }
 
 void ignore_broken_pipes() {
@@ -141,11 +144,12 @@ void ignore_broken_pipes() {
 }
 
 int finish_product_output(const char* program, int status) {
-  int error = console_finish(true);
-  if (error == 0)
+  std::string error;
+  ConsoleResult result = console_finish(true, &error);
+  if (result == ConsoleResult::kWritten)
     return status;
 #ifdef SIGPIPE
-  if (error == EPIPE) {
+  if (result == ConsoleResult::kReaderGone) {
     signal(SIGPIPE, SIG_DFL);
     sigset_t pipe_signal;
     sigemptyset(&pipe_signal);
@@ -155,12 +159,12 @@ int finish_product_output(const char* program, int status) {
     return 128 + SIGPIPE;
   }
 #endif
-  fprintf(stderr, "%s: standard output: %s\n", program, strerror(error));
+  fprintf(stderr, "%s: standard output: %s\n", program, error.c_str());
   return 1;
 }
 
 void finish_console_lines(const char* program) {
-  int error = console_finish(true);
-  if (error != 0 && error != EPIPE)
-    fprintf(stderr, "%s: standard output: %s (the console lines are lost)\n", program, strerror(error));
+  std::string error;
+  if (console_finish(true, &error) == ConsoleResult::kFailed)
+    fprintf(stderr, "%s: standard output: %s (the console lines are lost)\n", program, error.c_str());
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 void set_console_quiet(bool quiet);
 void set_console_output(FILE* stream);
@@ -37,10 +38,14 @@ void console_end_line();
 // Prints the lines a quiet console held back; the run did not end well.
 void console_release();
 
-// Flushes the console stream and, when close is true, closes it. Returns 0
-// when every write to it went through, or the errno of the first that did
-// not. Printing after a close is a fault.
-int console_finish(bool close);
+enum class ConsoleResult { kWritten, kReaderGone, kFailed };
+
+// Flushes the console stream and, when close is true, closes it. Returns
+// kWritten when every write to it went through; otherwise, for the first
+// write that did not, kReaderGone when the reader of a pipe went away and
+// kFailed for any other reason, with error holding the system's reason.
+// Printing after a close is a fault.
+ConsoleResult console_finish(bool close, std::string* error);
 
 // Ends a run whose product went to standard output (a dump, the help, a
 // picture written to "-"). Returns status when every write went through.

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +32,8 @@ TEST_F(ConsoleTest, QuietHoldsLinesDropsProgressAndShowsPrompts) {
   EXPECT_EQ(shown(), "Radius: Rescaling 1\n");
   console_release();
   EXPECT_EQ(shown(), "Radius: Rescaling 1\n") << "released once";
-  EXPECT_EQ(console_finish(false), 0);
+  std::string error;
+  EXPECT_EQ(console_finish(false, &error), ConsoleResult::kWritten);
 }
 
 TEST_F(ConsoleTest, EndingTheLineEndsOnlyAnOpenOne) {
@@ -45,7 +49,8 @@ TEST_F(ConsoleTest, EndingTheLineEndsOnlyAnOpenOne) {
   console_progress("   Line: %d\r", 2);
   console_end_line();
   EXPECT_EQ(shown(), "Radius: \nCompiling\n   Line: 2\r\n") << "a progress line leaves its line open";
-  EXPECT_EQ(console_finish(false), 0);
+  std::string error;
+  EXPECT_EQ(console_finish(false, &error), ConsoleResult::kWritten);
 }
 
 TEST_F(ConsoleTest, LongLinesAreHeldWhole) {
@@ -62,10 +67,28 @@ TEST_F(ConsoleTest, AFailedStreamIsWrittenNoMoreAndNamesItsReason) {
   set_console_output(full);
   console_prompt("a prompt: ");
   console_print("a line\n");
-  EXPECT_EQ(console_finish(false), ENOSPC);
+  std::string error;
+  EXPECT_EQ(console_finish(false, &error), ConsoleResult::kFailed);
+  EXPECT_EQ(error, strerror(ENOSPC));
   capture_.resume();
   fclose(full);
-  EXPECT_EQ(console_finish(false), 0) << "a new stream starts clean";
+  EXPECT_EQ(console_finish(false, &error), ConsoleResult::kWritten) << "a new stream starts clean";
+}
+
+TEST_F(ConsoleTest, AReaderThatWentAwayIsToldApart) {
+  ignore_broken_pipes();
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  FILE* pipe_end = fdopen(ends[1], "w");
+  ASSERT_NE(pipe_end, nullptr);
+  set_console_output(pipe_end);
+  console_prompt("a prompt: ");
+  std::string error;
+  EXPECT_EQ(console_finish(false, &error), ConsoleResult::kReaderGone);
+  EXPECT_EQ(error, strerror(EPIPE));
+  capture_.resume();
+  fclose(pipe_end);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ bool run_dump(const PlanetviewOptions& options, std::string* error) {
 
 }  // namespace
 
-int run_planetview(const PlanetviewOptions& options, std::string* error) {
+bool run_planetview(const PlanetviewOptions& options, std::string* error) {
   bool done = false;
   switch (options.command) {
     case PlanetviewCommand::kMap: done = run_map(options, error); break;
@@ -111,7 +111,7 @@ int run_planetview(const PlanetviewOptions& options, std::string* error) {
       break;
     case PlanetviewCommand::kLive: *error = "live runs in its window (run_live)"; break;
   }
-  return done ? kDoneStatus : kFailureStatus;
+  return done;
 }
 
 bool encode_spin(const Gush& gush, const uint8_t map[kMapSize], int frames, int delay_ms,

@@ -14,11 +14,11 @@
 constexpr int kDoneStatus = 0;
 constexpr int kFailureStatus = 1;
 
-// Runs options.command. Returns kDoneStatus, or kFailureStatus with error
-// holding one line (no line feed) naming the file at fault. The dump and a
-// line on each written picture or map go to the console; one written to "-"
+// Runs options.command. Returns true, or false with error holding one line
+// (no line feed) naming the file at fault. The dump and a line on each
+// written picture or map go to the console; one written to "-"
 // goes to standard output and its line to standard error.
-int run_planetview(const PlanetviewOptions& options, std::string* error);
+bool run_planetview(const PlanetviewOptions& options, std::string* error);
 
 // One whole turn of the planet as a looping GIF: frame f drawn with
 // SI = spin_turn(f, frames), each pixel a scale x scale square.

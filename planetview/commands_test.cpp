@@ -42,7 +42,7 @@ TEST_F(CommandsTest, MapWritesThePaletteColouredMap) {
   PlanetviewOptions o = options(PlanetviewCommand::kMap, "map.png");
   o.scale = 2;
   std::string error;
-  ASSERT_EQ(run_planetview(o, &error), kDoneStatus) << error;
+  ASSERT_TRUE(run_planetview(o, &error)) << error;
   DecodedPng png = decode_png(read_bytes(o.output_path));
   ASSERT_TRUE(png.ok);
   ASSERT_EQ(png.width, 512);
@@ -62,7 +62,7 @@ TEST_F(CommandsTest, DiscWritesTheTurnedPlanet) {
   PlanetviewOptions o = options(PlanetviewCommand::kDisc, "disc.png");
   o.turn = 77;
   std::string error;
-  ASSERT_EQ(run_planetview(o, &error), kDoneStatus) << error;
+  ASSERT_TRUE(run_planetview(o, &error)) << error;
   DecodedPng png = decode_png(read_bytes(o.output_path));
   ASSERT_TRUE(png.ok);
   Picture expected = make_disc_picture(decode(gush_file_), map_.data(), 77, 1);
@@ -82,7 +82,7 @@ TEST_F(CommandsTest, SpinWritesOneLoopingTurn) {
   o.frames = 8;
   o.delay_ms = 50;
   std::string error;
-  ASSERT_EQ(run_planetview(o, &error), kDoneStatus) << error;
+  ASSERT_TRUE(run_planetview(o, &error)) << error;
   DecodedGif gif = decode_gif(read_bytes(o.output_path));
   ASSERT_TRUE(gif.ok);
   EXPECT_TRUE(gif.loops_forever);
@@ -100,7 +100,7 @@ TEST_F(CommandsTest, LongSpinPassesTheBlockSaversLimit) {
   o.frames = 256;
   o.scale = 2;
   std::string error;
-  ASSERT_EQ(run_planetview(o, &error), kDoneStatus) << error;
+  ASSERT_TRUE(run_planetview(o, &error)) << error;
   std::vector<uint8_t> bytes = read_bytes(o.output_path);
   EXPECT_GT(bytes.size(), 65535u);
   DecodedGif gif = decode_gif(bytes);
@@ -112,7 +112,7 @@ TEST_F(CommandsTest, LongSpinPassesTheBlockSaversLimit) {
 TEST_F(CommandsTest, DumpPrintsTheAccount) {
   PlanetviewOptions o = options(PlanetviewCommand::kDump, nullptr);
   std::string error;
-  ASSERT_EQ(run_planetview(o, &error), kDoneStatus) << error;
+  ASSERT_TRUE(run_planetview(o, &error)) << error;
   std::string text = console_text();
   EXPECT_EQ(text.rfind(o.gush_path + ": " + std::to_string(gush_file_.size()) + " bytes\n", 0),
             0u)
@@ -154,7 +154,7 @@ TEST_F(CommandsTest, BadInputsFailWithOneLineAndWriteNothing) {
     o.map_path = folder_.path(c.map);
     o.gush_path = folder_.path(c.gush);
     std::string error;
-    EXPECT_EQ(run_planetview(o, &error), kFailureStatus) << c.error;
+    EXPECT_FALSE(run_planetview(o, &error)) << c.error;
     EXPECT_EQ(error, c.error);
     EXPECT_FALSE(file_exists(folder_.path("out"))) << c.error;
   }
@@ -166,7 +166,7 @@ TEST_F(CommandsTest, UnwritableOutputLeavesTheOldFile) {
   ASSERT_EQ(mkdir(taken.c_str(), 0755), 0);
   PlanetviewOptions o = options(PlanetviewCommand::kMap, "taken.png");
   std::string error;
-  EXPECT_EQ(run_planetview(o, &error), kFailureStatus);
+  EXPECT_FALSE(run_planetview(o, &error));
   EXPECT_EQ(error.rfind(taken + ": cannot write: ", 0), 0u) << error;
   EXPECT_EQ(folder_.names(), (std::vector<std::string>{"GUSH.DAT", "TALU.DAT", "taken.png"}));
 }

@@ -83,8 +83,6 @@ bool load_sdl(std::string* error) {
   return true;
 }
 
-constexpr int kDoneStatus = 0;
-constexpr int kFailureStatus = 1;
 constexpr int kFallbackRefreshHz = 60;
 
 // Without a display SDL quietly opens one of these, which show nothing.
@@ -308,7 +306,7 @@ void save_picture_by_key(const uint8_t* screen) {
 
 }  // namespace
 
-int run_live(const LiveOptions& options, std::string* error) {
+bool run_live(const LiveOptions& options, std::string* error) {
   LiveState state;
   state.map_given = !options.map_path.empty();
   state.seed = options.seed_given ? options.seed : clock_seed();
@@ -318,25 +316,25 @@ int run_live(const LiveOptions& options, std::string* error) {
   if (state.map_given) {
     uint8_t map[kMapSize];
     if (!load_map(options.map_path.c_str(), map, error))
-      return kFailureStatus;
+      return false;
     set_scene_map(map, scene.get());
   } else {
     make_scene_map(state.seed, scene.get());
   }
   if (!compile_scene_view(state.view, scene.get(), error))
-    return kFailureStatus;
+    return false;
 
   if (!load_sdl(error))
-    return kFailureStatus;
+    return false;
   if (!start_display()) {
     sdl.Quit();
     *error = display_failure();
-    return kFailureStatus;
+    return false;
   }
   Window window;
   int scale = options.scale > 0 ? options.scale : fitting_scale();
   if (!window.open(scale, live_title(state, options.map_path), error))
-    return kFailureStatus;
+    return false;
 
   std::vector<uint8_t> screen(kScreenPixels);
   std::vector<uint32_t> colours(kScreenPixels);
@@ -351,7 +349,7 @@ int run_live(const LiveOptions& options, std::string* error) {
       keys.push_back(options.keys[frame]);
     FrameRequests requests;
     if (!apply_frame_keys(keys, &state, scene.get(), &requests, error))
-      return kFailureStatus;
+      return false;
     print_lines(requests);
     if (requests.quit)
       running = false;
@@ -374,6 +372,6 @@ int run_live(const LiveOptions& options, std::string* error) {
 
   if (!options.screenshot_path.empty() &&
       !save_screen_png(options.screenshot_path.c_str(), screen.data(), error))
-    return kFailureStatus;
-  return kDoneStatus;
+    return false;
+  return true;
 }

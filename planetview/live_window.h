@@ -8,9 +8,9 @@
 
 #include "planetview/live_options.h"
 
-// Runs planetview live. Returns 0 when it ended by a key, the close button
-// or --frames; 1 with error holding one line (without the program's name)
-// when the map cannot be read, no real display opens ("live: no display")
-// or the screenshot cannot be written. A failed save by key is printed on
-// standard error and the run goes on.
-int run_live(const LiveOptions& options, std::string* error);
+// Runs planetview live. Returns true when it ended by a key, the close
+// button or --frames; false with error holding one line (without the
+// program's name) when the map cannot be read, no real display opens
+// ("live: no display") or the screenshot cannot be written. A failed save by
+// key is printed on standard error and the run goes on.
+bool run_live(const LiveOptions& options, std::string* error);

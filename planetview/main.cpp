@@ -18,24 +18,24 @@ int main(int argc, char** argv) {
     return finish_parse(kProgramName, parsed, planetview_help(options), error);
   if (options.command == PlanetviewCommand::kLive) {
     // The window's lines are printed as they come, each a whole line.
-    int status = run_live(options.live, &error);
-    if (status != kDoneStatus)
-      fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
-    return status;
+    if (run_live(options.live, &error))
+      return kDoneStatus;
+    fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
+    return kFailureStatus;
   }
   set_console_quiet(options.quiet);
-  int status = run_planetview(options, &error);
-  if (status != kDoneStatus) {
+  if (!run_planetview(options, &error)) {
     console_release();
-    console_finish(true);
+    std::string unread;
+    console_finish(true, &unread);
     fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
-    return status;
+    return kFailureStatus;
   }
   // A picture written to a file is the product and its line only says so,
   // as with the other two tools; a dump or a picture on "-" is standard output.
   if (options.command != PlanetviewCommand::kDump && options.output_path != kStandardStream) {
     finish_console_lines(kProgramName);
-    return status;
+    return kDoneStatus;
   }
-  return finish_product_output(kProgramName, status);
+  return finish_product_output(kProgramName, kDoneStatus);
 }

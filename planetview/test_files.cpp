@@ -114,7 +114,8 @@ std::vector<uint8_t> view_gush(int radius, int phi, int theta, PixelTable* table
 std::vector<uint8_t> compile_table(int radius, const PixelTable& table) {
   std::vector<uint8_t> buffer(kGushBufferSize);
   uint16_t length = 0;
-  if (generate_gush(radius, table, buffer.data(), &length) != GushStatus::kDone)
+  std::string error;
+  if (!generate_gush(radius, table, buffer.data(), &length, &error))
     return {};
   buffer.resize(length);
   return buffer;

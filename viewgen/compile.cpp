@@ -119,7 +119,8 @@ int encode_di_step(uint16_t step, uint8_t* out) {
   return 4;
 }
 
-GushStatus generate_gush(int radius, const PixelTable& table, uint8_t* buffer, uint16_t* length) {
+bool generate_gush(int radius, const PixelTable& table, uint8_t* buffer, uint16_t* length,
+                   std::string* error) {
   buffer[0] = static_cast<uint8_t>(radius & 0xFF);
   for (int plane = 0; plane < kGushPlanes; ++plane)
     buffer[entry_offset(plane)] = kOpJumpNear;
@@ -129,12 +130,13 @@ GushStatus generate_gush(int radius, const PixelTable& table, uint8_t* buffer, u
     uint16_t plane_start = emitted(e);
     if (!compile_plane(radius, table, plane, &e)) {
       *length = emitted(e);
-      return GushStatus::kOutOfSpace;
+      *error = "the gush of radius " + std::to_string(radius) + " outgrows its buffer";
+      return false;
     }
     patch_entry(buffer, plane, plane_start);
   }
   *length = emitted(e);
-  return GushStatus::kDone;
+  return true;
 }
 
 CompileResult compile_gush(int radius, const PixelTable& table, const char* file_name,
@@ -147,7 +149,9 @@ CompileResult compile_gush(int radius, const PixelTable& table, const char* file
   }
   uint16_t length = 0;
   CompileResult result = CompileResult::kSaved;
-  if (generate_gush(radius, table, buffer, &length) == GushStatus::kOutOfSpace) {
+  // The console words the outgrown gush for the user; the reason is not shown.
+  std::string outgrown;
+  if (!generate_gush(radius, table, buffer, &length, &outgrown)) {
     console_print("Sorry, run out of space for gush\nTry a smaller planet radius\n");
     result = CompileResult::kOutOfSpace;
   } else if (!save_block(file_name, buffer, length)) {

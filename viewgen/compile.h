@@ -9,13 +9,12 @@
 #include "gush/format.h"
 #include "viewgen/sampling.h"
 
-enum class GushStatus { kDone, kOutOfSpace };
-
 // Emits the whole gush for radius and table into buffer, which holds
-// kGushBufferSize bytes, and stores its length. Returns kOutOfSpace as soon
-// as the write offset passes kSpaceLimit after a pixel; buffer then holds
-// what was emitted so far. Prints nothing.
-GushStatus generate_gush(int radius, const PixelTable& table, uint8_t* buffer, uint16_t* length);
+// kGushBufferSize bytes, and stores its length. Returns false with error
+// filled as soon as the write offset passes kSpaceLimit after a pixel;
+// buffer then holds what was emitted so far. Prints nothing.
+bool generate_gush(int radius, const PixelTable& table, uint8_t* buffer, uint16_t* length,
+                   std::string* error);
 
 // Writes ADD DI,step into out in its shorter form: 83 C7 n for steps up to
 // 127, else 81 C7 lo hi. Returns the number of bytes written, 3 or 4.

@@ -34,16 +34,18 @@ uint16_t plane_start(const Bytes& gush, int plane) {
 }
 
 struct Generated {
-  GushStatus status;
+  bool fits;
+  std::string error;
   Bytes gush;
 };
 
 Generated generate(int radius, const PixelTable& table) {
   Bytes buffer(kGushBufferSize, 0);
   uint16_t length = 0;
-  GushStatus status = generate_gush(radius, table, buffer.data(), &length);
+  std::string error;
+  bool fits = generate_gush(radius, table, buffer.data(), &length, &error);
   buffer.resize(length);
-  return {status, buffer};
+  return {fits, error, buffer};
 }
 
 // Plane code of `plane` in a gush with only planes of one byte after it.
@@ -77,7 +79,7 @@ class RadiusFourTest : public ::testing::Test {
 };
 
 TEST_F(RadiusFourTest, HeaderAndPlaneLayout) {
-  ASSERT_EQ(generated.status, GushStatus::kDone);
+  ASSERT_TRUE(generated.fits) << generated.error;
   const Bytes& gush = generated.gush;
   ASSERT_EQ(gush.size(), 347u);
   EXPECT_EQ(Bytes(gush.begin(), gush.begin() + 13),
@@ -111,7 +113,7 @@ TEST(GenerateGushTest, WidestRadiusHasEqualPlanesAndAHighLastEntry) {
   ConsoleCapture quiet;
   sample_sphere(64, 0, 0, &table);
   Generated generated = generate(64, table);
-  ASSERT_EQ(generated.status, GushStatus::kDone);
+  ASSERT_TRUE(generated.fits) << generated.error;
   size_t length = plane_code(generated.gush, 0).size();
   for (int plane = 1; plane < kGushPlanes; ++plane)
     EXPECT_EQ(plane_code(generated.gush, plane).size(), length) << plane;
@@ -143,7 +145,7 @@ PixelTable ConstructedTableTest::table;
 TEST_F(ConstructedTableTest, EmptyPlanesAreASingleReturn) {
   put_pixel(&table, 5, 1, 10, 20);
   Generated generated = generate(kRadius, table);
-  ASSERT_EQ(generated.status, GushStatus::kDone);
+  ASSERT_TRUE(generated.fits) << generated.error;
   EXPECT_EQ(plane_code(generated.gush, 0), Bytes{kOpRetf});
   EXPECT_EQ(plane_code(generated.gush, 2), Bytes{kOpRetf});
   EXPECT_EQ(plane_code(generated.gush, 3), Bytes{kOpRetf});
@@ -158,7 +160,7 @@ TEST_F(ConstructedTableTest, GapOverTwoRowsTakesTheLongForm) {
   put_pixel(&table, 0, 124, 1, 2);
   put_pixel(&table, 2, 0, 3, 4);
   Generated generated = generate(kRadius, table);
-  ASSERT_EQ(generated.status, GushStatus::kDone);
+  ASSERT_TRUE(generated.fits) << generated.error;
   PlaneBuilder expected(plane_sources(table, kRadius, 0));
   expected.add_di(31).single().add_di(128).single().retf();
   EXPECT_EQ(plane_code(generated.gush, 0), expected.bytes());
@@ -170,7 +172,7 @@ TEST_F(ConstructedTableTest, EmptyRowBetweenRowsTakesTheLongForm) {
     put_pixel(&table, 12, k, 9, 10);
   }
   Generated generated = generate(kRadius, table);
-  ASSERT_EQ(generated.status, GushStatus::kDone);
+  ASSERT_TRUE(generated.fits) << generated.error;
   PlaneBuilder expected(plane_sources(table, kRadius, 0));
   expected.add_di(10 * 80 + 10);
   for (int i = 0; i < 5; ++i)
@@ -228,7 +230,7 @@ TEST_F(ConstructedTableTest, WriteOffsetMayReachTheSpaceLimit) {
   // its STOSB and the RETF follow.
   fill_near_space_limit(&table, 1966, {false, true, false, true});
   Generated generated = generate(kRadius, table);
-  ASSERT_EQ(generated.status, GushStatus::kDone);
+  ASSERT_TRUE(generated.fits) << generated.error;
   EXPECT_EQ(plane_start(generated.gush, 3), 56455);
   EXPECT_EQ(generated.gush.size(), 65502u);
   EXPECT_EQ(generated.gush[65500], kOpStosb);
@@ -238,7 +240,8 @@ TEST_F(ConstructedTableTest, WriteOffsetMayReachTheSpaceLimit) {
 TEST_F(ConstructedTableTest, WriteOffsetPastTheSpaceLimitStops) {
   fill_near_space_limit(&table, 1968, {false, true});
   Generated generated = generate(kRadius, table);
-  EXPECT_EQ(generated.status, GushStatus::kOutOfSpace);
+  EXPECT_FALSE(generated.fits);
+  EXPECT_EQ(generated.error, "the gush of radius 64 outgrows its buffer");
   EXPECT_EQ(generated.gush.size(), 65501u);
 }
 

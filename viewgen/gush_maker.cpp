@@ -10,10 +10,8 @@ bool make_gush(const ViewParameters& view, PixelTable* table, std::vector<uint8_
   sample_sphere_quietly(view.radius, view.phi, view.theta, table);
   gush->resize(kGushBufferSize);
   uint16_t length = 0;
-  bool fits = generate_gush(view.radius, *table, gush->data(), &length) == GushStatus::kDone;
+  bool fits = generate_gush(view.radius, *table, gush->data(), &length, error);
   gush->resize(length);
-  if (!fits)
-    *error = "the gush of radius " + std::to_string(view.radius) + " outgrows its buffer";
   return fits;
 }
 

@@ -27,7 +27,8 @@ TEST(MakeGushTest, MakesViewgensGushQuietly) {
     {
       ConsoleCapture console;
       sample_sphere(view.radius, view.phi, view.theta, printed.get());
-      ASSERT_EQ(generate_gush(view.radius, *printed, expected.data(), &length), GushStatus::kDone);
+      std::string error;
+      ASSERT_TRUE(generate_gush(view.radius, *printed, expected.data(), &length, &error)) << error;
     }
     expected.resize(length);
 

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   end_prompt_line();
   if (result == CompileResult::kCannotSave) {
     // The console's lines come before the reason, on a screen as in a log.
-    console_finish(false);
+    std::string unread;
+    console_finish(false, &unread);
     fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
   }
   finish_console_lines(kProgram);
