@@ -15,9 +15,6 @@
 
 namespace {
 
-// The reader keeps the radius step to itself; a radius is a multiple of it.
-constexpr int kRadiusStep = 4;
-
 void append_constant(std::string* text, const char* name, long value, const char* why) {
   char line[160];
   std::snprintf(line, sizeof line, "%-24s equ %ld%s%s\n", name, value, *why ? "  ; " : "", why);

@@ -23,9 +23,10 @@
 #include <cstdint>
 
 #include "common/map_file.h"
+#include "common/screen.h"
 
 constexpr const char* kGushFileName = "GUSH.DAT";
-constexpr int kGushPlanes = 4;
+constexpr int kGushPlanes = kScreenPlanes;  // one entry a plane
 constexpr int kEntrySize = 3;
 constexpr uint16_t kGushHeaderSize = 1 + kGushPlanes * kEntrySize;  // 13
 constexpr uint32_t kGushBufferSize = 0xFFFF;
@@ -36,6 +37,9 @@ constexpr uint32_t kMaxGushSize = kSpaceLimit + 2;
 
 constexpr int kMinRadius = 4;
 constexpr int kMaxRadius = 64;
+constexpr int kRadiusStep = 4;  // every radius is a multiple of it
+// SI = 0..kTurns - 1 turns the planet once, a map column at a time.
+constexpr int kTurns = kMapColumns;
 
 constexpr uint8_t kOpJumpNear = 0xE9;
 constexpr uint8_t kOpAddImm8 = 0x83;
@@ -49,7 +53,6 @@ constexpr uint8_t kOpStosb = 0xAA;
 constexpr uint8_t kOpRetf = 0xCB;
 
 constexpr int kSourceRowPitch = 512;  // the map as the gush reads it
-constexpr int kPlaneRowBytes = 80;    // one plane row of a 320-pixel unchained screen
 constexpr uint32_t kSegmentSize = 0x10000;
 // The largest D a MOV may carry: latitude 127, longitude 255.
 constexpr uint16_t kMaxSourceDisplacement = (kMapRows - 1) * kSourceRowPitch + (kMapColumns - 1);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kRadiusStep = 4;
 constexpr int kLastPlane = kGushPlanes - 1;
 
 // Where the reader stands inside a plane code, which decides what may come next.

@@ -5,10 +5,6 @@
 
 namespace {
 
-constexpr int kBoxCentreX = kScreenWidth / 2;
-constexpr int kBoxCentreY = kScreenHeight / 2;
-constexpr int kPixelsPerPlaneByte = 4;
-
 uint16_t add_offset(uint16_t base, uint32_t step) { return static_cast<uint16_t>(base + step); }
 
 void copy_plane(const std::vector<GushCopy>& copies, const uint8_t* source, uint16_t si,
@@ -63,11 +59,6 @@ void lay_out_map(const uint8_t* map, uint8_t* segment) {
     std::memcpy(to, from, kMapColumns);
     std::memcpy(to + kMapColumns, from, kMapColumns);
   }
-}
-
-uint16_t centred_box_offset(int radius) {
-  return static_cast<uint16_t>((kBoxCentreY - radius) * kPlaneRowBytes +
-                               (kBoxCentreX - radius) / kPixelsPerPlaneByte);
 }
 
 void draw_frame(const Gush& gush, const uint8_t* source, uint16_t si, uint8_t* const planes[kGushPlanes],

@@ -6,11 +6,9 @@
 
 #include <cstdint>
 
+#include "common/screen.h"
 #include "gush/format.h"
 #include "gush/reader.h"
-
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 200;
 
 // Runs plane code `plane` (0..3) with DS = source, ES = destination (each
 // kSegmentSize bytes) and the given SI and DI, up to its RETF (or the end of
@@ -24,10 +22,6 @@ uint16_t run_plane(const Gush& gush, int plane, const uint8_t* source, uint16_t 
 // followed by the same 256 bytes again, so that SI = 0..255 turns the planet.
 // segment holds kSegmentSize bytes.
 void lay_out_map(const uint8_t* map, uint8_t* segment);
-
-// DI of the box's top-left pixel when the box sits at (160 - R, 100 - R) of a
-// 320 x 200 unchained screen.
-uint16_t centred_box_offset(int radius);
 
 // Runs entry i into planes[i] for i = 0..3, each from DI = di0: one frame of
 // the display with the box's left edge on a multiple of four. A plane with

@@ -211,13 +211,4 @@ TEST(GushMap, LaysEachRowOutTwiceAt512BytePitch) {
   EXPECT_EQ(segment[kTurn + 5 * kSourceRowPitch + 100], map[5 * kMapColumns + (100 + kTurn) % 256]);
 }
 
-TEST(GushMap, CentresTheBox) {
-  struct Case {
-    int radius;
-    uint16_t offset;
-  };
-  const Case kCases[] = {{4, 96 * 80 + 39}, {32, 68 * 80 + 32}, {64, 36 * 80 + 24}};
-  for (const Case& c : kCases) EXPECT_EQ(centred_box_offset(c.radius), c.offset) << c.radius;
-}
-
 }  // namespace

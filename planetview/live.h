@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/map_file.h"
+#include "common/screen.h"
 #include "gush/format.h"
 #include "gush/reader.h"
 #include "gush/runner.h"
@@ -45,13 +46,10 @@ bool parse_key_script(std::string_view text, std::vector<LiveKey>* keys, std::st
 
 constexpr int kThetaStep = 5;
 constexpr int kPhiStep = 5;
-constexpr int kRadiusStep = 4;
 constexpr int kDefaultLiveRadius = 48;
 constexpr int kDefaultLivePhi = 20;
 constexpr int kDefaultLiveTheta = 0;
-constexpr int kTurns = 256;  // SI = 0..255 turns the planet once
 constexpr int kColumnsPerSecond = 70;  // one map column a frame of the VGA display
-constexpr int kScreenPixels = kScreenWidth * kScreenHeight;
 
 struct LiveState {
   bool map_given = false;  // the map came from a file, not from the seed

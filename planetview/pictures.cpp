@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kPixelsPerPlaneByte = 4;
-constexpr int kTurnSteps = kMapColumns;
 
 // Copies a width x height picture into out, each pixel as a scale x scale
 // square; out holds (width * scale) x (height * scale) indices.
@@ -148,11 +146,8 @@ void draw_screen(const Gush& gush, int turn, DisplayMemory* memory) {
 
 void draw_disc(const Gush& gush, int turn, int scale, DisplayMemory* memory, uint8_t* pixels) {
   draw_screen(gush, turn, memory);
-  // The box's top-left corner on the screen, from the offset the display
-  // gives its top-left pixel.
-  uint16_t di0 = centred_box_offset(gush.radius);
-  int x0 = di0 % kPlaneRowBytes * kPixelsPerPlaneByte;
-  int y0 = di0 / kPlaneRowBytes;
+  int x0 = box_left(gush.radius);
+  int y0 = box_top(gush.radius);
   int side = 2 * gush.radius;
   if (scale == 1) {
     read_screen(*memory, x0, y0, side, side, pixels);
@@ -173,4 +168,4 @@ Picture make_disc_picture(const Gush& gush, const uint8_t map[kMapSize], int tur
   return picture;
 }
 
-int spin_turn(int frame, int frame_count) { return frame * kTurnSteps / frame_count; }
+int spin_turn(int frame, int frame_count) { return frame * kTurns / frame_count; }

@@ -8,9 +8,6 @@
 
 namespace {
 
-// An 80-byte plane row holds R/2 bytes of the box; a row end steps over the
-// rest. The screen is 4 * 80 pixels wide.
-constexpr int kPlaneColumnsPerRow = kPlaneRowBytes * kGushPlanes;
 constexpr uint16_t kOffPlanetEntry = kOffPlanet << 8 | kOffPlanet;
 
 // Where the next byte of the gush goes, and what the code emitted so far
@@ -70,7 +67,8 @@ bool compile_plane(int radius, const PixelTable& table, int plane, Emitter* emit
   Emitter e = *emitter;
   const uint8_t* space_limit = e.buffer + kSpaceLimit;
   int box = 2 * radius;
-  uint16_t row_end_skip = static_cast<uint16_t>((kPlaneColumnsPerRow - box) / kGushPlanes);
+  // A plane row holds box / 4 bytes of the box; a row end steps over the rest.
+  uint16_t row_end_skip = static_cast<uint16_t>((kScreenWidth - box) / kPixelsPerPlaneByte);
   e.skip = 0;
   e.held = false;
   for (int r = 0; r < box; ++r) {

@@ -14,7 +14,7 @@ namespace {
 constexpr int kExactLimit = 2 * kAnglePeriod;
 
 // Clears the two lowest bits: radii are multiples of 4.
-constexpr int kRadiusStepMask = ~3;
+constexpr int kRadiusStepMask = ~(kRadiusStep - 1);
 
 // The first bytes of a typed value kept for the message that refuses it:
 // more than the message ever shows of a word, so that it reads as it would

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kRadiusStep = 4;
-constexpr int kPixelsPerPlaneByte = kGushPlanes;
 constexpr uint16_t kWrapEnd = 0xFFFE;  // a word store here still stays in the segment
 
 struct View {
