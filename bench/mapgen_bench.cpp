@@ -16,7 +16,7 @@
 #include <string>
 
 #include "common/console.h"
-#include "mapgen/cell_strike.h"
+#include "testing/cell_strike.h"
 #include "mapgen/fracture.h"
 #include "mapgen/heights.h"
 #include "mapgen/rand15.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "gush/format.h"
-#include "gush/gush_builder.h"
+#include "testing/gush_builder.h"
 #include "gush/runner.h"
 #include "planetview/input_files.h"
 #include "planetview/pictures.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gush/format.h"
-#include "gush/gush_builder.h"
+#include "testing/gush_builder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gush/format.h"
-#include "gush/gush_builder.h"
+#include "testing/gush_builder.h"
 #include "gush/reader.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "mapgen/cell_strike.h"
+#include "testing/cell_strike.h"
 #include "mapgen/rand15.h"
 #include "mapgen/riffs.h"
 

@@ -7,7 +7,7 @@
 #include "tests/support/console_capture.h"
 #include "common/palette.h"
 #include "planetview/pictures.h"
-#include "planetview/test_files.h"
+#include "testing/test_files.h"
 
 namespace {
 

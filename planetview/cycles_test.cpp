@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "gush/format.h"
-#include "gush/gush_builder.h"
+#include "testing/gush_builder.h"
 #include "gush/runner.h"
-#include "planetview/test_files.h"
+#include "testing/test_files.h"
 
 namespace {
 

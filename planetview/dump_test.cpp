@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "planetview/test_files.h"
+#include "testing/test_files.h"
 
 namespace {
 

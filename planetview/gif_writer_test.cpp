@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/palette.h"
-#include "planetview/test_files.h"
+#include "testing/test_files.h"
 
 namespace {
 

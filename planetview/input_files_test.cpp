@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gush/format.h"
-#include "planetview/test_files.h"
+#include "testing/test_files.h"
 
 namespace {
 

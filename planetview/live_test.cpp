@@ -9,7 +9,7 @@
 
 #include "common/palette.h"
 #include "mapgen/map_maker.h"
-#include "planetview/test_files.h"
+#include "testing/test_files.h"
 #include "viewgen/dialogue.h"
 
 namespace {

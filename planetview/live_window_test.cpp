@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "common/palette.h"
-#include "planetview/test_files.h"
+#include "testing/test_files.h"
 #include "tests/support/run_program.h"
 
 namespace {

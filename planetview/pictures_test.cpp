@@ -6,7 +6,7 @@
 
 #include "common/palette.h"
 #include "gush/runner.h"
-#include "planetview/test_files.h"
+#include "testing/test_files.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gush/gush_builder.h"
+#include "testing/gush_builder.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/scratch.h"
 

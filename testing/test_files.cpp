@@ -1,4 +1,4 @@
-#include "planetview/test_files.h"
+#include "testing/test_files.h"
 
 #include <gif_lib.h>
 #include <png.h>

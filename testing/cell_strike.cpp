@@ -1,4 +1,4 @@
-#include "mapgen/cell_strike.h"
+#include "testing/cell_strike.h"
 
 #include "mapgen/riffs.h"
 
