@@ -99,10 +99,6 @@ Fault draw_fault(int q) { return draw_next_fault(q); }
 
 float fault_threshold(int draw) { return static_cast<float>(draw) / kThresholdDivisor; }
 
-float threshold_by_extended_division(int draw) {
-  return static_cast<float>(draw / static_cast<long double>(kThresholdDivisor));
-}
-
 void apply_fault(const Fault& fault, int16_t* base_level) {
   if (fault.moves_base_level)
     *base_level = static_cast<int16_t>(*base_level - fault.magnitude);

@@ -35,11 +35,6 @@ Fault draw_fault(int q);
 // divided in single precision.
 float fault_threshold(int draw);
 
-// The same quotient formed at extended precision and then rounded to single
-// precision, which is how the threshold is defined; fault_threshold gives the
-// same float for every draw (the tests try all 32768).
-float threshold_by_extended_division(int draw);
-
 // Moves the base level on the strike's coin and strikes it into the grid.
 void apply_fault(const Fault& fault, int16_t* base_level);
 

@@ -112,10 +112,13 @@ TEST(DrawFault, ValuesStayInRange) {
 }
 
 // Every draw the threshold can come from: the single-precision division
-// gives the float of the extended-precision quotient.
+// gives the float of the quotient formed at extended precision, which is how
+// the threshold is defined.
 TEST(DrawFault, ThresholdDivisionIsExactForEveryDraw) {
-  for (int draw = 0; draw <= kRand15Max; ++draw)
-    ASSERT_EQ(fault_threshold(draw), threshold_by_extended_division(draw)) << draw;
+  for (int draw = 0; draw <= kRand15Max; ++draw) {
+    float defined = static_cast<float>(draw / static_cast<long double>(kRand15Max));
+    ASSERT_EQ(fault_threshold(draw), defined) << draw;
+  }
 }
 
 class FractureRunTest : public testing::Test {

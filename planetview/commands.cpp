@@ -1,5 +1,6 @@
 #include "planetview/commands.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -99,19 +100,17 @@ bool run_dump(const PlanetviewOptions& options, std::string* error) {
 }  // namespace
 
 bool run_planetview(const PlanetviewOptions& options, std::string* error) {
-  bool done = false;
-  switch (options.command) {
-    case PlanetviewCommand::kMap: done = run_map(options, error); break;
-    case PlanetviewCommand::kDisc: done = run_disc(options, error); break;
-    case PlanetviewCommand::kSpin: done = run_spin(options, error); break;
-    case PlanetviewCommand::kDump: done = run_dump(options, error); break;
-    case PlanetviewCommand::kImport:
-      done = import_map_file(options.picture_path.c_str(), options.output_path,
-                             {.stretch = options.stretch, .sea_level = options.sea_level}, error);
-      break;
-    case PlanetviewCommand::kLive: *error = "live runs in its window (run_live)"; break;
-  }
-  return done;
+  if (options.command == PlanetviewCommand::kMap)
+    return run_map(options, error);
+  if (options.command == PlanetviewCommand::kDisc)
+    return run_disc(options, error);
+  if (options.command == PlanetviewCommand::kSpin)
+    return run_spin(options, error);
+  if (options.command == PlanetviewCommand::kImport)
+    return import_map_file(options.picture_path.c_str(), options.output_path,
+                           {.stretch = options.stretch, .sea_level = options.sea_level}, error);
+  assert(options.command == PlanetviewCommand::kDump);
+  return run_dump(options, error);
 }
 
 bool encode_spin(const Gush& gush, const uint8_t map[kMapSize], int frames, int delay_ms,

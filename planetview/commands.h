@@ -14,9 +14,10 @@
 constexpr int kDoneStatus = 0;
 constexpr int kFailureStatus = 1;
 
-// Runs options.command. Returns true, or false with error holding one line
-// (no line feed) naming the file at fault. The dump and a line on each
-// written picture or map go to the console; one written to "-"
+// Runs options.command, any but live (which runs in its window, run_live).
+// Returns true, or false with error holding one line (no line feed) naming
+// the file at fault. The dump and a line on each written picture or map go
+// to the console; one written to "-"
 // goes to standard output and its line to standard error.
 bool run_planetview(const PlanetviewOptions& options, std::string* error);
 

@@ -28,14 +28,6 @@ constexpr int kLastTurn = kTurns - 1;
 
 }  // namespace
 
-const char* live_key_name(LiveKey key) {
-  for (const KeyName& entry : kKeyNames) {
-    if (entry.key == key)
-      return entry.name;
-  }
-  return "";
-}
-
 bool parse_key_script(std::string_view text, std::vector<LiveKey>* keys, std::string* error) {
   keys->clear();
   for (std::string_view word : split_words(text)) {

@@ -37,9 +37,6 @@ enum class LiveKey {
   kQuit,
 };
 
-// The name a replay script gives key: "left", "pageup", "s", ...
-const char* live_key_name(LiveKey key);
-
 // Reads a replay script: key names parted by blanks. Returns false with error
 // naming the first word that is no key.
 bool parse_key_script(std::string_view text, std::vector<LiveKey>* keys, std::string* error);

@@ -24,7 +24,6 @@ TEST(KeyScriptTest, ReadsEveryNameAndTheBlanksBetween) {
   ASSERT_EQ(keys.size(), 14u);
   for (size_t i = 0; i < keys.size(); ++i) {
     EXPECT_EQ(keys[i], static_cast<LiveKey>(i));
-    EXPECT_STRNE(live_key_name(keys[i]), "");
   }
   ASSERT_TRUE(parse_key_script("", &keys, &error));
   EXPECT_TRUE(keys.empty());
@@ -88,7 +87,7 @@ TEST(ApplyKeyTest, EachKeyMovesItsValueWithinItsRange) {
   };
   for (const Case& c : cases) {
     LiveState state = c.before;
-    SCOPED_TRACE(live_key_name(c.key) + std::string(" from ") + live_title(c.before, "MAP"));
+    SCOPED_TRACE("key " + std::to_string(static_cast<int>(c.key)) + " from " + live_title(c.before, "MAP"));
     EXPECT_EQ(apply_key(c.key, &state), c.effect);
     EXPECT_EQ(live_title(state, "MAP"), live_title(c.after, "MAP"));
   }

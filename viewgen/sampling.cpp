@@ -176,8 +176,8 @@ constexpr CellBuckets kCellBuckets = make_cell_buckets();
 // The cell of acos(cosine): the n with bound[n + 1] < cosine <= bound[n],
 // worked out the long way within kBoundaryMargin of a bound. The walk finds
 // that one n from any start; only a cosine that is no number (0 / 0 at a
-// pole) stops the walk where it starts, and for it the start is *guess, the
-// cell of the last search. *guess is left at the cell the walk finds.
+// pole) stops the walk at start. Returns where the walk stopped, for the
+// next search to start from, beside the cell.
 struct WalkEnd {
   int walked_to;  // the n the walk stops at
   int cell;       // the cell, the long way near a bound
