@@ -56,6 +56,13 @@ void write_text(const char* format, va_list args) {
   put_text(text);
 }
 
+ConsoleResult console_state(std::string* error) {
+  if (first_error == 0)
+    return ConsoleResult::kWritten;
+  *error = strerror(first_error);
+  return first_error == EPIPE ? ConsoleResult::kReaderGone : ConsoleResult::kFailed;
+}
+
 }  // namespace
 
 void set_console_quiet(bool on) {
@@ -101,14 +108,13 @@ void console_prompt(const char* format, ...) {
     note_failure();
 }
 
-bool console_write(const void* bytes, size_t count) {
+ConsoleResult console_write(const void* bytes, size_t count, std::string* error) {
   if (first_error == 0) {
     errno = 0;
     if (fwrite(bytes, 1, count, stream()) != count || fflush(stream()) != 0)
       note_failure();
   }
-  errno = first_error;
-  return first_error == 0;
+  return console_state(error);
 }
 
 void console_end_line() {
@@ -131,10 +137,7 @@ ConsoleResult console_finish(bool close, std::string* error) {
     if (fclose(stream()) != 0)
       note_failure();
   }
-  if (first_error == 0)
-    return ConsoleResult::kWritten;
-  *error = strerror(first_error);
-  return first_error == EPIPE ? ConsoleResult::kReaderGone : ConsoleResult::kFailed;
+  return console_state(error);
 }
 
 void ignore_broken_pipes() {

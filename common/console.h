@@ -26,10 +26,15 @@ void console_progress(const char* format, ...) __attribute__((format(printf, 1, 
 // or not, and flushes it.
 void console_prompt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// What became of the console's writes: all went through, the reader of a
+// pipe went away, or another failure, whose reason the caller gets.
+enum class ConsoleResult { kWritten, kReaderGone, kFailed };
+
 // Writes count bytes of a product (a picture) to the console stream, quiet
-// or not, and flushes them. Returns false with errno set when they did not
-// all go through; the console is then written no more.
-bool console_write(const void* bytes, size_t count);
+// or not, and flushes them. Returns kWritten when every write so far went
+// through; otherwise the console is written no more, and error holds the
+// system's reason for the first write that failed.
+ConsoleResult console_write(const void* bytes, size_t count, std::string* error);
 
 // Ends the console's current line when the last text it showed left one
 // open (a prompt still waiting for its Enter).
@@ -38,12 +43,10 @@ void console_end_line();
 // Prints the lines a quiet console held back; the run did not end well.
 void console_release();
 
-enum class ConsoleResult { kWritten, kReaderGone, kFailed };
-
 // Flushes the console stream and, when close is true, closes it. Returns
 // kWritten when every write to it went through; otherwise, for the first
-// write that did not, kReaderGone when the reader of a pipe went away and
-// kFailed for any other reason, with error holding the system's reason.
+// write that did not, kReaderGone or kFailed, with error holding the
+// system's reason.
 // Printing after a close is a fault.
 ConsoleResult console_finish(bool close, std::string* error);
 

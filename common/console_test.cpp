@@ -70,6 +70,7 @@ TEST_F(ConsoleTest, AFailedStreamIsWrittenNoMoreAndNamesItsReason) {
   std::string error;
   EXPECT_EQ(console_finish(false, &error), ConsoleResult::kFailed);
   EXPECT_EQ(error, strerror(ENOSPC));
+  EXPECT_EQ(console_write("bytes", 5, &error), ConsoleResult::kFailed) << "written no more";
   capture_.resume();
   fclose(full);
   EXPECT_EQ(console_finish(false, &error), ConsoleResult::kWritten) << "a new stream starts clean";
@@ -83,8 +84,11 @@ TEST_F(ConsoleTest, AReaderThatWentAwayIsToldApart) {
   FILE* pipe_end = fdopen(ends[1], "w");
   ASSERT_NE(pipe_end, nullptr);
   set_console_output(pipe_end);
-  console_prompt("a prompt: ");
   std::string error;
+  EXPECT_EQ(console_write("bytes", 5, &error), ConsoleResult::kReaderGone);
+  EXPECT_EQ(error, strerror(EPIPE));
+  error.clear();
+  console_prompt("a prompt: ");
   EXPECT_EQ(console_finish(false, &error), ConsoleResult::kReaderGone);
   EXPECT_EQ(error, strerror(EPIPE));
   capture_.resume();

@@ -1,9 +1,7 @@
 #include "planetview/commands.h"
 
 #include <cassert>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "common/console.h"
 #include "common/save.h"
@@ -20,12 +18,14 @@ bool write_picture(const PlanetviewOptions& options, int width, int height, cons
                    std::string* error) {
   const char* path = options.output_path.c_str();
   if (options.output_path == kStandardStream) {
-    if (!console_write(bytes.data(), bytes.size())) {
-      // A reader that went away is the pipe's choice, not a fault of the
-      // picture: the console has noted it, and the run ends as pipes end.
-      if (errno == EPIPE)
-        return true;
-      *error = std::string("standard output: cannot write: ") + strerror(errno);
+    std::string reason;
+    ConsoleResult result = console_write(bytes.data(), bytes.size(), &reason);
+    // A reader that went away is the pipe's choice, not a fault of the
+    // picture: the console has noted it, and the run ends as pipes end.
+    if (result == ConsoleResult::kReaderGone)
+      return true;
+    if (result == ConsoleResult::kFailed) {
+      *error = "standard output: cannot write: " + reason;
       return false;
     }
     // Standard output holds the picture, so its line goes beside it.
