@@ -5,6 +5,8 @@ import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 import { createRequire } from 'node:module';
+import { after, before } from 'node:test';
+import { makeFolder } from './native.mjs';
 
 // The pinned packages live in the build folder (npm ci there), named by NPM_MODULES.
 const puppeteer = createRequire(join(process.env.NPM_MODULES, 'node_modules'))('puppeteer-core');
@@ -37,6 +39,26 @@ export async function serveSite(site, left = []) {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const origin = `http://127.0.0.1:${server.address().port}`;
   return { origin, close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+// The site served and a browser started before a file's tests, with a
+// scratch folder, and all three closed after them: the returned object holds
+// server, browser and folder once the tests run. prepare(site), if given,
+// runs once they are there.
+export function useSite(prepare = () => {}) {
+  const site = {};
+  before(async () => {
+    site.server = await serveSite(process.env.SITE);
+    site.browser = await launch();
+    site.folder = makeFolder();
+    await prepare(site);
+  });
+  after(async () => {
+    await site.browser?.close();
+    await site.server?.close();
+    site.folder?.remove();
+  });
+  return site;
 }
 
 export async function launch() {

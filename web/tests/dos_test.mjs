@@ -2,21 +2,11 @@
 // page's files: "PLANET /DUMP n" there writes the 64000 bytes it writes in
 // the machine's own DOSBox, and the planet spins and takes the keys.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launch, openPage, serveSite } from './browser.mjs';
-import { makeFiles, makeFolder, nativeDosDump } from './native.mjs';
+import { test } from 'node:test';
+import { openPage, useSite } from './browser.mjs';
+import { makeFiles, nativeDosDump } from './native.mjs';
 
-let server, browser, folder;
-before(async () => {
-  server = await serveSite(process.env.SITE);
-  browser = await launch();
-  folder = makeFolder();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  folder?.remove();
-});
+const site = useSite();
 
 // Runs commands in the panel's DOSBox and returns file once DONE.TXT says
 // they have run.
@@ -43,15 +33,15 @@ const cases = [
 ];
 
 test('PLANET /DUMP n gives the bytes of the native DOSBox', async () => {
-  const { page, record } = await openPage(browser, server.origin);
+  const { page, record } = await openPage(site.browser, site.server.origin);
   for (const [seed, radius, phi, theta, turn] of cases) {
     await page.evaluate((s, r, p, t) => {
       planetPage.planet._web_start(s, r, p, t);
     }, seed, radius, phi, theta);
-    const files = makeFiles(folder, seed, radius, phi, theta);
+    const files = makeFiles(site.folder, seed, radius, phi, theta);
     const dump = await runInPanel(page, `PLANET /DUMP ${turn}`, 'DUMP.BIN');
     assert.equal(dump.length, 64000);
-    assert.ok(dump.equals(nativeDosDump(folder, files.map, files.gush, turn)), `seed ${seed} turn ${turn}`);
+    assert.ok(dump.equals(nativeDosDump(site.folder, files.map, files.gush, turn)), `seed ${seed} turn ${turn}`);
   }
   await page.evaluate(() => planetDos.stop());
   assert.deepEqual(record, { errors: [], outside: [] });
@@ -59,7 +49,7 @@ test('PLANET /DUMP n gives the bytes of the native DOSBox', async () => {
 });
 
 test('run-dos spins the planet, and Space reaches PLANET.COM', async () => {
-  const { page, record } = await openPage(browser, server.origin, '#seed=8&radius=40');
+  const { page, record } = await openPage(site.browser, site.server.origin, '#seed=8&radius=40');
   assert.equal(await page.$eval('#run-dos', (button) => button.disabled), false);
   await page.click('#run-dos');
   await page.waitForFunction(() => planetDos.ci !== null, { timeout: 20000 });

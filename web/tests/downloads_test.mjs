@@ -4,22 +4,17 @@
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync, existsSync } from 'node:fs';
 import { after, before, test } from 'node:test';
-import { canvasPixels, launch, openPage, serveSite } from './browser.mjs';
+import { canvasPixels, openPage, useSite } from './browser.mjs';
 import { makeFiles, makeFolder, planetviewDump } from './native.mjs';
 import { decodePng } from './png.mjs';
 
-let server, browser, folder, downloads;
+const site = useSite();
+let downloads;
 let count = 0;
 before(async () => {
-  server = await serveSite(process.env.SITE);
-  browser = await launch();
-  folder = makeFolder();
   downloads = makeFolder();
 });
 after(async () => {
-  await browser?.close();
-  await server?.close();
-  folder?.remove();
   downloads?.remove();
 });
 
@@ -54,18 +49,18 @@ const cases = [
 
 test('save-map and save-gush give the files of the commands shown', async () => {
   for (const [seed, radius, phi, theta, mapgen, viewgen] of cases) {
-    const { page, record } = await openPage(browser, server.origin,
+    const { page, record } = await openPage(site.browser, site.server.origin,
       `#seed=${seed}&radius=${radius}&phi=${phi}&theta=${theta}&paused=1`);
     assert.equal(await page.$eval('#mapgen-command', (element) => element.textContent), mapgen);
     assert.equal(await page.$eval('#viewgen-command', (element) => element.textContent), viewgen);
-    const expected = makeFiles(folder, seed, radius, phi, theta);
+    const expected = makeFiles(site.folder, seed, radius, phi, theta);
     const map = await download(page, 'save-map', 'TALU.DAT');
     const gush = await download(page, 'save-gush', 'GUSH.DAT');
     assert.ok(map.equals(expected.map), `TALU.DAT of seed ${seed}`);
     assert.ok(gush.equals(expected.gush), `GUSH.DAT of ${viewgen}`);
     const cycles = await page.$eval('#cycles', (element) => element.textContent);
     assert.ok(cycles.startsWith('cycles: '));
-    assert.ok(planetviewDump(folder, ['GUSH.DAT', '--cycles']).endsWith(cycles));
+    assert.ok(planetviewDump(site.folder, ['GUSH.DAT', '--cycles']).endsWith(cycles));
     const shown = [...cycles.matchAll(/shown: ([\d.]+) frames a second/g)].map((match) => match[1]);
     assert.equal(await page.$eval('#fps', (element) => element.textContent),
                  `8088: ${shown[0]}, 8086: ${shown[1]}, 80286: ${shown[2]} frames a second`);
@@ -75,7 +70,7 @@ test('save-map and save-gush give the files of the commands shown', async () => 
 });
 
 test('save-png holds the screen as shown', async () => {
-  const { page, record } = await openPage(browser, server.origin, '#seed=5&radius=40&turn=200&paused=1');
+  const { page, record } = await openPage(site.browser, site.server.origin, '#seed=5&radius=40&turn=200&paused=1');
   const png = decodePng(await download(page, 'save-png', 'planet-200.png'));
   const screen = await canvasPixels(page, 'screen');
   assert.equal(png.width, 320);
@@ -86,8 +81,8 @@ test('save-png holds the screen as shown', async () => {
 });
 
 test('the s key saves both files and p the screen, as in planetview live', async () => {
-  const { page, record } = await openPage(browser, server.origin, '#seed=77&radius=12&turn=3&paused=1');
-  const expected = makeFiles(folder, 77, 12, 20, 0);
+  const { page, record } = await openPage(site.browser, site.server.origin, '#seed=77&radius=12&turn=3&paused=1');
+  const expected = makeFiles(site.folder, 77, 12, 20, 0);
   await page.focus('#screen');
   const map = await download(page, () => page.keyboard.press('KeyS'), 'TALU.DAT');
   const gush = await waitForFile(downloads.file(`download-${count}`), 'GUSH.DAT');

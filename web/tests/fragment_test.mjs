@@ -2,18 +2,10 @@
 // viewgen settles a view, and follows the state as it changes; the address
 // it holds opens the same planet, view and turn.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { canvasPixels, launch, openPage, serveSite } from './browser.mjs';
+import { test } from 'node:test';
+import { canvasPixels, openPage, useSite } from './browser.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serveSite(process.env.SITE);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useSite();
 
 const hash = (page) => page.evaluate(() => location.hash);
 
@@ -24,7 +16,7 @@ test('a fragment opens settled and is written back whole', async () => {
     ['#radius=7&phi=-361&turn=-1&paused=1&seed=65535', '#seed=65535&radius=4&phi=-1&theta=0&turn=255&paused=1'],
   ];
   for (const [given, settled] of cases) {
-    const { page, record } = await openPage(browser, server.origin, given);
+    const { page, record } = await openPage(site.browser, site.server.origin, given);
     assert.equal(await hash(page), settled);
     assert.deepEqual(record, { errors: [], outside: [] });
     await page.close();
@@ -32,7 +24,7 @@ test('a fragment opens settled and is written back whole', async () => {
 });
 
 test('without a fragment the page starts as planetview live does, the seed from the clock', async () => {
-  const { page, record } = await openPage(browser, server.origin);
+  const { page, record } = await openPage(site.browser, site.server.origin);
   const match = /^#seed=(\d+)&radius=48&phi=20&theta=0&turn=\d+$/.exec(await hash(page));
   assert.ok(match, await hash(page));
   assert.ok(Number(match[1]) <= 65535);
@@ -41,7 +33,7 @@ test('without a fragment the page starts as planetview live does, the seed from 
 });
 
 test('controls change the fragment, and its address shows the same screen', async () => {
-  const { page, record } = await openPage(browser, server.origin, '#seed=1&turn=9&paused=1');
+  const { page, record } = await openPage(site.browser, site.server.origin, '#seed=1&turn=9&paused=1');
   await page.$eval('#radius-slider', (slider) => {
     slider.value = '20';
     slider.dispatchEvent(new Event('input'));
@@ -58,7 +50,7 @@ test('controls change the fragment, and its address shows the same screen', asyn
   assert.equal(address, '#seed=777&radius=20&phi=20&theta=40&turn=9&paused=1');
   assert.equal(await page.$eval('#theta', (field) => field.value), '40');
   const shown = await canvasPixels(page, 'screen');
-  const again = await openPage(browser, server.origin, address);
+  const again = await openPage(site.browser, site.server.origin, address);
   assert.ok((await canvasPixels(again.page, 'screen')).bytes.equals(shown.bytes));
   assert.deepEqual(record, { errors: [], outside: [] });
   assert.deepEqual(again.record, { errors: [], outside: [] });
@@ -67,7 +59,7 @@ test('controls change the fragment, and its address shows the same screen', asyn
 });
 
 test('a seed out of range is refused with a message', async () => {
-  const { page } = await openPage(browser, server.origin, '#seed=4&paused=1');
+  const { page } = await openPage(site.browser, site.server.origin, '#seed=4&paused=1');
   await page.$eval('#seed', (field) => {
     field.value = '65536';
     field.dispatchEvent(new Event('change'));
@@ -78,7 +70,7 @@ test('a seed out of range is refused with a message', async () => {
 });
 
 test('the clock button takes the seed as mapgen takes it from the clock', async () => {
-  const { page, record } = await openPage(browser, server.origin, '#seed=4&paused=1');
+  const { page, record } = await openPage(site.browser, site.server.origin, '#seed=4&paused=1');
   const before = Math.floor(Date.now() / 1000) & 0xFFFF;
   await page.click('#clock-seed');
   const after = Math.floor(Date.now() / 1000) & 0xFFFF;

@@ -1,21 +1,11 @@
 // The keys of planetview live work in the page as in the window: a replay
 // of keys ends on the same screen as the same replay of planetview live.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { canvasPixels, launch, openPage, serveSite } from './browser.mjs';
-import { liveReplay, makeFolder } from './native.mjs';
+import { test } from 'node:test';
+import { canvasPixels, openPage, useSite } from './browser.mjs';
+import { liveReplay } from './native.mjs';
 
-let server, browser, folder;
-before(async () => {
-  server = await serveSite(process.env.SITE);
-  browser = await launch();
-  folder = makeFolder();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  folder?.remove();
-});
+const site = useSite();
 
 // Replay names to the keys pressed in the page.
 const kPress = {
@@ -33,11 +23,11 @@ const replays = [
 
 test('key replays end on the screen of planetview live', async () => {
   for (const [seed, keys] of replays) {
-    const { page, record } = await openPage(browser, server.origin, `#seed=${seed}&turn=0&paused=1`);
+    const { page, record } = await openPage(site.browser, site.server.origin, `#seed=${seed}&turn=0&paused=1`);
     await page.focus('#screen');
     for (const key of keys)
       await page.keyboard.press(kPress[key]);
-    const live = liveReplay(folder, ['--seed', String(seed)], ['space', ...keys]);
+    const live = liveReplay(site.folder, ['--seed', String(seed)], ['space', ...keys]);
     const screen = await canvasPixels(page, 'screen');
     assert.ok(screen.bytes.equals(live.rgba), `replay ${keys.join(' ')} from seed ${seed}`);
     assert.deepEqual(record, { errors: [], outside: [] });
@@ -46,7 +36,7 @@ test('key replays end on the screen of planetview live', async () => {
 });
 
 test('keys change the state as live does, and typing in a field is left alone', async () => {
-  const { page, record } = await openPage(browser, server.origin, '#seed=65535&radius=64&phi=355&theta=-355&paused=1');
+  const { page, record } = await openPage(site.browser, site.server.origin, '#seed=65535&radius=64&phi=355&theta=-355&paused=1');
   await page.focus('#screen');
   for (const key of ['PageUp', 'NumpadAdd', 'Equal', 'ArrowUp', 'ArrowLeft', 'Comma'])
     await page.keyboard.press(key);

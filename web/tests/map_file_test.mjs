@@ -3,29 +3,21 @@
 // planetview's message and leaves the planet as it was, a good one is shown.
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
-import { after, before, test } from 'node:test';
-import { canvasPixels, launch, openPage, serveSite } from './browser.mjs';
-import { makeFiles, makeFolder, mapRefusal, planetviewPicture } from './native.mjs';
+import { test } from 'node:test';
+import { canvasPixels, openPage, useSite } from './browser.mjs';
+import { makeFiles, mapRefusal, planetviewPicture } from './native.mjs';
 
-let server, browser, folder, files;
-before(async () => {
-  server = await serveSite(process.env.SITE);
-  browser = await launch();
-  folder = makeFolder();
+let files;
+const site = useSite(({ folder }) => {
   files = makeFiles(folder, 31, 24, 10, 10);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  folder?.remove();
 });
 
 const message = (page) => page.$eval('#message', (element) => element.textContent);
 
 async function pick(page, name, bytes) {
-  writeFileSync(folder.file(name), bytes);
+  writeFileSync(site.folder.file(name), bytes);
   const input = await page.$('#open-map');
-  await input.uploadFile(folder.file(name));
+  await input.uploadFile(site.folder.file(name));
   await page.waitForFunction(() => document.getElementById('message').textContent !== '' ||
                                    planetPage.planet._web_map_given() === 1, { timeout: 5000 });
 }
@@ -40,10 +32,10 @@ test('bad map files get planetview\'s message and change nothing', async () => {
     ['GUSH.DAT', files.gush],
   ];
   for (const [name, bytes] of bad) {
-    const { page, record } = await openPage(browser, server.origin, '#seed=2&paused=1');
+    const { page, record } = await openPage(site.browser, site.server.origin, '#seed=2&paused=1');
     const before = await canvasPixels(page, 'map');
     await pick(page, name, bytes);
-    assert.equal(await message(page), mapRefusal(folder, name, bytes));
+    assert.equal(await message(page), mapRefusal(site.folder, name, bytes));
     assert.ok((await canvasPixels(page, 'map')).bytes.equals(before.bytes));
     assert.equal(await page.evaluate(() => location.hash), '#seed=2&radius=48&phi=20&theta=0&turn=0&paused=1');
     assert.deepEqual(record, { errors: [], outside: [] });
@@ -52,10 +44,10 @@ test('bad map files get planetview\'s message and change nothing', async () => {
 });
 
 test('a good map file, picked or dropped, is shown and the seed keys leave it', async () => {
-  const { page, record } = await openPage(browser, server.origin, '#seed=2&paused=1');
+  const { page, record } = await openPage(site.browser, site.server.origin, '#seed=2&paused=1');
   await pick(page, 'mine.dat', files.map);
   assert.equal(await message(page), '');
-  const expected = planetviewPicture(folder, ['map', 'TALU.DAT']);
+  const expected = planetviewPicture(site.folder, ['map', 'TALU.DAT']);
   assert.ok((await canvasPixels(page, 'map')).bytes.equals(expected.rgba));
   await page.focus('#screen');
   await page.keyboard.press('PageUp');

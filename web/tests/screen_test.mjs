@@ -2,9 +2,9 @@
 // the same files, the disc's box centred on the 320 x 200 screen and the
 // rest the background; its map canvas those of planetview map.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { canvasPixels, launch, openPage, serveSite } from './browser.mjs';
-import { makeFiles, makeFolder, planetviewPicture } from './native.mjs';
+import { test } from 'node:test';
+import { canvasPixels, openPage, serveSite, useSite } from './browser.mjs';
+import { makeFiles, planetviewPicture } from './native.mjs';
 
 // seed radius phi theta turn
 const cases = [
@@ -15,17 +15,7 @@ const cases = [
   [101, 60, 45, 90, 77],
 ];
 
-let server, browser, folder;
-before(async () => {
-  server = await serveSite(process.env.SITE);
-  browser = await launch();
-  folder = makeFolder();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  folder?.remove();
-});
+const site = useSite();
 
 function screenOf(disc, radius) {
   const screen = Buffer.alloc(320 * 200 * 4);
@@ -43,9 +33,9 @@ function screenOf(disc, radius) {
 test('paused turns show planetview disc, and the map canvas planetview map', async () => {
   for (const [seed, radius, phi, theta, turn] of cases) {
     const fragment = `#seed=${seed}&radius=${radius}&phi=${phi}&theta=${theta}&turn=${turn}&paused=1`;
-    const { page, record } = await openPage(browser, server.origin, fragment);
-    makeFiles(folder, seed, radius, phi, theta);
-    const disc = planetviewPicture(folder, ['disc', 'TALU.DAT', 'GUSH.DAT', '--turn', String(turn)]);
+    const { page, record } = await openPage(site.browser, site.server.origin, fragment);
+    makeFiles(site.folder, seed, radius, phi, theta);
+    const disc = planetviewPicture(site.folder, ['disc', 'TALU.DAT', 'GUSH.DAT', '--turn', String(turn)]);
     assert.equal(disc.width, 2 * radius);
     const screen = await canvasPixels(page, 'screen');
     assert.equal(screen.width, 320);
@@ -53,7 +43,7 @@ test('paused turns show planetview disc, and the map canvas planetview map', asy
     assert.ok(screen.bytes.equals(screenOf(disc, radius)), `screen of ${fragment}`);
 
     const map = await canvasPixels(page, 'map');
-    const expected = planetviewPicture(folder, ['map', 'TALU.DAT']);
+    const expected = planetviewPicture(site.folder, ['map', 'TALU.DAT']);
     assert.equal(map.width, 256);
     assert.equal(map.height, 128);
     assert.ok(map.bytes.equals(expected.rgba), `map of seed ${seed}`);
@@ -69,7 +59,7 @@ test('paused turns show planetview disc, and the map canvas planetview map', asy
 });
 
 test('a spinning planet moves on at 70 columns a second', async () => {
-  const { page, record } = await openPage(browser, server.origin, '#seed=3&turn=0');
+  const { page, record } = await openPage(site.browser, site.server.origin, '#seed=3&turn=0');
   const { moved, seconds } = await page.evaluate(async () => {
     const start = performance.now();
     const first = planetPage.planet._web_turn();
@@ -85,16 +75,16 @@ test('a spinning planet moves on at 70 columns a second', async () => {
   await page.close();
 });
 
-test('without the DOS folder the page works and run-dos says so', async () => {
+test('without the DOS site.folder the page works and run-dos says so', async () => {
   const bare = await serveSite(process.env.SITE, ['/dos/']);
   try {
-    const { page, record } = await openPage(browser, bare.origin, '#seed=0&turn=0&paused=1');
+    const { page, record } = await openPage(site.browser, bare.origin, '#seed=0&turn=0&paused=1');
     assert.equal(await page.$eval('#run-dos', (button) => button.disabled), true);
     assert.match(await page.$eval('#run-dos', (button) => button.textContent), /not part of this site/);
-    makeFiles(folder, 0, 48, 20, 0);
-    const disc = planetviewPicture(folder, ['disc', 'TALU.DAT', 'GUSH.DAT']);
+    makeFiles(site.folder, 0, 48, 20, 0);
+    const disc = planetviewPicture(site.folder, ['disc', 'TALU.DAT', 'GUSH.DAT']);
     assert.ok((await canvasPixels(page, 'screen')).bytes.equals(screenOf(disc, 48)));
-    // The one error: the missing folder's script, answered 404.
+    // The one error: the missing site.folder's script, answered 404.
     assert.equal(record.errors.length, 1);
     assert.match(record.errors[0], /404/);
     assert.deepEqual(record.outside, []);
