@@ -1,8 +1,9 @@
 // planetview live without its window: the keys and their names, what each
 // key does to the run (seed, view, turn, pause), the spin's pace, and the
 // scene drawn from the run by the map maker's and the view compiler's
-// libraries into the same screen as disc. The SDL layer (live_window.h) only
-// turns events into keys and shows the screens made here.
+// libraries into the same screen as disc, with the help over it when asked
+// for. The SDL layer (live_window.h) only turns events into keys and shows
+// the screens made here.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,7 @@ enum class LiveKey {
   kSave,
   kPicture,
   kQuit,
+  kHelp,
 };
 
 // Reads a replay script: key names parted by blanks. Returns false with error
@@ -54,6 +56,7 @@ struct LiveState {
   ViewParameters view = {kDefaultLiveRadius, kDefaultLivePhi, kDefaultLiveTheta};
   int turn = 0;  // 0..255
   bool paused = false;
+  bool help = false;  // the help drawn over the picture
 };
 
 // What a key asks for beyond the change of state it makes.
@@ -62,7 +65,8 @@ enum class LiveEffect { kNone, kNewMap, kNewView, kSave, kPicture, kQuit };
 // Applies key to state: the angles move by 5 degrees and settle as the view
 // compiler settles them, the radius moves by 4 within 4..64, the seed by 1
 // wrapping within 0..65535 (not with a map file), Space pauses and resumes,
-// and the step keys move the turn by one column while paused.
+// the step keys move the turn by one column while paused, and the help key
+// shows or hides the help, changing nothing else.
 LiveEffect apply_key(LiveKey key, LiveState* state);
 
 // Moves the turn on by columns after a frame shown, unless paused.
@@ -107,6 +111,36 @@ bool compile_scene_view(const ViewParameters& view, LiveScene* scene, std::strin
 // Requires: a map and a view are set.
 void draw_scene(int turn, LiveScene* scene, uint8_t screen[kScreenPixels]);
 
+// A rectangle of the screen, in pixels.
+struct ScreenBox {
+  int x, y, width, height;
+};
+
+// The help's lines: each key and what it does.
+const std::vector<std::string>& live_help_lines();
+
+// Where the help goes: a box in the middle of the screen, big enough for
+// its lines.
+ScreenBox help_box();
+
+// Whether the help's font draws c; the others are drawn as blanks.
+bool has_glyph(char c);
+
+// Draws text in the help's white with its top left at x, y, 6 pixels a
+// character, leaving the pixels between the strokes as they are.
+// Requires: the text fits the screen there.
+void draw_help_text(std::string_view text, int x, int y, uint8_t screen[kScreenPixels]);
+
+// Draws the help over screen: its lines in a 5 x 7 font of its own (tails below), white on
+// dark blue, the box hiding what was under it and nothing outside it
+// touched.
+void draw_help(uint8_t screen[kScreenPixels]);
+
+// The screen as the window shows it: draw_scene at the state's turn, and the
+// help over it while the state asks for it.
+// Requires: a map and a view are set.
+void draw_live_screen(const LiveState& state, LiveScene* scene, uint8_t screen[kScreenPixels]);
+
 // The screen's colours for the window: 0xFFRRGGBB a pixel, from the palette
 // as the pictures scale it.
 void colour_screen(const uint8_t screen[kScreenPixels], uint32_t argb[kScreenPixels]);
@@ -123,6 +157,8 @@ std::string viewgen_command(const ViewParameters& view);
 bool apply_scene_key(LiveKey key, LiveState* state, LiveScene* scene, LiveEffect* effect,
                      std::string* error);
 
-// The window's title: "planetview live: seed 7, R 48, phi 20, theta 0, turn 12",
-// the map file's name standing for the seed when there is one.
+// The window's title: "planetview live: seed 7, R 48, phi 20, theta 0", the
+// map file's name standing for the seed when there is one, and " (paused)"
+// while paused. It holds only what a person's key changes, not the turn,
+// so that it stays the same from frame to frame while the planet spins.
 std::string live_title(const LiveState& state, const std::string& map_path);

@@ -43,7 +43,7 @@ const std::vector<Row> kTable = {
               .kind = OptionKind::kWords,
               .value_name = "\"NAMES\"",
               .help = "replay: apply one key a frame from the first (names below)",
-              .choices = "left right up down plus minus pageup pagedown space period comma s p q"},
+              .choices = "left right up down plus minus pageup pagedown space period comma s p q h"},
      .text = &LiveOptions::key_script,
      .given = &LiveOptions::replay},
     {.spec = {.long_name = "frames",
@@ -61,6 +61,8 @@ const std::vector<Row> kTable = {
               .dash_refused = "it is a file of its own"},
      .text = &LiveOptions::screenshot_path,
      .given = &LiveOptions::replay},
+    {.spec = {.long_name = "quiet", .short_name = 'q', .help = "print no line naming the help key at start"},
+     .flag = &LiveOptions::quiet},
     {.spec = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp, .help = "show this help and exit"}},
     {.spec = {.long_name = "version", .kind = OptionKind::kVersion, .help = "show the version and exit"}},
 };
@@ -96,7 +98,7 @@ CommandSpec live_command() {
       .program = "live",
       .usage = "planetview live [--seed N | --map FILE] [--radius R] [--phi P]\n"
                "                       [--theta T] [--scale N] [--keys \"NAMES\"] [--frames N]\n"
-               "                       [--screenshot FILE]",
+               "                       [--screenshot FILE] [-q]",
       .summary = "Shows the planet in a window, spinning as the display shows it, 70 columns\n"
                  "a second, while its seed and view are chosen with the keys.\n",
       .options = specs_of(kTable),
@@ -110,11 +112,13 @@ CommandSpec live_command() {
                  "  s                save TALU.DAT and GUSH.DAT here and print the commands\n"
                  "                   that make them\n"
                  "  p                save the screen as planet-NNN.png\n"
+                 "  h, ?, F1         show, hide the keys over the picture\n"
                  "  q, Escape        quit\n"
                  "\n"
                  "A replay (--keys, --frames or --screenshot) names its keys by\n"
-                 "left right up down plus minus pageup pagedown space period comma s p q;\n"
-                 "frame i then shows turn i (mod 256) unless paused.\n"
+                 "left right up down plus minus pageup pagedown space period comma s p q h;\n"
+                 "frame i then shows turn i (mod 256) unless paused. A picture (p or\n"
+                 "--screenshot) holds the frame as shown, the help too while it is on.\n"
                  "\n"
                  "Exit status: 0 done, 1 a map that cannot be read, a picture that cannot be\n"
                  "written or no display, 2 a bad command line.\n",

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "common/palette.h"
@@ -18,10 +19,10 @@ TEST(KeyScriptTest, ReadsEveryNameAndTheBlanksBetween) {
   std::vector<LiveKey> keys;
   std::string error;
   ASSERT_TRUE(parse_key_script("  left right\tup down plus minus pageup pagedown space period "
-                               "comma s p q\n",
+                               "comma s p q h\n",
                                &keys, &error))
       << error;
-  ASSERT_EQ(keys.size(), 14u);
+  ASSERT_EQ(keys.size(), 15u);
   for (size_t i = 0; i < keys.size(); ++i) {
     EXPECT_EQ(keys[i], static_cast<LiveKey>(i));
   }
@@ -48,6 +49,17 @@ LiveState state_of(uint16_t seed, int radius, int phi, int theta, int turn, bool
   state.turn = turn;
   state.paused = paused;
   state.map_given = map_given;
+  return state;
+}
+
+// All of a state, the turn and the help with the title's parts.
+std::string describe(const LiveState& state) {
+  return live_title(state, "MAP") + ", turn " + std::to_string(state.turn) +
+         (state.help ? ", help" : "");
+}
+
+LiveState with_help(LiveState state) {
+  state.help = true;
   return state;
 }
 
@@ -84,12 +96,15 @@ TEST(ApplyKeyTest, EachKeyMovesItsValueWithinItsRange) {
       {state_of(1, 48, 20, 0, 9, false), LiveKey::kSave, state_of(1, 48, 20, 0, 9, false), LiveEffect::kSave},
       {state_of(1, 48, 20, 0, 9, false), LiveKey::kPicture, state_of(1, 48, 20, 0, 9, false), LiveEffect::kPicture},
       {state_of(1, 48, 20, 0, 9, false), LiveKey::kQuit, state_of(1, 48, 20, 0, 9, false), LiveEffect::kQuit},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kHelp, with_help(state_of(1, 48, 20, 0, 9, false)), LiveEffect::kNone},
+      {with_help(state_of(1, 48, 20, 0, 9, true)), LiveKey::kHelp, state_of(1, 48, 20, 0, 9, true), LiveEffect::kNone},
+      {with_help(state_of(1, 48, 20, 0, 9, false)), LiveKey::kRight, with_help(state_of(1, 48, 20, 5, 9, false)), LiveEffect::kNewView},
   };
   for (const Case& c : cases) {
     LiveState state = c.before;
-    SCOPED_TRACE("key " + std::to_string(static_cast<int>(c.key)) + " from " + live_title(c.before, "MAP"));
+    SCOPED_TRACE("key " + std::to_string(static_cast<int>(c.key)) + " from " + describe(c.before));
     EXPECT_EQ(apply_key(c.key, &state), c.effect);
-    EXPECT_EQ(live_title(state, "MAP"), live_title(c.after, "MAP"));
+    EXPECT_EQ(describe(state), describe(c.after));
   }
 }
 
@@ -198,6 +213,83 @@ TEST(SceneTest, AKeyRemakesWhatItChanges) {
   EXPECT_EQ(std::vector<uint8_t>(scene->map, scene->map + kMapSize), map);
 }
 
+// The help hides its box whatever is under it, leaves the rest of the
+// screen as the scene drew it, fits the screen, and shows only while the
+// state asks for it.
+TEST(HelpTest, TheBoxCoversItsPlaceAndNothingElse) {
+  auto scene = std::make_unique<LiveScene>();
+  make_scene_map(3, scene.get());
+  std::string error;
+  ScreenBox box = help_box();
+  ASSERT_GE(box.x, 0);
+  ASSERT_GE(box.y, 0);
+  ASSERT_LE(box.x + box.width, kScreenWidth);
+  ASSERT_LE(box.y + box.height, kScreenHeight);
+  auto inside = [&](int i) {
+    int x = i % kScreenWidth, y = i / kScreenWidth;
+    return x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+  };
+  std::vector<uint8_t> first_help;
+  for (LiveState state : {state_of(3, 64, 20, 0, 0, false), state_of(3, 4, -90, 40, 130, true)}) {
+    ASSERT_TRUE(compile_scene_view(state.view, scene.get(), &error)) << error;
+    std::vector<uint8_t> plain(kScreenPixels), shown(kScreenPixels), help(kScreenPixels);
+    draw_scene(state.turn, scene.get(), plain.data());
+    draw_live_screen(state, scene.get(), shown.data());
+    EXPECT_EQ(shown, plain);
+    state.help = true;
+    draw_live_screen(state, scene.get(), help.data());
+    std::vector<uint8_t> in_box;
+    for (int i = 0; i < kScreenPixels; ++i) {
+      if (inside(i))
+        in_box.push_back(help[i]);
+      else
+        ASSERT_EQ(help[i], plain[i]) << "outside the box at " << i % kScreenWidth << "," << i / kScreenWidth;
+    }
+    if (first_help.empty())
+      first_help = in_box;
+    EXPECT_EQ(in_box, first_help);
+  }
+  // Two colours: the box's, and the text's, which its lines take a fair part of.
+  std::vector<int> counts(kPaletteSize);
+  for (uint8_t colour : first_help)
+    ++counts[colour];
+  std::vector<int> used;
+  for (int n : counts) {
+    if (n > 0)
+      used.push_back(n);
+  }
+  ASSERT_EQ(used.size(), 2u);
+  EXPECT_GT(std::min(used[0], used[1]), static_cast<int>(first_help.size()) / 20);
+}
+
+// Every sign of the help has a glyph, and no two signs look the same.
+TEST(HelpTest, TheFontDrawsEveryCharacterOfTheHelpApart) {
+  std::string signs;
+  for (const std::string& line : live_help_lines()) {
+    for (char c : line) {
+      EXPECT_TRUE(has_glyph(c)) << "'" << c << "' in " << line;
+      if (signs.find(c) == std::string::npos)
+        signs += c;
+    }
+  }
+  std::vector<std::vector<uint8_t>> looks;
+  for (char c : signs) {
+    std::vector<uint8_t> screen(kScreenPixels, 0);
+    draw_help_text(std::string(1, c), 1, 1, screen.data());
+    int lit = static_cast<int>(std::count(screen.begin(), screen.end(), 80));
+    EXPECT_EQ(lit == 0, c == ' ') << "'" << c << "'";
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), 0) + lit, kScreenPixels);
+    std::vector<uint8_t> cell;
+    for (int y = 0; y < 10; ++y)
+      cell.insert(cell.end(), screen.begin() + y * kScreenWidth, screen.begin() + y * kScreenWidth + 7);
+    EXPECT_EQ(std::count(cell.begin(), cell.end(), 80), lit) << "'" << c << "' outside its 5 x 8 cell";
+    for (size_t i = 0; i < looks.size(); ++i)
+      EXPECT_NE(cell, looks[i]) << "'" << c << "' looks like '" << signs[i] << "'";
+    looks.push_back(cell);
+  }
+  EXPECT_FALSE(has_glyph('\t'));
+}
+
 TEST(SceneTest, ColoursAreThePalettesAsPicturesScaleThem) {
   std::vector<uint8_t> screen(kScreenPixels);
   for (int i = 0; i < kScreenPixels; ++i)
@@ -248,11 +340,13 @@ TEST(SaveSceneTest, AFailedSaveGivesTheReasonAndLeavesTheFileAsItWas) {
   EXPECT_EQ(report, "untouched");
 }
 
-TEST(TitleTest, ShowsTheSeedOrTheMapFileTheViewAndTheTurn) {
+TEST(TitleTest, ShowsTheSeedOrTheMapFileAndTheViewButNotTheTurnNorTheHelp) {
   EXPECT_EQ(live_title(state_of(7, 48, 20, -5, 12, false), "x"),
-            "planetview live: seed 7, R 48, phi 20, theta -5, turn 12");
+            "planetview live: seed 7, R 48, phi 20, theta -5");
+  EXPECT_EQ(live_title(with_help(state_of(7, 48, 20, -5, 200, false)), "x"),
+            "planetview live: seed 7, R 48, phi 20, theta -5");
   EXPECT_EQ(live_title(state_of(7, 4, 0, 0, 0, true, true), "maps/a.dat"),
-            "planetview live: maps/a.dat, R 4, phi 0, theta 0, turn 0 (paused)");
+            "planetview live: maps/a.dat, R 4, phi 0, theta 0 (paused)");
 }
 
 // For what live writes in the current folder: a scratch folder made current.
@@ -289,10 +383,10 @@ TEST_F(FrameKeysTest, AReplayShowsEachKeyInItsOwnFrame) {
   const char* shown[] = {
       "seed 65535, R 48, phi 20, theta 5, turn 0",
       "seed 0, R 48, phi 20, theta 5, turn 1",
-      "seed 0, R 48, phi 20, theta 5, turn 2 (paused)",
-      "seed 0, R 48, phi 20, theta 5, turn 3 (paused)",
-      "seed 0, R 48, phi 20, theta 5, turn 4 (paused)",
-      "seed 0, R 48, phi 20, theta 5, turn 3 (paused)",
+      "seed 0, R 48, phi 20, theta 5 (paused), turn 2",
+      "seed 0, R 48, phi 20, theta 5 (paused), turn 3",
+      "seed 0, R 48, phi 20, theta 5 (paused), turn 4",
+      "seed 0, R 48, phi 20, theta 5 (paused), turn 3",
       "seed 0, R 48, phi 20, theta 5, turn 3",
       "seed 0, R 44, phi 20, theta 5, turn 4",
       "seed 0, R 44, phi 25, theta 5, turn 5",
@@ -302,7 +396,8 @@ TEST_F(FrameKeysTest, AReplayShowsEachKeyInItsOwnFrame) {
   for (size_t frame = 0; frame < script.size(); ++frame) {
     FrameRequests requests;
     ASSERT_TRUE(apply_frame_keys({script[frame]}, &state, scene.get(), &requests, &error));
-    EXPECT_EQ(live_title(state, ""), std::string("planetview live: ") + shown[frame]);
+    EXPECT_EQ(live_title(state, "") + ", turn " + std::to_string(state.turn),
+              std::string("planetview live: ") + shown[frame]);
     make_map(state.seed, map.data());
     EXPECT_EQ(std::vector<uint8_t>(scene->map, scene->map + kMapSize), map) << frame;
     EXPECT_EQ(scene->gush_file,

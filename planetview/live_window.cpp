@@ -153,11 +153,16 @@ int fitting_scale() {
 // Keys that act once however long they are held.
 bool acts_once(LiveKey key) {
   return key == LiveKey::kSpace || key == LiveKey::kSave || key == LiveKey::kPicture ||
-         key == LiveKey::kQuit;
+         key == LiveKey::kQuit || key == LiveKey::kHelp;
 }
 
-bool find_key(SDL_Keycode code, LiveKey* key) {
-  switch (code) {
+bool find_key(const SDL_Keysym& keysym, LiveKey* key) {
+  // SDL names a key by its unshifted sign: '?' comes as '/' with Shift.
+  if (keysym.sym == SDLK_SLASH && (keysym.mod & KMOD_SHIFT)) {
+    *key = LiveKey::kHelp;
+    return true;
+  }
+  switch (keysym.sym) {
     case SDLK_LEFT: *key = LiveKey::kLeft; return true;
     case SDLK_RIGHT: *key = LiveKey::kRight; return true;
     case SDLK_UP: *key = LiveKey::kUp; return true;
@@ -176,6 +181,9 @@ bool find_key(SDL_Keycode code, LiveKey* key) {
     case SDLK_p: *key = LiveKey::kPicture; return true;
     case SDLK_q:
     case SDLK_ESCAPE: *key = LiveKey::kQuit; return true;
+    case SDLK_h:
+    case SDLK_QUESTION:
+    case SDLK_F1: *key = LiveKey::kHelp; return true;
     default: return false;
   }
 }
@@ -194,6 +202,7 @@ class Window {
 
   // SDL is started before open; Window's end stops it.
   bool open(int scale, const std::string& title, std::string* error) {
+    title_ = title;
     // Hidden until it can be drawn in: a renderer of another kind than the
     // window was made for makes SDL replace the window, and a shown window
     // would appear, titled, and vanish again.
@@ -228,7 +237,11 @@ class Window {
   }
 
   void show(const uint32_t* argb, const std::string& title) {
-    sdl.SetWindowTitle(window_, title.c_str());
+    // Window lists and task bars redraw for every new title.
+    if (title != title_) {
+      sdl.SetWindowTitle(window_, title.c_str());
+      title_ = title;
+    }
     sdl.UpdateTexture(texture_, nullptr, argb, kScreenWidth * sizeof argb[0]);
     sdl.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     sdl.RenderClear(renderer_);
@@ -256,6 +269,7 @@ class Window {
   bool vsync_ = false;
   int refresh_hz_ = kFallbackRefreshHz;
   uint32_t last_show_ = 0;
+  std::string title_;
 };
 
 double seconds_now() {
@@ -273,7 +287,7 @@ bool read_events(bool replay, std::vector<LiveKey>* keys) {
     if (event.type == SDL_QUIT)
       open = false;
     LiveKey key;
-    if (event.type != SDL_KEYDOWN || !find_key(event.key.keysym.sym, &key))
+    if (event.type != SDL_KEYDOWN || !find_key(event.key.keysym, &key))
       continue;
     if ((replay && key != LiveKey::kQuit) || (event.key.repeat && acts_once(key)))
       continue;
@@ -335,6 +349,10 @@ bool run_live(const LiveOptions& options, std::string* error) {
   int scale = options.scale > 0 ? options.scale : fitting_scale();
   if (!window.open(scale, live_title(state, options.map_path), error))
     return false;
+  if (!options.replay && !options.quiet) {
+    fputs("planetview: press h for the keys\n", stderr);
+    fflush(stderr);
+  }
 
   std::vector<uint8_t> screen(kScreenPixels);
   std::vector<uint32_t> colours(kScreenPixels);
@@ -353,7 +371,7 @@ bool run_live(const LiveOptions& options, std::string* error) {
     print_lines(requests);
     if (requests.quit)
       running = false;
-    draw_scene(state.turn, scene.get(), screen.data());
+    draw_live_screen(state, scene.get(), screen.data());
     colour_screen(screen.data(), colours.data());
     window.show(colours.data(), live_title(state, options.map_path));
     if (requests.picture)

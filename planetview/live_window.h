@@ -1,7 +1,9 @@
 // The window of planetview live, over SDL2: one resizable window whose
 // streaming texture is refreshed from the screen of the run every frame at
 // the desktop's refresh, keys from the keyboard (or from a replay script)
-// handed to the run, and the run's lines printed.
+// handed to the run, and the run's lines printed. A run that is no replay
+// says on standard error, once its window is open, which key shows the
+// help, unless quiet.
 #pragma once
 
 #include <string>

@@ -144,7 +144,7 @@ WEB_EXPORT int web_map_given(void) { return run().state.map_given ? 1 : 0; }
 
 WEB_EXPORT const uint8_t* web_draw_screen(void) {
   Run& r = run();
-  draw_scene(r.state.turn, &r.scene, r.screen);
+  draw_live_screen(r.state, &r.scene, r.screen);
   colour_rgba(r.screen, kScreenPixels, r.screen_rgba);
   return r.screen_rgba;
 }

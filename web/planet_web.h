@@ -52,7 +52,8 @@ int web_turn(void);
 int web_paused(void);
 int web_map_given(void);
 
-// The screen at the current turn, 320 x 200 pixels of 4 bytes (R, G, B, 255).
+// The screen at the current turn, 320 x 200 pixels of 4 bytes (R, G, B, 255),
+// with live's help over it while the key "h" has it on.
 const uint8_t* web_draw_screen(void);
 // The map as planetview map draws it, 256 x 128 pixels of 4 bytes.
 const uint8_t* web_draw_map(void);

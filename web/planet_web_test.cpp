@@ -39,7 +39,7 @@ TEST(WebTest, StartsWithTheSeedAndTheSettledView) {
             gush_of(60, 5, -280));
   EXPECT_STREQ(web_mapgen_command(), "mapgen --seed 65535");
   EXPECT_STREQ(web_viewgen_command(), "viewgen --radius 60 --phi 5 --theta -280");
-  EXPECT_STREQ(web_title(""), "planetview live: seed 65535, R 60, phi 5, theta -280, turn 0");
+  EXPECT_STREQ(web_title(""), "planetview live: seed 65535, R 60, phi 5, theta -280");
 }
 
 TEST(WebTest, SeedsOutOfRangeAreRefused) {
@@ -98,7 +98,7 @@ TEST(WebTest, AMapFileIsCheckedAndShown) {
   EXPECT_EQ(web_map_given(), 1);
   EXPECT_EQ(web_press("pageup", 0), 0);
   EXPECT_EQ(std::vector<uint8_t>(web_map_file(), web_map_file() + kMapSize), mine);
-  EXPECT_STREQ(web_title("mine.dat"), "planetview live: mine.dat, R 48, phi 20, theta 0, turn 0");
+  EXPECT_STREQ(web_title("mine.dat"), "planetview live: mine.dat, R 48, phi 20, theta 0");
 }
 
 TEST(WebTest, PicturesAreRgbaOfThePalette) {
