@@ -38,7 +38,7 @@ TEST(LiveOptionsTest, EveryOptionInItsSpellings) {
   PlanetviewOptions options;
   std::string error;
   ASSERT_EQ(parse({"--seed", "65535", "--radius=100000", "--phi", "-370", "--theta=720",
-                   "--scale", "3", "--keys", "left  q", "--frames=9", "--screenshot", "a.png"},
+                   "--scale", "3", "--keys", "left  q h", "--frames=9", "--screenshot", "a.png", "-q"},
                   &options, &error),
             ParseResult::kRun)
       << error;
@@ -50,7 +50,8 @@ TEST(LiveOptionsTest, EveryOptionInItsSpellings) {
   EXPECT_EQ(view.phi, -10);
   EXPECT_EQ(view.theta, 0);
   EXPECT_EQ(live.scale, 3);
-  EXPECT_EQ(live.keys, (std::vector<LiveKey>{LiveKey::kLeft, LiveKey::kQuit}));
+  EXPECT_EQ(live.keys, (std::vector<LiveKey>{LiveKey::kLeft, LiveKey::kQuit, LiveKey::kHelp}));
+  EXPECT_TRUE(live.quiet);
   EXPECT_EQ(live.frames, 9);
   EXPECT_EQ(live.screenshot_path, "a.png");
   EXPECT_TRUE(live.replay);
@@ -65,6 +66,8 @@ TEST(LiveOptionsTest, EveryOptionInItsSpellings) {
   ASSERT_EQ(parse({"--map", "maps/a.dat", "--rad", "16"}, &from_file, &error), ParseResult::kRun) << error;
   EXPECT_EQ(from_file.live.map_path, "maps/a.dat");
   EXPECT_EQ(from_file.live.radius, 16);
+  EXPECT_FALSE(from_file.live.quiet);
+  EXPECT_FALSE(from_file.live.replay);
 }
 
 TEST(LiveOptionsTest, BadLinesSayWhatIsWrong) {
@@ -81,7 +84,7 @@ TEST(LiveOptionsTest, BadLinesSayWhatIsWrong) {
       {{"--theta", "abc"}, "--theta takes a whole number, not 'abc'"},
       {{"--scale", "0"}, "--scale takes a whole number from 1 to 8, not '0'"},
       {{"--frames", "0"}, "--frames takes a whole number from 1 to 1000000, not '0'"},
-      {{"--keys", "left jump"}, "--keys takes words from left right up down plus minus pageup pagedown space period comma s p q, not 'jump'"},
+      {{"--keys", "left jump"}, "--keys takes words from left right up down plus minus pageup pagedown space period comma s p q h, not 'jump'"},
       {{"--screenshot"}, "option '--screenshot' needs a file name"},
       {{"--screenshot", "x.gif"}, "--screenshot writes a PNG picture: 'x.gif' should end in .png"},
       {{"--screenshot", "-"}, "--screenshot cannot be '-': it is a file of its own"},
@@ -105,7 +108,7 @@ TEST(LiveOptionsTest, HelpListsTheKeys) {
   live.command = PlanetviewCommand::kLive;
   std::string help = planetview_help(live);
   for (const char* word : {"planetview live", "Page Up", "Escape", "planet-NNN.png", "--keys",
-                           "pageup pagedown space period comma s p q", "--screenshot"})
+                           "pageup pagedown space period comma s p q h", "h, ?, F1", "--screenshot"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/palette.h"
+#include "planetview/live.h"
 #include "testing/test_files.h"
 #include "tests/support/run_program.h"
 
@@ -220,6 +221,7 @@ const Replay kReplays[] = {
      9,
      {3, 48, -30, 100, 2}},
     {"paused and resumed", {"--seed", "3"}, "period space period space", 6, {3, 48, 20, 0, 4}},
+    {"help on and off, nothing else changed", {"--seed", "1"}, "h right h", 3, {1, 48, 20, 5, 2}},
     {"a map file, seed keys idle",
      {"--map", "given.dat", "--radius", "36"},
      "pageup left pagedown",
@@ -407,12 +409,54 @@ TEST(LiveKeyboardTest, AReplayTakesOnlyTheQuittingKeys) {
   EXPECT_EQ(folder.names(), std::vector<std::string>{"shot.png"});
 }
 
+constexpr const char* kStartLine = "planetview: press h for the keys\n";
+
 TEST(LiveKeyboardTest, TheCloseButtonQuits) {
   ScratchFolder folder;
   RunOutcome outcome = run_with_keyboard(folder, "\"$2\" close \"$w\"");
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.err, kStartLine);
+}
+
+// The line naming the help key: once the window is open, not with -q, not in
+// a replay.
+TEST(LiveHelpTest, TheStartLineNamesTheHelpKeyUnlessQuietOrAReplay) {
+  struct Case {
+    const char* args;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"--seed 1 --scale 1", kStartLine},
+      {"--seed 1 --scale 1 -q", ""},
+      {"--seed 1 --scale 1 --quiet", ""},
+      {"--seed 1 --scale 1 --keys right", ""},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    RunOutcome outcome = run_in_session(folder, c.args, "sleep 0.2; xdotool key q");
+    EXPECT_EQ(outcome.status, 0) << c.args << ": " << outcome.err;
+    EXPECT_EQ(outcome.out, "") << c.args;
+    EXPECT_EQ(outcome.err, c.err) << c.args;
+  }
+}
+
+// The title is set once while the planet spins (xprop -spy prints the title
+// each time it is set) and changes only by a key.
+TEST(LiveHelpTest, TheTitleStaysTheSameWhileThePlanetSpins) {
+  ScratchFolder folder;
+  RunOutcome outcome = run_with_keyboard(
+      folder,
+      "sleep 0.3; xprop -spy -id \"$w\" WM_NAME > spy.txt & spy=$!\n"
+      "sleep 1; kill $spy; wait $spy\n"
+      "xdotool key Right space; sleep 0.3; xprop -id \"$w\" WM_NAME\n"
+      "xdotool key q");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  std::string spied = read_whole(folder.root() / "spy.txt");
+  EXPECT_NE(spied.find("\"planetview live: seed 1, R 48, phi 20, theta 0\"\n"), std::string::npos) << spied;
+  EXPECT_EQ(std::count(spied.begin(), spied.end(), '\n'), 1) << spied;
+  EXPECT_NE(outcome.out.find("\"planetview live: seed 1, R 48, phi 20, theta 5 (paused)\"\n"), std::string::npos)
+      << outcome.out;
 }
 
 TEST(LiveWindowTest, AResizedWindowKeepsTheAspectAtAWholeScale) {
@@ -431,6 +475,58 @@ TEST(LiveWindowTest, AResizedWindowKeepsTheAspectAtAWholeScale) {
   expect_window_shows(read_grab(folder.root() / "start.ppm"), shot, 640, 400);
   expect_window_shows(read_grab(folder.root() / "wide.ppm"), shot, 1000, 700);
   expect_window_shows(read_grab(folder.root() / "tall.ppm"), shot, 700, 650);
+}
+
+// The help over the picture after h, ? and F1 from the keyboard, hidden by
+// a second press, against the help a replay draws; the window, paused at a
+// turn of its own, is otherwise as it was.
+TEST(LiveHelpTest, TheHelpKeysShowAndHideTheHelpOverThePicture) {
+  ScratchFolder folder;
+  RunOutcome replay = run_live(folder, {"--seed", "1", "--keys", "h", "--frames", "1", "--screenshot", "help.png"});
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  DecodedPng help = decode_png(read_bytes(folder.root() / "help.png"));
+  ASSERT_TRUE(help.ok);
+  ASSERT_EQ(help.width * help.height, kScreenPixels);
+  ScreenBox box = help_box();
+  auto inside = [&](int i) {
+    int x = i % kScreenWidth, y = i / kScreenWidth;
+    return x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+  };
+  std::vector<uint8_t> disc = expected_screen({1, 48, 20, 0, 0});
+  int differing = 0;
+  for (int i = 0; i < kScreenPixels; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      if (!inside(i))
+        ASSERT_EQ(help.rgb[i * 3 + c], disc[i * 3 + c]) << "outside the help at " << i % kScreenWidth << "," << i / kScreenWidth;
+      else
+        differing += help.rgb[i * 3 + c] != disc[i * 3 + c];
+    }
+  }
+  EXPECT_GT(differing, box.width * box.height);
+
+  RunOutcome outcome = run_with_keyboard(
+      folder,
+      "xdotool windowmove \"$w\" 0 0; xdotool key space; sleep 0.3; \"$2\" grab \"$w\" before.ppm\n"
+      "xdotool key h; sleep 0.3; \"$2\" grab \"$w\" h_on.ppm\n"
+      "xdotool key h; sleep 0.3; \"$2\" grab \"$w\" h_off.ppm\n"
+      "xdotool key question; sleep 0.3; \"$2\" grab \"$w\" question_on.ppm\n"
+      "xdotool key F1; sleep 0.3; \"$2\" grab \"$w\" f1_off.ppm\n"
+      "xdotool key F1; sleep 0.3; \"$2\" grab \"$w\" f1_on.ppm\n"
+      "xdotool key q");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  Grab before = read_grab(folder.root() / "before.ppm");
+  ASSERT_EQ(before.rgb.size(), static_cast<size_t>(kScreenPixels) * 3);
+  for (const char* name : {"h_on.ppm", "h_off.ppm", "question_on.ppm", "f1_off.ppm", "f1_on.ppm"}) {
+    Grab shown = read_grab(folder.root() / name);
+    bool on = std::string(name).find("_on") != std::string::npos;
+    ASSERT_EQ(shown.rgb.size(), before.rgb.size()) << name;
+    for (int i = 0; i < kScreenPixels; ++i) {
+      for (int c = 0; c < 3; ++c) {
+        uint8_t want = on && inside(i) ? help.rgb[i * 3 + c] : before.rgb[i * 3 + c];
+        ASSERT_EQ(shown.rgb[i * 3 + c], want) << name << " at " << i % kScreenWidth << "," << i / kScreenWidth;
+      }
+    }
+  }
 }
 
 TEST(LiveFailureTest, WithoutADisplayOneLineAndStatusOne) {
