@@ -16,9 +16,10 @@ const kKeyNames = {
   ArrowLeft: 'left', ArrowRight: 'right', ArrowUp: 'up', ArrowDown: 'down',
   '+': 'plus', '=': 'plus', '-': 'minus', PageUp: 'pageup', PageDown: 'pagedown',
   ' ': 'space', '.': 'period', ',': 'comma', s: 'save', S: 'save', p: 'picture', P: 'picture',
+  h: 'h', H: 'h', '?': 'h', F1: 'h',
 };
 // Keys that act once however long they are held.
-const kOnceKeys = new Set(['space', 'save', 'picture']);
+const kOnceKeys = new Set(['space', 'save', 'picture', 'h']);
 // LiveEffect as the module counts it.
 const kEffect = { none: 0, newMap: 1, newView: 2, save: 3, picture: 4, quit: 5 };
 const kScriptNames = { save: 's', picture: 'p' };

@@ -11,6 +11,7 @@ const site = useSite();
 const kPress = {
   left: 'ArrowLeft', right: 'ArrowRight', up: 'ArrowUp', down: 'ArrowDown', plus: 'NumpadAdd',
   minus: 'Minus', pageup: 'PageUp', pagedown: 'PageDown', space: 'Space', period: 'Period', comma: 'Comma',
+  h: 'KeyH',
 };
 
 // Each replay starts paused at turn 0: planetview live pauses in its first
@@ -19,6 +20,7 @@ const replays = [
   [1, ['right', 'right', 'up', 'plus', 'plus', 'period', 'period', 'period', 'comma']],
   [65535, ['pageup', 'pageup', 'minus', 'minus', 'minus', 'down', 'left', 'comma', 'comma']],
   [0, ['pagedown', 'plus', 'plus', 'plus', 'plus', 'up', 'up', 'up', 'up', 'right', 'period', 'minus']],
+  [7, ['h', 'right', 'h', 'h', 'up']],
 ];
 
 test('key replays end on the screen of planetview live', async () => {
