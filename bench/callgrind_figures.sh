@@ -1,7 +1,8 @@
 #!/bin/sh
 # Instruction counts (callgrind, the whole process) of the runs in the
 # README's speed table, and of a C program that does nothing, the floor of
-# any program's start. Run by hand, not by ctest:
+# any program's start, and of bench/gush_reference.c, viewgen's steps written
+# plainly in C, at every radius. Run by hand, not by ctest:
 #
 #   bench/callgrind_figures.sh [BUILD]        (BUILD defaults to build/release)
 #
@@ -10,7 +11,8 @@
 set -eu
 
 build=$(cd "${1:-build/release}" && pwd)
-for tool in valgrind callgrind_annotate cc awk; do
+bench=$(cd "$(dirname "$0")" && pwd)
+for tool in valgrind callgrind_annotate cc awk cmp; do
   command -v "$tool" >/dev/null || { echo "callgrind_figures: $tool is missing" >&2; exit 1; }
 done
 
@@ -35,6 +37,7 @@ count() {
 printf 'int main(void) { return 0; }\n' >floor.c
 cc -O2 floor.c -o floor
 cc -O2 floor.c -o floor_libm -Wl,--no-as-needed -lm
+cc -O2 "$bench/gush_reference.c" -o gush_reference -lm
 
 mapgen=$build/mapgen/mapgen
 viewgen=$build/viewgen/viewgen
@@ -46,6 +49,17 @@ count "mapgen --version" "$mapgen" --version
 count "mapgen --seed 1 -q" "$mapgen" --seed 1 -q -o TALU.DAT
 for radius in 4 8 12 16 32 64; do
   count "viewgen at radius $radius" "$viewgen" --radius "$radius" --phi 20 --theta 30 -q -o GUSH.DAT
+done
+# Each program replaces the gush the other one wrote, as a run replaces the
+# last one's.
+radius=4
+while [ "$radius" -le 64 ]; do
+  count "viewgen at radius $radius, phi 0, theta 0" "$viewgen" --radius "$radius" --phi 0 --theta 0 -q -o GUSH.DAT
+  cp GUSH.DAT viewgen.dat
+  count "  the same steps in plain C (gush_reference)" \
+    ./gush_reference --radius "$radius" --phi 0 --theta 0 -q -o GUSH.DAT
+  cmp -s GUSH.DAT viewgen.dat || echo "callgrind_figures: the gushes at radius $radius differ" >&2
+  radius=$((radius + 4))
 done
 count "planetview --version" "$planetview" --version
 count "planetview disc at radius 64" "$planetview" disc TALU.DAT GUSH.DAT -o disc.png
