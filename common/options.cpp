@@ -81,9 +81,12 @@ int choice_index(const char* choices, std::string_view word) {
 
 // Checks value against spec; on success number holds a number or a choice's
 // index.
+// The refusal's words are made only for a value that is refused.
+std::string refusal(const OptionSpec& spec, std::string_view value) {
+  return std::string("--") + spec.long_name + " takes " + value_wanted(spec) + ", not " + quote_word(value);
+}
+
 bool check_value(const OptionSpec& spec, const char* value, int* number, std::string* error) {
-  std::string name = std::string("--") + spec.long_name;
-  std::string refusal = name + " takes " + value_wanted(spec) + ", not ";
   switch (spec.kind) {
     case OptionKind::kNumber: {
       if (spec.reader) {
@@ -96,16 +99,16 @@ bool check_value(const OptionSpec& spec, const char* value, int* number, std::st
           return true;
         }
       }
-      *error = refusal + quote_word(value);
+      *error = refusal(spec, value);
       return false;
     }
     case OptionKind::kFileName:
       if (*value == '\0') {
-        *error = refusal + quote_word(value);
+        *error = refusal(spec, value);
         return false;
       }
       if (spec.dash_refused && strcmp(value, "-") == 0) {
-        *error = name + " cannot be '-': " + spec.dash_refused;
+        *error = std::string("--") + spec.long_name + " cannot be '-': " + spec.dash_refused;
         return false;
       }
       return true;
@@ -113,12 +116,12 @@ bool check_value(const OptionSpec& spec, const char* value, int* number, std::st
       *number = choice_index(spec.choices, value);
       if (*number >= 0)
         return true;
-      *error = refusal + quote_word(value);
+      *error = refusal(spec, value);
       return false;
     case OptionKind::kWords:
       for (std::string_view word : split_words(value)) {
         if (choice_index(spec.choices, word) < 0) {
-          *error = refusal + quote_word(word);
+          *error = refusal(spec, word);
           return false;
         }
       }

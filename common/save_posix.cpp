@@ -280,7 +280,10 @@ std::string temp_prefix(const std::string& base, size_t longest) {
   size_t keep = base.size() < room ? base.size() : room;
   while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
     --keep;
-  return "." + base.substr(0, keep) + ".";
+  std::string prefix(1, '.');
+  prefix.append(base, 0, keep);
+  prefix += '.';
+  return prefix;
 }
 
 // A hidden name beside the target, ".NAME.XXXXXX".
@@ -328,6 +331,30 @@ bool lock_as_named(int folder, const char* name, int handle) {
   return still_named(folder, name, handle);
 }
 
+// Looks at one name of the folder: removes it when it is a leftover.
+void remove_if_leftover(int folder, const char* name, const std::string& prefix) {
+  // Looked at before it is opened, so that no device is ever opened here.
+  struct stat named;
+  if (!is_temp_name(name, prefix) || fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(named.st_mode) || named.st_uid != geteuid())
+    return;
+  int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int handle = openat(folder, name, O_RDONLY | flags);
+  if (handle < 0)
+    handle = openat(folder, name, O_WRONLY | flags);
+  if (handle < 0)
+    return;
+  struct stat info;
+  if (fstat(handle, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1 &&
+      flock(handle, LOCK_EX | LOCK_NB) == 0 && still_named(folder, name, handle))
+    table().unlinkat(folder, name, 0);
+  close(handle);
+}
+
+// A folder's names are read a few at a time into a buffer of the stack:
+// a save lists its folder every time, and most folders hold few names.
+constexpr size_t kListingBufferSize = 2048;
+
 // Removes the temporary files of earlier saves of this name that were
 // killed before their rename: only the user's own plain files of the
 // pattern that no live process holds locked.
@@ -335,32 +362,17 @@ void remove_leftovers(int folder, const std::string& base) {
   int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0)
     return;
-  DIR* entries = fdopendir(listing);
-  if (!entries) {
-    close(listing);
-    return;
-  }
   std::string prefix = temp_prefix(base, longest_name(folder));
-  while (struct dirent* entry = readdir(entries)) {
-    // Looked at before it is opened, so that no device is ever opened here.
-    struct stat named;
-    if (!is_temp_name(entry->d_name, prefix) ||
-        fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
-        named.st_uid != geteuid())
-      continue;
-    int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int handle = openat(folder, entry->d_name, O_RDONLY | flags);
-    if (handle < 0)
-      handle = openat(folder, entry->d_name, O_WRONLY | flags);
-    if (handle < 0)
-      continue;
-    struct stat info;
-    if (fstat(handle, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1 &&
-        flock(handle, LOCK_EX | LOCK_NB) == 0 && still_named(folder, entry->d_name, handle))
-      table().unlinkat(folder, entry->d_name, 0);
-    close(handle);
+  alignas(struct dirent64) char buffer[kListingBufferSize];
+  ssize_t filled;
+  while ((filled = getdents64(listing, buffer, sizeof buffer)) > 0) {
+    for (ssize_t at = 0; at < filled;) {
+      const struct dirent64* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      remove_if_leftover(folder, entry->d_name, prefix);
+    }
   }
-  closedir(entries);
+  close(listing);
 }
 
 struct Content {
