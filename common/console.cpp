@@ -25,7 +25,20 @@ void note_failure() {
 // one is formatted again, into room made for it.
 constexpr size_t kLineBufferSize = 256;
 
+bool has_conversions(const char* format) {
+  for (const char* p = format; *p; ++p) {
+    if (*p == '%')
+      return true;
+  }
+  return false;
+}
+
 void append_text(std::string* text, const char* format, va_list args) {
+  // A line without conversions is its own text.
+  if (!has_conversions(format)) {
+    text->append(format);
+    return;
+  }
   va_list again;
   va_copy(again, args);
   char buffer[kLineBufferSize];
@@ -116,6 +129,8 @@ ConsoleResult console_write(const void* bytes, size_t count, std::string* error)
   }
   return console_state(error);
 }
+
+bool console_line_open() { return line_open; }
 
 void console_end_line() {
   if (line_open)

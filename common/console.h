@@ -36,6 +36,9 @@ enum class ConsoleResult { kWritten, kReaderGone, kFailed };
 // system's reason for the first write that failed.
 ConsoleResult console_write(const void* bytes, size_t count, std::string* error);
 
+// Whether the last text the console showed left its line open.
+bool console_line_open();
+
 // Ends the console's current line when the last text it showed left one
 // open (a prompt still waiting for its Enter).
 void console_end_line();

@@ -127,7 +127,8 @@ class InterruptsBlocked {
 // Call with the interrupts blocked.
 void hold_pending(int folder, const std::string& name) {
   pending_folder = folder;
-  snprintf(pending_name, sizeof pending_name, "%s", name.c_str());
+  size_t length = name.copy(pending_name, sizeof pending_name - 1);
+  pending_name[length] = '\0';
   pending = 1;
 }
 

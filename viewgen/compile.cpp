@@ -157,7 +157,7 @@ CompileResult compile_gush(int radius, const PixelTable& table, const char* file
     console_print("ERROR: Cannot create %s\n", file_name);
     result = CompileResult::kCannotSave;
   } else {
-    console_print("\nData saved to %s, length %.0f bytes\n", file_name, static_cast<double>(length));
+    console_print("\nData saved to %s, length %u bytes\n", file_name, static_cast<unsigned>(length));
   }
   free(buffer);
   return result;

@@ -136,8 +136,10 @@ ViewParameters settle_view_parameters(int radius, int phi, int theta) {
 }
 
 bool read_view_parameters(FILE* input, const ViewPresets& presets, ViewParameters* view, std::string* error) {
-  char radius_prompt[sizeof "\nPlanet radius (max 9999): "];
-  snprintf(radius_prompt, sizeof radius_prompt, "\nPlanet radius (max %d): ", kMaxRadius);
+  // Made only when it is shown: a radius given on the command line needs none.
+  char radius_prompt[sizeof "\nPlanet radius (max 9999): "] = "";
+  if (!presets.radius.given)
+    snprintf(radius_prompt, sizeof radius_prompt, "\nPlanet radius (max %d): ", kMaxRadius);
   int radius = 0, phi = 0, theta = 0;
   if (!ask_value(input, radius_prompt, "the planet radius", presets.radius, &radius, error) ||
       !ask_value(input, "\nBackward tilt in degrees (phi): ", "the backward tilt (phi)", presets.phi, &phi,

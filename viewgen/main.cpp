@@ -23,7 +23,7 @@ PixelTable table;
 // pipe or a file do not, so the last prompt's line is ended once the run is
 // over, and the shell's prompt starts on a line of its own.
 void end_prompt_line() {
-  if (!isatty(fileno(stdin)))
+  if (console_line_open() && !isatty(fileno(stdin)))
     console_end_line();
 }
 
