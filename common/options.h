@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,21 +83,23 @@ ParseResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& s
                          void* context, std::vector<const char*>* words, std::string* error,
                          std::string* unknown = nullptr);
 
-// The specs of a table, in order.
-template <typename Options>
-std::vector<OptionSpec> specs_of(const std::vector<OptionRow<Options>>& table) {
+// The specs of a table (a vector or an array of rows), in order.
+template <typename Table>
+std::vector<OptionSpec> specs_of(const Table& table) {
   std::vector<OptionSpec> specs;
-  for (const OptionRow<Options>& row : table)
+  specs.reserve(std::size(table));
+  for (const auto& row : table)
     specs.push_back(row.spec);
   return specs;
 }
 
-// walk_options over a table, its values stored in *options.
-template <typename Options>
-ParseResult parse_table(int argc, char** argv, const std::vector<OptionRow<Options>>& table, Options* options,
-                        std::vector<const char*>* words, std::string* error, std::string* unknown = nullptr) {
+// walk_options over a table, its values stored in *options. A table made
+// while compiling (a constexpr array) costs a run nothing to set up.
+template <typename Table, typename Options>
+ParseResult parse_table(int argc, char** argv, const Table& table, Options* options, std::vector<const char*>* words,
+                        std::string* error, std::string* unknown = nullptr) {
   struct Context {
-    const std::vector<OptionRow<Options>>* table;
+    const Table* table;
     Options* options;
   } context{&table, options};
   auto take = [](void* opaque, size_t index, const char* value, int number) {

@@ -148,7 +148,6 @@ bool read_view_parameters(FILE* input, const ViewPresets& presets, ViewParameter
                  &theta, error))
     return false;
   *view = settle_view_parameters(radius, phi, theta);
-  console_print("\nRadius = %d, ", view->radius);
-  console_print("Phi = %d, Theta = %d\n\n", view->phi, view->theta);
+  console_print("\nRadius = %d, Phi = %d, Theta = %d\n\n", view->radius, view->phi, view->theta);
   return true;
 }

@@ -1,5 +1,6 @@
 #include "viewgen/options.h"
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -17,46 +18,35 @@ struct Flat {
 
 using Row = OptionRow<Flat>;
 
-const std::vector<Row> kTable = {
-    {.spec = view_value_option("radius", "R", "the radius in pixels, without asking", 4, 64, 4),
-     .number = &Flat::radius,
-     .given = &Flat::radius_given},
-    {.spec = view_value_option("phi", "P", "the backward tilt in degrees, without asking", -719, 719, 1),
-     .number = &Flat::phi,
-     .given = &Flat::phi_given},
-    {.spec = view_value_option("theta", "T", "the clockwise turn in degrees, without asking", -719, 719, 1),
-     .number = &Flat::theta,
-     .given = &Flat::theta_given},
-    {.spec = {.long_name = "output",
-              .short_name = 'o',
-              .kind = OptionKind::kFileName,
-              .value_name = "FILE",
-              .help = "write the code to FILE instead of GUSH.DAT",
-              .dash_refused = "standard output carries the console lines"},
-     .text = &Flat::output},
-    {.spec = {.long_name = "quiet",
-              .short_name = 'q',
-              .help = "print only the prompts on standard output, unless the code cannot be written"},
-     .flag = &Flat::quiet},
-    {.spec = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp, .help = "show this help and exit"}},
-    {.spec = {.long_name = "version", .kind = OptionKind::kVersion, .help = "show the version and exit"}},
+// Made while compiling: a run pays nothing to set the table up.
+constexpr std::array kTable = {
+    Row{.spec = view_value_option("radius", "R", "the radius in pixels, without asking", 4, 64, 4),
+        .number = &Flat::radius,
+        .given = &Flat::radius_given},
+    Row{.spec = view_value_option("phi", "P", "the backward tilt in degrees, without asking", -719, 719, 1),
+        .number = &Flat::phi,
+        .given = &Flat::phi_given},
+    Row{.spec = view_value_option("theta", "T", "the clockwise turn in degrees, without asking", -719, 719, 1),
+        .number = &Flat::theta,
+        .given = &Flat::theta_given},
+    Row{.spec = {.long_name = "output",
+                 .short_name = 'o',
+                 .kind = OptionKind::kFileName,
+                 .value_name = "FILE",
+                 .help = "write the code to FILE instead of GUSH.DAT",
+                 .dash_refused = "standard output carries the console lines"},
+        .text = &Flat::output},
+    Row{.spec = {.long_name = "quiet",
+                 .short_name = 'q',
+                 .help = "print only the prompts on standard output, unless the code cannot be written"},
+        .flag = &Flat::quiet},
+    Row{.spec = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp, .help = "show this help and exit"}},
+    Row{.spec = {.long_name = "version", .kind = OptionKind::kVersion, .help = "show the version and exit"}},
 };
 
 }  // namespace
 
 bool read_view_value(const char* text, int* value) { return parse_view_number(text, strlen(text), value); }
-
-OptionSpec view_value_option(const char* name, const char* value_name, const char* help, int min, int max,
-                             int step) {
-  return {.long_name = name,
-          .kind = OptionKind::kNumber,
-          .value_name = value_name,
-          .help = help,
-          .min = min,
-          .max = max,
-          .step = step,
-          .reader = read_view_value};
-}
 
 ParseResult parse_viewgen_options(int argc, char** argv, ViewgenOptions* options, std::string* error) {
   *options = ViewgenOptions();
