@@ -485,7 +485,7 @@ int check_writable(const Place& place) {
 }
 
 int replace_file(const Place& place, const uint8_t* data, size_t length) {
-  Content content{data, length, default_mode(), false, 0, 0};
+  Content content{data, length, 0, false, 0, 0};
   if (place.exists) {
     if (int refused = check_writable(place))
       return refused;
@@ -493,6 +493,8 @@ int replace_file(const Place& place, const uint8_t* data, size_t length) {
     content.keep_owner = true;
     content.owner = place.old.st_uid;
     content.group = place.old.st_gid;
+  } else {
+    content.mode = default_mode();
   }
   remove_leftovers(place.folder, place.base);
   InterruptGuard guard;
