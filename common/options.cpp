@@ -374,6 +374,84 @@ std::string quote_word(std::string_view word) {
   return quoted + "'";
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at the start of text that shows as
+// printed characters: a printable ASCII byte, or a well-formed sequence of
+// two to four bytes (no overlong form, no surrogate) that is no C1 control;
+// 0 when text starts with anything else.
+size_t printable_sequence(std::string_view text) {
+  unsigned char lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80)
+    return lead >= 0x20 && lead != 0x7F ? 1 : 0;
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : 0x80;
+    high = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
+  }
+  if (text.size() < length)
+    return 0;
+  for (size_t i = 1; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF))
+      return 0;
+  }
+  if (lead == 0xC2 && static_cast<unsigned char>(text[1]) <= 0x9F)
+    return 0;  // U+0080 to U+009F: the C1 controls
+  return length;
+}
+
+}  // namespace
+
+std::string quote_name(std::string_view name) {
+  bool plain = true;
+  for (size_t i = 0, step = 0; plain && i < name.size(); i += step) {
+    step = printable_sequence(name.substr(i));
+    plain = step != 0;
+  }
+  if (plain)
+    return std::string(name);
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string quoted = "$'";
+  for (size_t i = 0; i < name.size();) {
+    size_t step = printable_sequence(name.substr(i));
+    if (step != 0) {
+      char c = name[i];
+      if (c == '\\' || c == '\'')
+        quoted += '\\';
+      quoted.append(name.substr(i, step));
+      i += step;
+      continue;
+    }
+    unsigned char c = static_cast<unsigned char>(name[i++]);
+    switch (c) {
+      case '\a': quoted += "\\a"; break;
+      case '\b': quoted += "\\b"; break;
+      case '\t': quoted += "\\t"; break;
+      case '\n': quoted += "\\n"; break;
+      case '\v': quoted += "\\v"; break;
+      case '\f': quoted += "\\f"; break;
+      case '\r': quoted += "\\r"; break;
+      case 0x1B: quoted += "\\e"; break;
+      default:
+        quoted += "\\x";
+        quoted += kHex[c >> 4];
+        quoted += kHex[c & 0xF];
+    }
+  }
+  return quoted + "'";
+}
+
 std::string usage_error_text(const char* program, const std::string& message) {
   return std::string(program) + ": " + message + "\nTry '" + program + " --help' for more information.\n";
 }

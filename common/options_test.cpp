@@ -236,3 +236,30 @@ TEST(QuoteWord, PrintableAsItStandsOthersEscapedLongCut) {
     EXPECT_EQ(quote_word(c.word), c.quoted) << c.word;
 }
 
+TEST(QuoteName, OrdinaryAsItStandsOthersInShellQuoting) {
+  struct Case {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"TALU.DAT", "TALU.DAT"},
+      {"", ""},
+      {"my file's 'name'\\", "my file's 'name'\\"},
+      {"caf\xc3\xa9/\xe2\x82\xac\xf0\x9f\x8c\x8d", "caf\xc3\xa9/\xe2\x82\xac\xf0\x9f\x8c\x8d"},
+      {"a\nb", "$'a\\nb'"},
+      {"\x1b[2J", "$'\\e[2J'"},
+      {"tab\there\r", "$'tab\\there\\r'"},
+      {"it's\\\x7f", "$'it\\'s\\\\\\x7F'"},
+      {"\x01" "caf\xc3\xa9", "$'\\x01caf\xc3\xa9'"},
+      // Bytes that are no UTF-8: a lone continuation, a cut sequence, an
+      // overlong form, a surrogate, past U+10FFFF; and a C1 control (CSI).
+      {"\x80", "$'\\x80'"},
+      {"a\xc3", "$'a\\xC3'"},
+      {"\xc0\xaf", "$'\\xC0\\xAF'"},
+      {"\xed\xa0\x80", "$'\\xED\\xA0\\x80'"},
+      {"\xf4\x90\x80\x80", "$'\\xF4\\x90\\x80\\x80'"},
+      {"\xc2\x9b" "2J", "$'\\xC2\\x9B2J'"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(quote_name(c.name), c.shown) << c.name;
+}
+
