@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -76,7 +78,46 @@ ConsoleResult console_state(std::string* error) {
   return first_error == EPIPE ? ConsoleResult::kReaderGone : ConsoleResult::kFailed;
 }
 
+// What the handler needs once memory is gone: a reserve to free, so that the
+// report may take a little, and who reports.
+constexpr size_t kMemoryReserve = 16 * 1024;
+void* memory_reserve = nullptr;
+const char* memory_program = nullptr;
+MemoryReport memory_report = nullptr;
+
+void on_out_of_memory() {
+  std::set_new_handler(nullptr);
+  free(memory_reserve);
+  memory_reserve = nullptr;
+  console_release();
+  if (memory_report) {
+    memory_report(memory_program);
+  } else {
+    std::string ignored;
+    console_finish(false, &ignored);
+    fprintf(stderr, "%s: out of memory\n", memory_program);
+  }
+  fflush(nullptr);
+  std::_Exit(1);
+}
+
+#if defined(__GLIBC__)
+// Before any other static object allocates: priorities up to 100 are the
+// implementation's, 101 comes first of the program's own.
+__attribute__((constructor(101))) void guard_memory_from_the_start() {
+  end_runs_out_of_memory(program_invocation_short_name);
+}
+#endif
+
 }  // namespace
+
+void end_runs_out_of_memory(const char* program, MemoryReport report) {
+  memory_program = program;
+  memory_report = report;
+  if (!memory_reserve)
+    memory_reserve = malloc(kMemoryReserve);
+  std::set_new_handler(on_out_of_memory);
+}
 
 void set_console_quiet(bool on) {
   quiet = on;

@@ -16,6 +16,7 @@ constexpr int kCannotWriteStatus = 1;
 }  // namespace
 
 int main(int argc, char** argv) {
+  end_runs_out_of_memory(kProgram);
   // The map is the product; a reader of the console lines that goes away
   // must not take it down half made.
   ignore_broken_pipes();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/console.h"
+#include "common/options.h"
 #include "common/save.h"
 
 namespace {
@@ -96,8 +97,9 @@ bool make_map_file(int16_t base_level, const char* name, std::string* error) {
   console_print("Rescaling\n");
   rescale_heights(grid, extremes, map_bytes);
   if (save_block(name, map_bytes, kMapSize) == 0) {
-    *error = std::string(name) + ": " + save_reason(file_error);
-    console_print("ERROR: Cannot create file %s\n", name);
+    std::string shown = quote_name(name);
+    *error = shown + ": " + save_reason(file_error);
+    console_print("ERROR: Cannot create file %s\n", shown.c_str());
     return false;
   }
   return true;

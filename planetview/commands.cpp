@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/console.h"
+#include "common/options.h"
 #include "common/save.h"
 #include "planetview/cycles.h"
 #include "planetview/dump.h"
@@ -34,17 +35,17 @@ bool write_picture(const PlanetviewOptions& options, int width, int height, cons
     return true;
   }
   if (!save_whole_file(path, bytes.data(), bytes.size())) {
-    *error = std::string(path) + ": cannot write: " + save_reason(file_error);
+    *error = quote_name(path) + ": cannot write: " + save_reason(file_error);
     return false;
   }
-  console_print("%s: %d x %d pixels, %zu bytes\n", path, width, height, bytes.size());
+  console_print("%s: %d x %d pixels, %zu bytes\n", quote_name(path).c_str(), width, height, bytes.size());
   return true;
 }
 
 bool write_png(const PlanetviewOptions& options, const Picture& picture, std::string* error) {
   std::vector<uint8_t> png;
   if (!encode_png(picture.pixels.data(), picture.width, picture.height, &png, error)) {
-    *error = options.output_path + ": " + *error;
+    *error = quote_name(options.output_path) + ": " + *error;
     return false;
   }
   return write_picture(options, picture.width, picture.height, png, error);
@@ -80,7 +81,7 @@ bool run_spin(const PlanetviewOptions& options, std::string* error) {
   const char* path = options.output_path.c_str();
   std::vector<uint8_t> gif;
   if (!encode_spin(gush, map, options.frames, options.delay_ms, options.scale, &gif, error)) {
-    *error = std::string(path) + ": " + *error;
+    *error = quote_name(path) + ": " + *error;
     return false;
   }
   int side = disc_side(gush, options.scale);
@@ -91,7 +92,7 @@ bool run_dump(const PlanetviewOptions& options, std::string* error) {
   Gush gush;
   if (!load_gush(options.gush_path.c_str(), &gush, error))
     return false;
-  console_print("%s", describe_gush(options.gush_path.c_str(), gush, options.code).c_str());
+  console_print("%s", describe_gush(quote_name(options.gush_path).c_str(), gush, options.code).c_str());
   if (options.cycles)
     console_print("%s", describe_cycles(gush).c_str());
   return true;

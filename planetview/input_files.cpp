@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/file.h"
+#include "common/options.h"
 #include "gush/format.h"
 #include "planetview/options.h"
 
@@ -18,7 +19,7 @@ constexpr int kStandardInput = 0;
 
 // The file's name as messages show it.
 std::string shown(const char* path) {
-  return strcmp(path, kStandardStream) == 0 ? "standard input" : path;
+  return strcmp(path, kStandardStream) == 0 ? "standard input" : quote_name(path);
 }
 
 std::string reason(const char* path, const char* what) {

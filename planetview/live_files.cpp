@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/options.h"
 #include "common/save.h"
 #include "planetview/png_writer.h"
 
@@ -11,7 +12,7 @@ namespace {
 constexpr int kMaxPictures = 1000;
 
 std::string saver_reason(const char* path) {
-  return std::string(path) + ": cannot write: " + save_reason(file_error);
+  return quote_name(path) + ": cannot write: " + save_reason(file_error);
 }
 
 }  // namespace
@@ -19,7 +20,7 @@ std::string saver_reason(const char* path) {
 bool save_screen_png(const char* path, const uint8_t screen[kScreenPixels], std::string* error) {
   std::vector<uint8_t> png;
   if (!encode_png(screen, kScreenWidth, kScreenHeight, &png, error)) {
-    *error = std::string(path) + ": " + *error;
+    *error = quote_name(path) + ": " + *error;
     return false;
   }
   if (!save_whole_file(path, png.data(), png.size())) {
@@ -41,8 +42,8 @@ bool save_scene(const LiveScene& scene, const LiveState& state, const char* map_
   }
   report->clear();
   if (!state.map_given)
-    *report += std::string(map_path) + ": " + mapgen_command(state.seed) + "\n";
-  *report += std::string(gush_path) + ": " + viewgen_command(state.view) + "\n";
+    *report += quote_name(map_path) + ": " + mapgen_command(state.seed) + "\n";
+  *report += quote_name(gush_path) + ": " + viewgen_command(state.view) + "\n";
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "planetview/options.h"
 
 int main(int argc, char** argv) {
+  end_runs_out_of_memory(kProgramName);
   // Standard output may be the product; a reader that goes away is a failed
   // write, reported like any other.
   ignore_broken_pipes();

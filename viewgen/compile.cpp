@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/console.h"
+#include "common/options.h"
 #include "common/save.h"
 
 namespace {
@@ -153,11 +154,12 @@ CompileResult compile_gush(int radius, const PixelTable& table, const char* file
     console_print("Sorry, run out of space for gush\nTry a smaller planet radius\n");
     result = CompileResult::kOutOfSpace;
   } else if (!save_block(file_name, buffer, length)) {
-    *error = std::string(file_name) + ": " + save_reason(file_error);
-    console_print("ERROR: Cannot create %s\n", file_name);
+    *error = quote_name(file_name) + ": " + save_reason(file_error);
+    console_print("ERROR: Cannot create %s\n", quote_name(file_name).c_str());
     result = CompileResult::kCannotSave;
   } else {
-    console_print("\nData saved to %s, length %u bytes\n", file_name, static_cast<unsigned>(length));
+    console_print("\nData saved to %s, length %u bytes\n", quote_name(file_name).c_str(),
+                  static_cast<unsigned>(length));
   }
   free(buffer);
   return result;

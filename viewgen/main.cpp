@@ -27,9 +27,19 @@ void end_prompt_line() {
     console_end_line();
 }
 
+// Memory short anywhere ends the run as a gush buffer that cannot be had
+// does: the console's error line, status 1.
+void report_out_of_memory(const char*) {
+  end_prompt_line();
+  console_print("ERROR: Run out of memory\n");
+  console_release();
+  finish_console_lines(kProgram);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  end_runs_out_of_memory(kProgram, report_out_of_memory);
   // The gush is the product; a reader of the console lines that goes away
   // must not take it down half made.
   ignore_broken_pipes();
