@@ -381,6 +381,7 @@ struct Row {
   bool as_nobody = false;
   mode_t folder_mode = 0777;
   long file_limit = kNoFileLimit;
+  long address_limit = kNoAddressLimit;
   OutputTarget output = OutputTarget::kCaptured;
   bool input_piped = false;
   std::string fifo;         // a FIFO of the folder read while the program runs, or ""
@@ -1151,6 +1152,38 @@ std::vector<Row> make_rows() {
     rows.push_back(row);
   }
   add_output_kind_rows(&rows);
+
+  // Memory that runs out: one line, status 1, the old file as it was. The
+  // programs start in some 24 MB; a spin this large needs far more.
+  constexpr long kKilobyte = 1024;
+  const std::vector<std::string> big_spin = {"spin", "TALU.DAT", "GUSH.DAT", "--frames", "256", "--scale", "8"};
+  for (auto [label, output] : {std::pair{"file", "big.gif"}, std::pair{"stdout", "-"}}) {
+    std::vector<std::string> args = big_spin;
+    args.insert(args.end(), {"-o", output});
+    rows.push_back({std::string("planetview_out_of_memory_spin_") + label, Program::kPlanetview, args, "",
+                    {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}, {"big.gif", "old picture"}}, 1, empty(),
+                    exact("planetview: out of memory\n"), {}});
+    rows.back().address_limit = 60000 * kKilobyte;
+  }
+
+  // Names holding control codes are shown in the shell's $'...' quoting:
+  // every message stays one line and sends no codes to the terminal.
+  rows.push_back({"mapgen_name_with_line_feed", Program::kMapgen, {"-q", "-o", "a\nb/TALU.DAT"}, "", {}, 1,
+                  ends_with("\nERROR: Cannot create file $'a\\nb/TALU.DAT'\n"),
+                  exact("mapgen: $'a\\nb/TALU.DAT': No such file or directory\n"), {}});
+  rows.push_back({"mapgen_name_with_escape", Program::kMapgen, {"-q", "-o", "\033[2J/TALU.DAT"}, "", {}, 1,
+                  all_of({ends_with("\nERROR: Cannot create file $'\\e[2J/TALU.DAT'\n"), lacks("\033")}),
+                  exact("mapgen: $'\\e[2J/TALU.DAT': No such file or directory\n"), {}});
+  rows.push_back({"viewgen_name_with_line_feed", Program::kViewgen, {"-o", "a\nb"}, "4 0 0\n", {}, 0,
+                  ends_with("\nData saved to $'a\\nb', length 347 bytes\n"), empty(), {"a\nb"}, "@gush4"});
+  rows.push_back({"viewgen_name_with_escape", Program::kViewgen, {"-q", "-o", "\033[2J/g"}, "4 0 0\n", {}, 1,
+                  all_of({ends_with("\nERROR: Cannot create $'\\e[2J/g'\n"), lacks("\033")}),
+                  exact("viewgen: $'\\e[2J/g': No such file or directory\n"), {}});
+  rows.push_back({"planetview_name_with_line_feed", Program::kPlanetview, {"map", "-o", "a\nb.png"}, "",
+                  {{"TALU.DAT", "@map"}}, 0, all_of({starts_with("$'a\\nb.png': 256 x 128 pixels, "), one_line(" bytes")}), empty(),
+                  {"a\nb.png"}});
+  rows.push_back({"planetview_name_with_escape", Program::kPlanetview, {"dump", "\033[2J"}, "", {}, 1, empty(),
+                  exact("planetview: $'\\e[2J': cannot open: No such file or directory\n"), {}});
   return rows;
 }
 
@@ -1163,6 +1196,8 @@ TEST_P(EndToEnd, EndsAsStated) {
   std::string reason;
   if (row.as_nobody && !can_run_as_nobody(&reason))
     GTEST_SKIP() << "needs a run as an unprivileged user: " << reason;
+  if (row.address_limit != kNoAddressLimit && !kAddressLimitWorks)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space at start than the row's limit allows";
 
   ScratchFolder folder;
   lay_out(folder.root(), row.files);
@@ -1170,7 +1205,7 @@ TEST_P(EndToEnd, EndsAsStated) {
   Snapshot before = take_snapshot(folder.root());
 
   RunRequest request{program_path(row.program), row.args,   row.input,       row.as_nobody,
-                     row.file_limit,                 row.output, row.input_piped};
+                     row.file_limit,                 row.output, row.input_piped, row.address_limit};
   std::optional<FifoReader> reader;
   if (!row.fifo.empty())
     reader.emplace(folder.root() / row.fifo);

@@ -88,6 +88,11 @@ RunningProgram::RunningProgram(const RunRequest& request, const fs::path& folder
         struct rlimit limit = {static_cast<rlim_t>(request.file_limit), static_cast<rlim_t>(request.file_limit)};
         setrlimit(RLIMIT_FSIZE, &limit);
       }
+      if (request.address_limit != kNoAddressLimit) {
+        struct rlimit limit = {static_cast<rlim_t>(request.address_limit),
+                               static_cast<rlim_t>(request.address_limit)};
+        setrlimit(RLIMIT_AS, &limit);
+      }
       execv(argv[0], argv.data());
       _exit(kCannotExecStatus);
     }

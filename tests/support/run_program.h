@@ -5,7 +5,8 @@
 // A run may be made as an unprivileged user (through setpriv, for tests of
 // permission bits, which stop nothing for root) or under a limit on the
 // size of any file it writes, with SIGXFSZ ignored so that a write past the
-// limit fails with EFBIG, as on a full disk. Standard output may instead be
+// limit fails with EFBIG, as on a full disk, or under a limit on its address
+// space, as "ulimit -v" sets one. Standard output may instead be
 // a full device or a pipe whose reader is gone before the run starts, and
 // standard input a pipe rather than a file.
 #pragma once
@@ -21,6 +22,21 @@
 
 constexpr int kSignalStatusBase = 128;
 constexpr long kNoFileLimit = -1;
+constexpr long kNoAddressLimit = -1;
+
+// AddressSanitizer reserves terabytes of address space as its program
+// starts, so a run under a limit on it cannot start at all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressLimitWorks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressLimitWorks = false;
+#else
+constexpr bool kAddressLimitWorks = true;
+#endif
+#else
+constexpr bool kAddressLimitWorks = true;
+#endif
 
 enum class OutputTarget {
   kCaptured,    // a file, read back into RunOutcome::out
@@ -36,6 +52,7 @@ struct RunRequest {
   long file_limit = kNoFileLimit;  // bytes a process may write to one file
   OutputTarget output = OutputTarget::kCaptured;
   bool input_piped = false;  // input comes through a pipe that cannot seek
+  long address_limit = kNoAddressLimit;  // bytes of address space, as "ulimit -v" sets it
 };
 
 struct RunOutcome {
