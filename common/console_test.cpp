@@ -1,5 +1,7 @@
 #include "common/console.h"
 
+#include <sys/resource.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/console_capture.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -93,6 +96,36 @@ TEST_F(ConsoleTest, AReaderThatWentAwayIsToldApart) {
   EXPECT_EQ(error, strerror(EPIPE));
   capture_.resume();
   fclose(pipe_end);
+}
+
+// Takes more memory than the address space left allows, as a run does
+// once its memory is gone; called as a function, not a new-expression, so
+// that no compiler may leave the allocation out.
+void take_too_much() {
+  constexpr rlim_t kRoom = rlim_t{64} << 20;
+  struct rlimit limit = {kRoom, kRoom};
+  setrlimit(RLIMIT_AS, &limit);
+  void* block = ::operator new(size_t{kRoom});
+  ::operator delete(block);
+}
+
+TEST(OutOfMemoryDeathTest, HeldLinesThenOneLineAndStatusOne) {
+  if (!kAddressLimitWorks)
+    GTEST_SKIP() << "AddressSanitizer's allocator reports a failed allocation itself";
+  auto run = [](MemoryReport report) {
+    set_console_output(stderr);
+    set_console_quiet(true);
+    console_print("Rescaling\n");
+    end_runs_out_of_memory("prog", report);
+    take_too_much();
+  };
+  EXPECT_EXIT(run(nullptr), testing::ExitedWithCode(1), "^Rescaling\nprog: out of memory\n$");
+  // A program's own words, which may take a little memory themselves.
+  auto own_words = [](const char*) {
+    console_print("ERROR: Run out of memory\n");
+    console_release();
+  };
+  EXPECT_EXIT(run(own_words), testing::ExitedWithCode(1), "^Rescaling\nERROR: Run out of memory\n$");
 }
 
 }  // namespace
