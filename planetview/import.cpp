@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/options.h"
 #include "common/palette.h"
 #include "common/save.h"
 #include "mapgen/rescale.h"
@@ -241,7 +242,7 @@ void classify(const Cells& cells, uint64_t sea, bool has_sea, uint8_t map[kMapSi
 }
 
 std::string shown(const char* path) {
-  return strcmp(path, kStandardStream) == 0 ? "standard input" : path;
+  return strcmp(path, kStandardStream) == 0 ? "standard input" : quote_name(path);
 }
 
 std::string size_text(uint32_t width, uint32_t height) {
@@ -371,9 +372,9 @@ bool import_map_file(const char* picture, const std::string& output, const Impor
     return false;
   }
   if (!save_block(path.c_str(), map, kMapSize)) {
-    *error = path + ": cannot write: " + save_reason(file_error);
+    *error = quote_name(path) + ": cannot write: " + save_reason(file_error);
     return false;
   }
-  console_print("%s: the map of a %u x %u picture\n", path.c_str(), facts.width, facts.height);
+  console_print("%s: the map of a %u x %u picture\n", quote_name(path).c_str(), facts.width, facts.height);
   return true;
 }

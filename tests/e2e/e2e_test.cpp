@@ -1184,6 +1184,8 @@ std::vector<Row> make_rows() {
                   {"a\nb.png"}});
   rows.push_back({"planetview_name_with_escape", Program::kPlanetview, {"dump", "\033[2J"}, "", {}, 1, empty(),
                   exact("planetview: $'\\e[2J': cannot open: No such file or directory\n"), {}});
+  rows.push_back({"planetview_import_name_with_line_feed", Program::kPlanetview, {"import", "a\nb.png"}, "", {}, 1,
+                  empty(), exact("planetview: $'a\\nb.png': cannot open: No such file or directory\n"), {}});
   return rows;
 }
 
