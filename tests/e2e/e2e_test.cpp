@@ -1154,7 +1154,8 @@ std::vector<Row> make_rows() {
   add_output_kind_rows(&rows);
 
   // Memory that runs out: one line, status 1, the old file as it was. The
-  // programs start in some 24 MB; a spin this large needs far more.
+  // programs start in some 24 MB of address space; this spin's GIF alone
+  // is 32 MB, so 40 MB leave room on either side.
   constexpr long kKilobyte = 1024;
   const std::vector<std::string> big_spin = {"spin", "TALU.DAT", "GUSH.DAT", "--frames", "256", "--scale", "8"};
   for (auto [label, output] : {std::pair{"file", "big.gif"}, std::pair{"stdout", "-"}}) {
@@ -1163,7 +1164,7 @@ std::vector<Row> make_rows() {
     rows.push_back({std::string("planetview_out_of_memory_spin_") + label, Program::kPlanetview, args, "",
                     {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}, {"big.gif", "old picture"}}, 1, empty(),
                     exact("planetview: out of memory\n"), {}});
-    rows.back().address_limit = 60000 * kKilobyte;
+    rows.back().address_limit = 40000 * kKilobyte;
   }
 
   // Names holding control codes are shown in the shell's $'...' quoting:
