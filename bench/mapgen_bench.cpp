@@ -20,6 +20,7 @@
 #include "mapgen/fracture.h"
 #include "mapgen/heights.h"
 #include "mapgen/rand15.h"
+#include "mapgen/map_writer.h"
 #include "mapgen/rescale.h"
 #include "mapgen/riffs.h"
 #include "tests/support/console_capture.h"

@@ -14,7 +14,7 @@
 #include "common/console.h"
 #include "common/save.h"
 #include "mapgen/fracture.h"
-#include "mapgen/rescale.h"
+#include "mapgen/map_writer.h"
 #include "tests/support/console_capture.h"
 #include "viewgen/gush_maker.h"
 

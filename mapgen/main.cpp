@@ -6,7 +6,7 @@
 #include "mapgen/fracture.h"
 #include "mapgen/map_maker.h"
 #include "mapgen/options.h"
-#include "mapgen/rescale.h"
+#include "mapgen/map_writer.h"
 
 namespace {
 

@@ -2,15 +2,10 @@
 
 #include <cstring>
 
-#include "common/console.h"
-#include "common/options.h"
-#include "common/save.h"
-
 namespace {
 
 constexpr float kClassSpan = kHighestClass - kLowestClass;
 
-uint8_t map_bytes[kMapSize];
 uint8_t class_table[kLargestTabledSpan + 1];
 
 }  // namespace
@@ -87,20 +82,4 @@ void rescale_heights(const HeightGrid& grid, Extremes extremes, uint8_t map[kMap
     unsigned d = static_cast<unsigned>(cells[i] - extremes.min);
     map[i] = d <= static_cast<unsigned>(span) ? class_table[d] : height_class(cells[i], extremes);
   }
-}
-
-bool make_map_file(int16_t base_level, const char* name, std::string* error) {
-  HeightGrid& grid = settled_heights();
-  Extremes extremes = add_base_level(grid, base_level);
-  // The trailing blanks cover what is left of the last progress line.
-  console_print("Max: %d   Min: %d      \n", extremes.max, extremes.min);
-  console_print("Rescaling\n");
-  rescale_heights(grid, extremes, map_bytes);
-  if (save_block(name, map_bytes, kMapSize) == 0) {
-    std::string shown = quote_name(name);
-    *error = shown + ": " + save_reason(file_error);
-    console_print("ERROR: Cannot create file %s\n", shown.c_str());
-    return false;
-  }
-  return true;
 }

@@ -49,9 +49,3 @@ uint8_t class_in_range(uint64_t d, uint64_t span, uint8_t lowest, uint8_t highes
 // Fills map with the height class of every cell, from the class table when
 // the span fits it.
 void rescale_heights(const HeightGrid& grid, Extremes extremes, uint8_t map[kMapSize]);
-
-// The whole stage over the settled grid, with its console lines: returns
-// false, after printing the console's error line, when the file cannot be
-// written, with error holding "NAME: the system's reason"; the file is then
-// as it was before.
-bool make_map_file(int16_t base_level, const char* name, std::string* error);

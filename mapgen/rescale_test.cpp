@@ -1,4 +1,5 @@
 #include "mapgen/rescale.h"
+#include "mapgen/map_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "viewgen/compile.h"
+#include "viewgen/gush_writer.h"
 
 #include <cstdio>
 #include <cstdlib>

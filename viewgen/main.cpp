@@ -6,7 +6,7 @@
 
 #include "common/console.h"
 #include "common/options.h"
-#include "viewgen/compile.h"
+#include "viewgen/gush_writer.h"
 #include "viewgen/dialogue.h"
 #include "viewgen/options.h"
 #include "viewgen/sampling.h"
