@@ -27,12 +27,12 @@ int value_of(const std::vector<OptionSpec>& specs, size_t index) {
                                  : kLongOnlyBase + static_cast<int>(index);
 }
 
-int index_by_value(const std::vector<OptionSpec>& specs, int value) {
+const OptionSpec* find_by_value(const std::vector<OptionSpec>& specs, int value) {
   for (size_t i = 0; i < specs.size(); ++i) {
     if (value_of(specs, i) == value)
-      return static_cast<int>(i);
+      return &specs[i];
   }
-  return -1;
+  return nullptr;
 }
 
 // The option as the user wrote it: "-o" when the word was a short one.
@@ -220,16 +220,15 @@ ParseResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& s
     const char* word = optind > 0 && optind <= argc ? argv[optind - 1] : nullptr;
     std::string message;
     if (value == ':') {
-      int index = index_by_value(specs, optopt);
-      message = index < 0 ? "option needs a value"
-                          : "option " + quote_word(spelled(specs[index], word)) + " needs " +
-                                value_wanted(specs[index]);
+      const OptionSpec* spec = find_by_value(specs, optopt);
+      message = !spec ? "option needs a value"
+                      : "option " + quote_word(spelled(*spec, word)) + " needs " +
+                            value_wanted(*spec);
     } else if (value == '?') {
       // A known option here is a flag given a value; optopt 0 is a long
       // option that matched none or several.
-      int index = index_by_value(specs, optopt);
-      if (index >= 0) {
-        message = "option " + quote_word(std::string("--") + specs[index].long_name) + " takes no value";
+      if (const OptionSpec* spec = find_by_value(specs, optopt)) {
+        message = "option " + quote_word(std::string("--") + spec->long_name) + " takes no value";
       } else if (optopt != 0) {
         std::string spelled_short = std::string("-") + static_cast<char>(optopt);
         message = "unknown option " + quote_word(spelled_short);
@@ -239,8 +238,7 @@ ParseResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& s
         message = long_fault(specs, word ? word : "--", faulty ? nullptr : unknown);
       }
     } else {
-      int index = index_by_value(specs, value);
-      const OptionSpec& spec = specs[index];
+      const OptionSpec& spec = *find_by_value(specs, value);
       if (spec.kind == OptionKind::kHelp || spec.kind == OptionKind::kVersion) {
         if (found == ParseResult::kRun)
           found = spec.kind == OptionKind::kHelp ? ParseResult::kHelp : ParseResult::kVersion;
@@ -248,7 +246,7 @@ ParseResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& s
         int number = 0;
         const char* text = takes_value(spec) ? optarg : nullptr;
         if (!text || check_value(spec, text, &number, &message))
-          take(context, static_cast<size_t>(index), text, number);
+          take(context, static_cast<size_t>(&spec - specs.data()), text, number);
       }
     }
     if (!message.empty() && !faulty) {

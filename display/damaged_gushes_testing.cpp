@@ -257,7 +257,7 @@ void write_special(Writer* out) {
       build_gush(4, {lone_retf().bytes(), one_pixel, lone_retf().bytes(), lone_retf().bytes()});
   std::swap(swapped[entry_offset(1) + 1], swapped[entry_offset(2) + 1]);
   out->write(swapped, "entries 1 and 2 swapped");
-  for (uint8_t radius : {0, 3, 4, 6, 60, 64, 68, 255}) {
+  for (uint8_t radius : std::initializer_list<uint8_t>{0, 3, 4, 6, 60, 64, 68, 255}) {
     Bytes sized = good;
     sized[0] = radius;
     out->write(sized, "radius " + std::to_string(radius));

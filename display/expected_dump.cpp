@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
 
   DisplayMemory memory;
   prepare_display(map, &memory);
-  std::vector<uint8_t> disc(static_cast<size_t>(disc_side(gush, 1)) * disc_side(gush, 1));
+  const size_t side = static_cast<size_t>(disc_side(gush, 1));
+  std::vector<uint8_t> disc(side * side);
   draw_disc(gush, static_cast<int>(turn), 1, &memory, disc.data());
 
   std::vector<uint8_t> dump;

@@ -25,7 +25,7 @@ enum class GushOp : uint8_t { kAddDi8, kAddDi16, kMovAl, kMovAh, kStosw, kStosb,
 
 constexpr int kGushOpCount = 7;
 // Indexed by GushOp.
-constexpr int kGushOpSize[kGushOpCount] = {3, 4, 4, 4, 1, 1, 1};
+constexpr uint32_t kGushOpSize[kGushOpCount] = {3, 4, 4, 4, 1, 1, 1};
 constexpr const char* kGushOpName[kGushOpCount] = {"ADD DI", "ADD DI", "MOV AL", "MOV AH",
                                                    "STOSW",  "STOSB",  "RETF"};
 

@@ -38,7 +38,7 @@ constexpr int16_t magnitude_rule(int q) {
 constexpr std::array<int16_t, kStrikeCount + 1> make_magnitudes() {
   std::array<int16_t, kStrikeCount + 1> table{};
   for (int q = 1; q <= kStrikeCount; ++q)
-    table[q] = magnitude_rule(q);
+    table[static_cast<size_t>(q)] = magnitude_rule(q);
   return table;
 }
 
@@ -93,7 +93,7 @@ inline Fault draw_next_fault(int q) {
 
 }  // namespace
 
-int16_t fault_magnitude(int q) { return kMagnitudes[q]; }
+int16_t fault_magnitude(int q) { return kMagnitudes[static_cast<size_t>(q)]; }
 
 Fault draw_fault(int q) { return draw_next_fault(q); }
 

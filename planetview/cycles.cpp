@@ -197,9 +197,9 @@ Clocks display_work(Cpu cpu) {
   uint32_t code_bytes = 0;
   uint32_t data_cycles = 0;
   for (const DisplayStep& step : kDisplaySteps) {
-    execution += step.clocks[c] * step.times + kJumpNotTakenClocks[c] * step.not_taken;
-    code_bytes += step.size * (step.times + step.not_taken);
-    data_cycles += (step.words * word_cycles(machine, false) + step.bytes) * step.times;
+    execution += uint32_t{step.clocks[c]} * step.times + uint32_t{kJumpNotTakenClocks[c]} * step.not_taken;
+    code_bytes += step.size * (uint32_t{step.times} + step.not_taken);
+    data_cycles += (step.words * word_cycles(machine, false) + step.bytes) * uint32_t{step.times};
   }
   // The display's code is not followed byte by byte: on a word bus, half a
   // cycle a byte, rounded up.

@@ -33,7 +33,7 @@ struct CpuSpec {
   const char* name;
   uint32_t clock_hz;
   bool word_bus;             // 16 data lines, words fetched at even addresses
-  int clocks_per_bus_cycle;  // one byte (8088) or one aligned word
+  uint32_t clocks_per_bus_cycle;  // one byte (8088) or one aligned word
 };
 const CpuSpec& cpu_spec(Cpu cpu);
 

@@ -68,7 +68,7 @@ bool put_frame(GifFileType* file, const GifLayout& layout, GifPixelType* pixels)
   if (EGifPutImageDesc(file, 0, 0, layout.width, layout.height, false, nullptr) != GIF_OK)
     return false;
   for (int y = 0; y < layout.height; ++y) {
-    if (EGifPutLine(file, pixels + static_cast<size_t>(y) * layout.width, layout.width) != GIF_OK)
+    if (EGifPutLine(file, pixels + static_cast<size_t>(y * layout.width), layout.width) != GIF_OK)
       return false;
   }
   return true;
@@ -100,7 +100,7 @@ bool encode_gif(const GifLayout& layout, const FillFrame& fill, std::vector<uint
   GifFreeMapObject(colours);
   ok = ok && put_loop_extension(file);
 
-  std::vector<GifPixelType> pixels(static_cast<size_t>(layout.width) * layout.height);
+  std::vector<GifPixelType> pixels(static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height));
   for (int f = 0; ok && f < layout.frame_count; ++f) {
     fill(f, pixels.data());
     ok = put_frame(file, layout, pixels.data());

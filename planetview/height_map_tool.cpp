@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   for (int row = 0; row < kHeight; ++row) {
     for (int column = 0; column < kWidth; ++column) {
       double h = height_at(2 * std::numbers::pi * (column + 0.5) / kWidth, std::numbers::pi / 2 - std::numbers::pi * (row + 0.5) / kHeight);
-      heights[static_cast<size_t>(row) * kWidth + column] = h;
+      heights[static_cast<size_t>(row * kWidth + column)] = h;
       lowest = h < lowest ? h : lowest;
       highest = h > highest ? h : highest;
     }

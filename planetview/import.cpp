@@ -198,11 +198,23 @@ bool prepare_rows(png_structp png, png_infop info, Layout* layout) {
   return true;
 }
 
+// The columns or rows of a pass of an interlaced picture, as libpng's
+// PNG_PASS_COLS and PNG_PASS_ROWS count them, in unsigned arithmetic: a pass
+// starts within its first step, so nothing wraps.
+uint32_t pass_extent(uint32_t extent, int shift, int start) {
+  const uint32_t step = 1u << shift;
+  return (extent + step - 1 - static_cast<uint32_t>(start)) >> shift;
+}
+
 void read_rows(png_structp png, const Layout& layout, uint8_t* row, Cells* cells) {
   int passes = layout.interlaced ? PNG_INTERLACE_ADAM7_PASSES : 1;
   for (int pass = 0; pass < passes; ++pass) {
-    uint32_t columns = layout.interlaced ? PNG_PASS_COLS(layout.width, pass) : layout.width;
-    uint32_t rows = layout.interlaced ? PNG_PASS_ROWS(layout.height, pass) : layout.height;
+    uint32_t columns = layout.interlaced
+                           ? pass_extent(layout.width, PNG_PASS_COL_SHIFT(pass), PNG_PASS_START_COL(pass))
+                           : layout.width;
+    uint32_t rows = layout.interlaced
+                        ? pass_extent(layout.height, PNG_PASS_ROW_SHIFT(pass), PNG_PASS_START_ROW(pass))
+                        : layout.height;
     if (columns == 0 || rows == 0)
       continue;
     for (uint32_t r = 0; r < rows; ++r) {

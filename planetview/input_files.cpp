@@ -94,7 +94,7 @@ bool check_map(const char* name, const uint8_t* data, size_t size, uint8_t map[k
     *error = map_fault(name, bytes, size_of(bytes, kMapSize) + ", a map file holds exactly " + std::to_string(kMapSize));
     return false;
   }
-  for (int i = 0; i < kMapSize; ++i) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] < kLowestClass || bytes[i] > kHighestClass) {
       *error = map_fault(name, bytes, "offset " + std::to_string(i) + ": byte " + std::to_string(bytes[i]) +
                                           " is no height class (1 to 80)");

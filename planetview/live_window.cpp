@@ -364,7 +364,7 @@ bool run_live(const LiveOptions& options, std::string* error) {
     keys.clear();
     running = read_events(options.replay, &keys);
     if (options.replay && frame < static_cast<int>(options.keys.size()))
-      keys.push_back(options.keys[frame]);
+      keys.push_back(options.keys[static_cast<size_t>(frame)]);
     FrameRequests requests;
     if (!apply_frame_keys(keys, &state, scene.get(), &requests, error))
       return false;

@@ -14,24 +14,31 @@ namespace {
 
 // Copies a width x height picture into out, each pixel as a scale x scale
 // square; out holds (width * scale) x (height * scale) indices.
-void scale_up(const uint8_t* pixels, int width, int height, int scale, uint8_t* out) {
-  size_t out_width = static_cast<size_t>(width) * scale;
+void scale_up(const uint8_t* pixels, size_t width, size_t height, size_t scale, uint8_t* out) {
+  size_t out_width = width * scale;
   if (scale == 1) {
     memcpy(out, pixels, out_width * height);
     return;
   }
-  for (int y = 0; y < height; ++y) {
-    uint8_t* first = out + static_cast<size_t>(y) * scale * out_width;
-    const uint8_t* line = pixels + static_cast<size_t>(y) * width;
+  for (size_t y = 0; y < height; ++y) {
+    uint8_t* first = out + y * scale * out_width;
+    const uint8_t* line = pixels + y * width;
     for (size_t i = 0; i < out_width; ++i)
       first[i] = line[i / scale];
-    for (int copy = 1; copy < scale; ++copy)
+    for (size_t copy = 1; copy < scale; ++copy)
       memcpy(first + copy * out_width, first, out_width);
   }
 }
 
+// The number of pixels of a width x height picture; both are counts, never
+// negative.
+size_t pixel_count(int width, int height) {
+  return static_cast<size_t>(width) * static_cast<size_t>(height);
+}
+
 uint8_t screen_pixel(const DisplayMemory& memory, int x, int y) {
-  return memory.planes[x % kPixelsPerPlaneByte][y * kPlaneRowBytes + x / kPixelsPerPlaneByte];
+  return memory.planes[static_cast<size_t>(x % kPixelsPerPlaneByte)]
+                      [static_cast<size_t>(y * kPlaneRowBytes + x / kPixelsPerPlaneByte)];
 }
 
 #if defined(__SSE2__)
@@ -100,7 +107,7 @@ void read_screen(const DisplayMemory& memory, int x, int y, int width, int heigh
   int body = groups * kPixelsPerPlaneByte;
   for (int r = 0; r < height; ++r) {
     int row = (y + r) * kPlaneRowBytes;
-    uint8_t* line = out + static_cast<size_t>(r) * width;
+    uint8_t* line = out + pixel_count(r, width);
     const uint8_t* rows[kGushPlanes];
     for (int plane = 0; plane < kGushPlanes; ++plane)
       rows[plane] = memory.planes[plane].data() + row;
@@ -119,8 +126,8 @@ Picture make_map_picture(const uint8_t map[kMapSize], int scale) {
   Picture picture;
   picture.width = kMapColumns * scale;
   picture.height = kMapRows * scale;
-  picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
-  scale_up(map, kMapColumns, kMapRows, scale, picture.pixels.data());
+  picture.pixels.resize(pixel_count(picture.width, picture.height));
+  scale_up(map, kMapColumns, kMapRows, static_cast<size_t>(scale), picture.pixels.data());
   return picture;
 }
 
@@ -153,9 +160,9 @@ void draw_disc(const Gush& gush, int turn, int scale, DisplayMemory* memory, uin
     read_screen(*memory, x0, y0, side, side, pixels);
     return;
   }
-  std::vector<uint8_t> box(static_cast<size_t>(side) * side);
+  std::vector<uint8_t> box(pixel_count(side, side));
   read_screen(*memory, x0, y0, side, side, box.data());
-  scale_up(box.data(), side, side, scale, pixels);
+  scale_up(box.data(), static_cast<size_t>(side), static_cast<size_t>(side), static_cast<size_t>(scale), pixels);
 }
 
 Picture make_disc_picture(const Gush& gush, const uint8_t map[kMapSize], int turn, int scale) {
@@ -163,7 +170,7 @@ Picture make_disc_picture(const Gush& gush, const uint8_t map[kMapSize], int tur
   prepare_display(map, &memory);
   Picture picture;
   picture.width = picture.height = disc_side(gush, scale);
-  picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
+  picture.pixels.resize(pixel_count(picture.width, picture.height));
   draw_disc(gush, turn, scale, &memory, picture.pixels.data());
   return picture;
 }
