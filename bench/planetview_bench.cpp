@@ -77,11 +77,11 @@ const std::string& height_map(bool colour) {
   if (path.empty()) {
     constexpr uint32_t kWidth = 4096;
     constexpr uint32_t kHeight = 2048;
-    int channels = colour ? 3 : 1;
+    const uint32_t channels = colour ? 3 : 1;
     std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * channels);
     for (uint32_t y = 0; y < kHeight; ++y) {
       for (uint32_t x = 0; x < kWidth; ++x) {
-        for (int c = 0; c < channels; ++c)
+        for (uint32_t c = 0; c < channels; ++c)
           pixels[(static_cast<size_t>(y) * kWidth + x) * channels + c] =
               static_cast<uint8_t>((x * (c + 3) / 16 + y / 8) ^ (x / 64));
       }

@@ -111,8 +111,8 @@ TEST_P(SaveSizeTest, ReplacesTheTargetWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SaveSizeTest, testing::Values(0, 1, 300, 65535, 65536, 65537, 300000),
-                         [](const testing::TestParamInfo<size_t>& info) {
-                           return std::to_string(info.param) + "Bytes";
+                         [](const testing::TestParamInfo<size_t>& case_info) {
+                           return std::to_string(case_info.param) + "Bytes";
                          });
 
 TEST_F(SaveTest, SaveBlockWritesItsBlock) {
@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"to_a_file_in_the_way", {}, {{"plain", "old"}}, {{"TALU.DAT", "plain/NEW.DAT"}}, "TALU.DAT",
                  ENOTDIR, ""},
         LinkCase{"to_the_null_device", {}, {}, {{"TALU.DAT", "hop"}, {"hop", "/dev/null"}}, "TALU.DAT", 0, ""}),
-    [](const testing::TestParamInfo<LinkCase>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<LinkCase>& case_info) { return case_info.param.label; });
 
 // A chain of 40 links is followed, one of 41 is a loop, as for the system.
 TEST_F(SaveTest, FollowsAsManyLinksAsTheSystem) {
@@ -384,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ProtectedCase{"link_of_the_folders_owner", true, 01777, kStranger, kStranger, true},
                     ProtectedCase{"folder_not_sticky", true, 0777, 0, kStranger, true},
                     ProtectedCase{"folder_not_world_writable", true, 01775, 0, kStranger, true}),
-    [](const testing::TestParamInfo<ProtectedCase>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<ProtectedCase>& case_info) { return case_info.param.label; });
 
 TEST_F(SaveTest, AFileWithSeveralHardLinksBecomesANewFile) {
   std::string other = scratch_.path("other.bin");
@@ -736,10 +736,10 @@ TEST_P(SaveFaultTest, EndsWithNoFileOrTheWholeNewOne) {
 INSTANTIATE_TEST_SUITE_P(Faults, SaveFaultTest,
                          testing::Combine(testing::Values(SavePath::kNameless, SavePath::kFallback),
                                           testing::ValuesIn(fault_cases())),
-                         [](const testing::TestParamInfo<SaveFaultTest::ParamType>& info) {
-                           return std::string(std::get<0>(info.param) == SavePath::kNameless ? "nameless_"
+                         [](const testing::TestParamInfo<SaveFaultTest::ParamType>& case_info) {
+                           return std::string(std::get<0>(case_info.param) == SavePath::kNameless ? "nameless_"
                                                                                               : "fallback_") +
-                                  std::get<1>(info.param).label;
+                                  std::get<1>(case_info.param).label;
                          });
 
 // A save that a test stops half way in a child process, at the first write
@@ -899,7 +899,7 @@ std::vector<InterruptCase> interrupt_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SaveInterruptTest, testing::ValuesIn(interrupt_cases()),
-                         [](const testing::TestParamInfo<InterruptCase>& info) { return label_of(info.param); });
+                         [](const testing::TestParamInfo<InterruptCase>& case_info) { return label_of(case_info.param); });
 
 // What a save may leave in a file that was in play: its old content or the
 // whole block, never the block over the old content's start.
@@ -1001,7 +1001,7 @@ std::vector<SwapCase> swap_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, SaveSwapTest, testing::ValuesIn(swap_cases()),
-    [](const testing::TestParamInfo<SwapCase>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<SwapCase>& case_info) { return case_info.param.label; });
 
 // The saver's opens for writing made slower, to widen any gap between a
 // look and an open in which a swap could land.

@@ -46,7 +46,7 @@ std::vector<uint8_t> longest_gush() {
   constexpr uint32_t kFirstRun = 5;                              // MOV AL, STOSB
   constexpr uint32_t kLaterRun = 8;                              // ADD DI,1, MOV AL, STOSB
   EXPECT_EQ((runs_bytes - kFirstRun) % kLaterRun, 0u);
-  std::vector<uint8_t> plane3 = single_runs(1 + (runs_bytes - kFirstRun) / kLaterRun, false);
+  std::vector<uint8_t> plane3 = single_runs(static_cast<int>(1 + (runs_bytes - kFirstRun) / kLaterRun), false);
   return build_gush(64, {kEmptyPlane, kEmptyPlane, kEmptyPlane, plane3});
 }
 
@@ -287,8 +287,8 @@ TEST_P(GushReaderFault, ReportsTheFirstBrokenRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, GushReaderFault, testing::ValuesIn(fault_cases()),
-                         [](const testing::TestParamInfo<FaultCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<FaultCase>& case_info) {
+                           return std::string(case_info.param.name);
                          });
 
 // Every cut and every one-byte change of a real gush is read without a read
@@ -300,7 +300,7 @@ TEST(GushReader, SurvivesEveryCutAndEveryByteChange) {
   Gush gush;
   GushFault fault;
   for (size_t size = 0; size < file.size(); ++size) {
-    std::vector<uint8_t> cut(file.begin(), file.begin() + size);
+    std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
     ASSERT_FALSE(read_exact(cut, &gush, &fault)) << size;
     EXPECT_LE(fault.offset, size);
   }

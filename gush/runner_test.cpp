@@ -146,9 +146,9 @@ TEST_F(GushRunner, DrawFrameRunsEachEntryIntoItsPlane) {
   constexpr uint16_t kDi0 = 7719;
   constexpr uint16_t kSi = 9;
   draw_frame(gush, source_.data(), kSi, targets, kDi0);
-  for (int i = 0; i < kGushPlanes; ++i) {
+  for (size_t i = 0; i < kGushPlanes; ++i) {
     for (uint32_t offset = 0; offset < kSegmentSize; ++offset) {
-      bool drawn = offset == kDi0 + i + 1u;
+      bool drawn = offset == kDi0 + i + 1;
       ASSERT_EQ(screen[i][offset], drawn ? source_[kSi + 100 * i] : kBackground)
           << "plane " << i << " byte " << offset;
     }
@@ -166,8 +166,8 @@ TEST_F(GushRunner, DrawFrameFromTheCopiesWritesWhatTheInstructionsWrite) {
   for (const std::vector<uint8_t>& plane0 : kPlanes) {
     Gush gush = read_plane0(plane0);
     ASSERT_FALSE(gush.planes[0].copies.empty());
-    for (uint16_t si : {0, 77, 0x0300, 0xFFFF}) {
-      for (uint16_t di0 : {0, 1000, 65530, 0xFFFF}) {
+    for (uint16_t si : std::initializer_list<uint16_t>{0, 77, 0x0300, 0xFFFF}) {
+      for (uint16_t di0 : std::initializer_list<uint16_t>{0, 1000, 65530, 0xFFFF}) {
         std::vector<uint8_t> run(kSegmentSize, kBackground);
         run_plane(gush, 0, source_.data(), si, run.data(), di0);
         std::vector<std::vector<uint8_t>> drawn(kGushPlanes,
@@ -198,8 +198,8 @@ TEST(GushMap, LaysEachRowOutTwiceAt512BytePitch) {
   for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint8_t>(1 + i % 80 + i / 4096);
   std::vector<uint8_t> segment(kSegmentSize, 0);
   lay_out_map(map.data(), segment.data());
-  for (int row = 0; row < kMapRows; ++row) {
-    for (int column = 0; column < kMapColumns; ++column) {
+  for (size_t row = 0; row < kMapRows; ++row) {
+    for (size_t column = 0; column < kMapColumns; ++column) {
       uint8_t cell = map[row * kMapColumns + column];
       ASSERT_EQ(segment[row * kSourceRowPitch + column], cell) << row << " " << column;
       ASSERT_EQ(segment[row * kSourceRowPitch + kMapColumns + column], cell)

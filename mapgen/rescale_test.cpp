@@ -121,7 +121,9 @@ TEST(ClassTable, GivesHeightClassForEverySpanAndDifference) {
     extremes.max = static_cast<int16_t>(span);
     auto direct = [&](int d) { return height_class(static_cast<int16_t>(d), extremes); };
     // class_in_range, monotone too, is held to the table the same way.
-    auto ranged = [&](int d) { return class_in_range(d, span, kLowestClass, kHighestClass); };
+    auto ranged = [&](int d) {
+      return class_in_range(static_cast<uint64_t>(d), static_cast<uint64_t>(span), kLowestClass, kHighestClass);
+    };
     ASSERT_EQ(table[0], direct(0)) << "span " << span;
     ASSERT_EQ(table[span], direct(span)) << "span " << span;
     ASSERT_EQ(table[0], ranged(0)) << "span " << span;

@@ -47,11 +47,12 @@ TEST_F(CommandsTest, MapWritesThePaletteColouredMap) {
   ASSERT_TRUE(png.ok);
   ASSERT_EQ(png.width, 512);
   ASSERT_EQ(png.height, 256);
-  for (int y = 0; y < png.height; ++y) {
-    for (int x = 0; x < png.width; ++x) {
+  const size_t width = static_cast<size_t>(png.width);
+  for (size_t y = 0; y < static_cast<size_t>(png.height); ++y) {
+    for (size_t x = 0; x < width; ++x) {
       uint8_t rgb[3];
       palette_rgb(map_[(y / 2) * 256 + x / 2], rgb);
-      const uint8_t* got = &png.rgb[3 * (y * png.width + x)];
+      const uint8_t* got = &png.rgb[3 * (y * width + x)];
       ASSERT_TRUE(got[0] == rgb[0] && got[1] == rgb[1] && got[2] == rgb[2]) << x << "," << y;
     }
   }
@@ -88,9 +89,9 @@ TEST_F(CommandsTest, SpinWritesOneLoopingTurn) {
   EXPECT_TRUE(gif.loops_forever);
   ASSERT_EQ(gif.frames.size(), 8u);
   Gush gush = decode(gush_file_);
-  for (int f = 0; f < 8; ++f) {
+  for (size_t f = 0; f < 8; ++f) {
     EXPECT_EQ(gif.delays[f], 5);
-    Picture expected = make_disc_picture(gush, map_.data(), f * 32, 1);
+    Picture expected = make_disc_picture(gush, map_.data(), static_cast<int>(f * 32), 1);
     EXPECT_EQ(gif.frames[f], expected.pixels) << "frame " << f;
   }
 }

@@ -111,7 +111,7 @@ TEST(CostPlaneTest, EveryStoswPaysForAnOddDi) {
     GushPlaneCounts counts = count_plane_forms(code);
     uint32_t stosw = counts.forms[static_cast<int>(GushOp::kStosw)];
     uint32_t jump_words = 2;  // three bytes always touch two words
-    uint32_t code_words = (code.start + code.length - 1) / 2 - code.start / 2 + 1;
+    uint32_t code_words = (uint32_t{code.start} + code.length - 1) / 2 - code.start / 2 + 1;
     uint32_t aligned = 4 * (jump_words + code_words + counts.pixels +
                             counts.forms[static_cast<int>(GushOp::kStosb)] + stosw + 2);
     uint32_t even = cost_plane(gush, plane, Cpu::k8086, 2904).bus;

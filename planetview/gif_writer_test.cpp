@@ -34,15 +34,16 @@ TEST(EncodeGifTest, FramesLoopDelaysAndColoursDecode) {
   EXPECT_TRUE(decoded.loops_forever);
   ASSERT_EQ(decoded.frames.size(), 5u);
   for (int f = 0; f < 5; ++f) {
-    EXPECT_EQ(decoded.delays[f], 4) << "frame " << f;
+    const size_t frame = static_cast<size_t>(f);
+    EXPECT_EQ(decoded.delays[frame], 4) << "frame " << f;
     for (int i = 0; i < kWidth * kHeight; ++i)
-      ASSERT_EQ(decoded.frames[f][i], pattern(f, i)) << "frame " << f << " pixel " << i;
+      ASSERT_EQ(decoded.frames[frame][static_cast<size_t>(i)], pattern(f, i)) << "frame " << f << " pixel " << i;
   }
   ASSERT_GE(decoded.colours.size(), static_cast<size_t>(kPaletteSize));
   for (int c = 0; c < kPaletteSize; ++c) {
     uint8_t rgb[3];
     palette_rgb(c, rgb);
-    EXPECT_EQ(decoded.colours[c], std::vector<uint8_t>(rgb, rgb + 3)) << "colour " << c;
+    EXPECT_EQ(decoded.colours[static_cast<size_t>(c)], std::vector<uint8_t>(rgb, rgb + 3)) << "colour " << c;
   }
 }
 
@@ -58,7 +59,7 @@ TEST(EncodeGifTest, FramesAreWholeOpaqueAndLeftInPlace) {
   DecodedGif decoded = decode_gif(gif);
   ASSERT_TRUE(decoded.ok);
   ASSERT_EQ(decoded.disposals.size(), 3u);
-  for (int f = 0; f < 3; ++f) {
+  for (size_t f = 0; f < 3; ++f) {
     EXPECT_EQ(decoded.disposals[f], DISPOSE_DO_NOT) << "frame " << f;
     EXPECT_EQ(decoded.transparent[f], NO_TRANSPARENT_COLOR) << "frame " << f;
     EXPECT_TRUE(decoded.whole_canvas[f]) << "frame " << f;

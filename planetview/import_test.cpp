@@ -50,9 +50,9 @@ void flush_nothing(png_structp) {}
 
 void write_picture(png_structp png, png_infop info, const PngSpec& spec, const PixelFunction& pixel,
                    std::vector<uint8_t>* out) {
-  int channels = channels_of(spec.colour_type);
-  int sample_bytes = spec.depth == 16 ? 2 : 1;
-  std::vector<uint8_t> row(static_cast<size_t>(spec.width) * channels * sample_bytes);
+  const size_t channels = static_cast<size_t>(channels_of(spec.colour_type));
+  const size_t sample_bytes = spec.depth == 16 ? 2 : 1;
+  std::vector<uint8_t> row(spec.width * channels * sample_bytes);
   png_set_write_fn(png, out, append_bytes, flush_nothing);
   png_set_compression_level(png, 1);
   png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colour_type,
@@ -73,8 +73,8 @@ void write_picture(png_structp png, png_infop info, const PngSpec& spec, const P
     for (uint32_t y = 0; y < spec.height; ++y) {
       for (uint32_t x = 0; x < spec.width; ++x) {
         Samples samples = pixel(x, y);
-        for (int c = 0; c < channels; ++c) {
-          uint8_t* at = &row[(static_cast<size_t>(x) * channels + c) * sample_bytes];
+        for (size_t c = 0; c < channels; ++c) {
+          uint8_t* at = &row[(x * channels + c) * sample_bytes];
           if (sample_bytes == 2) {
             at[0] = static_cast<uint8_t>(samples[c] >> 8);
             at[1] = static_cast<uint8_t>(samples[c]);
@@ -182,10 +182,10 @@ bool holds_both_ends(const std::vector<uint8_t>& map) {
 }
 
 TEST_F(ImportTest, ClassesAsGreyLevelsComeBackExactly) {
-  for (uint16_t seed : {1, 4321}) {
+  for (uint16_t seed : std::initializer_list<uint16_t>{1, 4321}) {
     std::vector<uint8_t> expected = real_map(seed);
     ASSERT_TRUE(holds_both_ends(expected)) << "seed " << seed;
-    for (int block : {1, 2}) {
+    for (uint32_t block : {1u, 2u}) {
       for (int depth : {8, 16}) {
         PngSpec spec;
         spec.width = 256 * block;
@@ -225,12 +225,12 @@ TEST_F(ImportTest, ASmallPictureGivesBlocksOfCells) {
   PngSpec spec;
   spec.width = 128;
   spec.height = 64;
-  auto class_at = [](uint32_t x, uint32_t y) { return 1 + (x * 7 + y * 13) % 80; };
+  auto class_at = [](uint32_t x, uint32_t y) { return static_cast<int>(1 + (x * 7 + y * 13) % 80); };
   ASSERT_EQ(run(encode(spec, [&](uint32_t x, uint32_t y) { return grey(level_of_class(class_at(x, y), 255)); })),
             ImportResult::kDone)
       << error_;
-  for (int row = 0; row < kMapRows; ++row) {
-    for (int column = 0; column < kMapColumns; ++column)
+  for (uint32_t row = 0; row < kMapRows; ++row) {
+    for (uint32_t column = 0; column < kMapColumns; ++column)
       ASSERT_EQ(map_[row * kMapColumns + column], class_at(column / 2, row / 2)) << row << "," << column;
   }
 }
@@ -301,7 +301,7 @@ TEST_F(ImportTest, EveryColourTypeAndDepth) {
         int channels = channels_of(c.colour_type);
         Samples samples = grey(s);
         if (channels == 2 || channels == 4)
-          samples[channels - 1] = alpha;
+          samples[static_cast<size_t>(channels - 1)] = alpha;
         return samples;
       };
       std::string label = "type " + std::to_string(c.colour_type) + ", " + std::to_string(c.depth) + " bits" +
@@ -309,7 +309,7 @@ TEST_F(ImportTest, EveryColourTypeAndDepth) {
       ASSERT_EQ(run(encode(spec, pixel)), ImportResult::kDone) << label << ": " << error_;
       EXPECT_EQ(facts_.bit_depth, c.depth) << label;
       bool both_ends = false;
-      for (int i = 0; i < kMapSize; ++i) {
+      for (size_t i = 0; i < pattern.size(); ++i) {
         int v = (pattern[i] - 1) % levels;
         int expected = levels == 80 ? v + 1 : 1 + 79 * v / (levels - 1);
         ASSERT_EQ(map_[i], expected) << label << " at " << i;
@@ -445,7 +445,7 @@ TEST_F(ImportTest, TheShapeIsTwoToOneUnlessStretched) {
 TEST_F(ImportTest, BadPicturesAreRefusedWithTheirReason) {
   PngSpec spec;
   std::vector<uint8_t> good = encode(spec, [](uint32_t x, uint32_t y) { return grey(static_cast<uint16_t>(x ^ y)); });
-  std::vector<uint8_t> cut(good.begin(), good.begin() + good.size() / 2);
+  std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
   std::vector<uint8_t> bad_crc = good;
   size_t idat = std::string(good.begin(), good.end()).find("IDAT");
   ASSERT_NE(idat, std::string::npos);
@@ -550,7 +550,7 @@ TEST(ImportMapFileTest, WritesTheMapWholeOrNotAtAll) {
   ASSERT_TRUE(import_map_file(picture.c_str(), folder.path("T.DAT"), ImportOptions(), &error)) << error;
   std::vector<uint8_t> map = read_bytes(folder.path("T.DAT"));
   ASSERT_EQ(map.size(), static_cast<size_t>(kMapSize));
-  for (int i = 0; i < kMapSize; ++i)
+  for (size_t i = 0; i < map.size(); ++i)
     ASSERT_EQ(map[i], 1 + 79 * (i % kMapColumns) / 255) << i;
 
   ASSERT_TRUE(write_bytes(folder.path("T.DAT"), {'o', 'l', 'd'}));

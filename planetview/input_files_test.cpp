@@ -41,7 +41,7 @@ TEST_F(InputFilesTest, MapOfAnotherLengthIsRefused) {
 
 TEST_F(InputFilesTest, MapWithAByteThatIsNoHeightClassIsRefused) {
   struct Case {
-    int offset;
+    size_t offset;
     uint8_t value;
   };
   for (Case bad : {Case{0, 0}, Case{5000, 81}, Case{kMapSize - 1, 255}}) {

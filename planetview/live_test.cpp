@@ -171,9 +171,9 @@ TEST(SceneTest, ScreenHoldsTheBoxWhereTheDisplayPutsIt) {
           int r = y - y0, k = x - x0;
           uint8_t want = kBackgroundColour;
           if (r >= 0 && r < side && k >= 0 && k < side && on_planet(table, r, k))
-            want = map[latitude_byte(table, r, k) * kMapColumns +
-                       (longitude_byte(table, r, k) + turn) % kMapColumns];
-          ASSERT_EQ(screen[y * kScreenWidth + x], want)
+            want = map[static_cast<size_t>(latitude_byte(table, r, k) * kMapColumns +
+                                           (longitude_byte(table, r, k) + turn) % kMapColumns)];
+          ASSERT_EQ(screen[static_cast<size_t>(y * kScreenWidth + x)], want)
               << "R " << view.radius << " turn " << turn << " at " << x << "," << y;
         }
       }
@@ -292,14 +292,14 @@ TEST(HelpTest, TheFontDrawsEveryCharacterOfTheHelpApart) {
 
 TEST(SceneTest, ColoursAreThePalettesAsPicturesScaleThem) {
   std::vector<uint8_t> screen(kScreenPixels);
-  for (int i = 0; i < kScreenPixels; ++i)
+  for (size_t i = 0; i < screen.size(); ++i)
     screen[i] = static_cast<uint8_t>(i % kPaletteSize);
   std::vector<uint32_t> argb(kScreenPixels);
   colour_screen(screen.data(), argb.data());
   for (int i = 0; i < kPaletteSize; ++i) {
     uint8_t rgb[3];
     palette_rgb(i, rgb);
-    EXPECT_EQ(argb[i], 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2]) << i;
+    EXPECT_EQ(argb[static_cast<size_t>(i)], 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2]) << i;
   }
   EXPECT_EQ(argb[kScreenPixels - 1], argb[(kScreenPixels - 1) % kPaletteSize]);
 }

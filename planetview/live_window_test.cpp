@@ -147,7 +147,7 @@ std::vector<uint8_t> expected_screen(const Shown& shown) {
       int r = y - y0, k = x - x0;
       bool in_box = r >= 0 && r < box.height && k >= 0 && k < box.width;
       for (int c = 0; c < 3; ++c)
-        screen.push_back(in_box ? box.rgb[(r * box.width + k) * 3 + c] : background[c]);
+        screen.push_back(in_box ? box.rgb[static_cast<size_t>((r * box.width + k) * 3 + c)] : background[c]);
     }
   }
   return screen;
@@ -230,9 +230,9 @@ const Replay kReplays[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Replays, LiveReplayTest, testing::ValuesIn(kReplays),
-                         [](const testing::TestParamInfo<Replay>& info) {
+                         [](const testing::TestParamInfo<Replay>& case_info) {
                            std::string name;
-                           for (const char* c = info.param.what; *c; ++c)
+                           for (const char* c = case_info.param.what; *c; ++c)
                              name += isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                            return name;
                          });
@@ -355,7 +355,7 @@ Grab read_grab(const std::filesystem::path& path) {
 void expect_window_shows(const Grab& grab, const DecodedPng& shot, int width, int height) {
   ASSERT_EQ(grab.width, width);
   ASSERT_EQ(grab.height, height);
-  ASSERT_EQ(grab.rgb.size(), static_cast<size_t>(width) * height * 3);
+  ASSERT_EQ(grab.rgb.size(), static_cast<size_t>(width * height * 3));
   int scale = std::min(width / 320, height / 200);
   int x0 = (width - 320 * scale) / 2, y0 = (height - 200 * scale) / 2;
   for (int y = 0; y < height; ++y) {
@@ -363,8 +363,8 @@ void expect_window_shows(const Grab& grab, const DecodedPng& shot, int width, in
       int sx = (x - x0) / scale, sy = (y - y0) / scale;
       bool inside = x >= x0 && y >= y0 && sx < 320 && sy < 200;
       for (int c = 0; c < 3; ++c) {
-        uint8_t want = inside ? shot.rgb[(sy * 320 + sx) * 3 + c] : 0;
-        ASSERT_EQ(grab.rgb[(static_cast<size_t>(y) * width + x) * 3 + c], want)
+        uint8_t want = inside ? shot.rgb[static_cast<size_t>((sy * 320 + sx) * 3 + c)] : 0;
+        ASSERT_EQ(grab.rgb[static_cast<size_t>((y * width + x) * 3 + c)], want)
             << "window " << width << " x " << height << " at " << x << "," << y;
       }
     }

@@ -10,6 +10,10 @@
 
 namespace {
 
+// An offset into a picture, a map or a plane, worked out in int as the
+// coordinates are; it is never negative.
+size_t at(int offset) { return static_cast<size_t>(offset); }
+
 TEST(MapPictureTest, PixelsAreTheCellsNorthAtTheTop) {
   std::vector<uint8_t> map = make_test_map();
   for (int scale : {1, 3}) {
@@ -18,7 +22,7 @@ TEST(MapPictureTest, PixelsAreTheCellsNorthAtTheTop) {
     ASSERT_EQ(picture.height, kMapRows * scale);
     for (int y = 0; y < picture.height; ++y) {
       for (int x = 0; x < picture.width; ++x) {
-        ASSERT_EQ(picture.pixels[y * picture.width + x], map[(y / scale) * kMapColumns + x / scale])
+        ASSERT_EQ(picture.pixels[at(y * picture.width + x)], map[at((y / scale) * kMapColumns + x / scale)])
             << "scale " << scale << " at " << x << "," << y;
       }
     }
@@ -33,7 +37,7 @@ uint8_t expected_pixel(const PixelTable& table, const std::vector<uint8_t>& map,
     return kBackgroundColour;
   int row = latitude_byte(table, r, k);
   int column = (longitude_byte(table, r, k) + turn) % kMapColumns;
-  return map[row * kMapColumns + column];
+  return map[at(row * kMapColumns + column)];
 }
 
 struct View {
@@ -61,7 +65,7 @@ TEST_P(DiscPictureTest, PixelsShowTheTurnedCellsOnABackground) {
     ASSERT_EQ(picture.height, side);
     for (int r = 0; r < side; ++r) {
       for (int k = 0; k < side; ++k) {
-        ASSERT_EQ(picture.pixels[r * side + k], expected_pixel(table, map, r, k, turn))
+        ASSERT_EQ(picture.pixels[at(r * side + k)], expected_pixel(table, map, r, k, turn))
             << "turn " << turn << " at row " << r << " column " << k;
       }
     }
@@ -103,7 +107,7 @@ TEST(DiscPictureTest, MapCornersReadThroughTheLaidOutRows) {
     Picture picture = make_disc_picture(gush, map.data(), turn, 1);
     for (int r = 0; r < side; ++r) {
       for (int k = 0; k < side; ++k)
-        ASSERT_EQ(picture.pixels[r * side + k], expected_pixel(table, map, r, k, turn))
+        ASSERT_EQ(picture.pixels[at(r * side + k)], expected_pixel(table, map, r, k, turn))
             << "turn " << turn << " at row " << r << " column " << k;
     }
   }
@@ -118,7 +122,7 @@ TEST(DiscPictureTest, ScaleDrawsSquares) {
   ASSERT_EQ(large.height, 3 * small.height);
   for (int y = 0; y < large.height; ++y) {
     for (int x = 0; x < large.width; ++x)
-      ASSERT_EQ(large.pixels[y * large.width + x], small.pixels[(y / 3) * small.width + x / 3]);
+      ASSERT_EQ(large.pixels[at(y * large.width + x)], small.pixels[at((y / 3) * small.width + x / 3)]);
   }
 }
 
@@ -137,8 +141,8 @@ TEST(DiscPictureTest, PlanesHoldTheBoxWhereTheScreenPutsIt) {
     for (int x : {159, 160}) {
       int r = y - (kScreenHeight / 2 - kRadius);
       int k = x - (kScreenWidth / 2 - kRadius);
-      EXPECT_EQ(memory.planes[x % 4][y * kPlaneRowBytes + x / 4], pixels[r * side + k]);
-      EXPECT_NE(pixels[r * side + k], kBackgroundColour);
+      EXPECT_EQ(memory.planes[at(x % 4)][at(y * kPlaneRowBytes + x / 4)], pixels[at(r * side + k)]);
+      EXPECT_NE(pixels[at(r * side + k)], kBackgroundColour);
     }
   }
   // Outside the box the screen keeps its background.
@@ -153,7 +157,7 @@ TEST(ReadScreenTest, ReadsWhatThePixelsHold) {
   prepare_display(make_test_map().data(), &memory);
   for (int plane = 0; plane < kGushPlanes; ++plane) {
     for (uint32_t i = 0; i < kSegmentSize; ++i)
-      memory.planes[plane][i] = static_cast<uint8_t>(i * 5 + plane * 71 + (i >> 7));
+      memory.planes[at(plane)][i] = static_cast<uint8_t>(i * 5 + at(plane * 71) + (i >> 7));
   }
   struct Rectangle {
     int x, y, width, height;
@@ -166,13 +170,13 @@ TEST(ReadScreenTest, ReadsWhatThePixelsHold) {
   }
   rectangles.push_back({3, 190, kScreenWidth - 3, 10});
   for (const Rectangle& r : rectangles) {
-    std::vector<uint8_t> fast(static_cast<size_t>(r.width) * r.height + 1, 0xAA);
+    std::vector<uint8_t> fast(at(r.width * r.height) + 1, 0xAA);
     std::vector<uint8_t> plain(fast);
     read_screen(memory, r.x, r.y, r.width, r.height, fast.data());
     read_screen_by_pixel(memory, r.x, r.y, r.width, r.height, plain.data());
     ASSERT_EQ(fast, plain) << r.x << "," << r.y << " " << r.width << " x " << r.height;
     if (r.width > 0 && r.height > 0) {
-      EXPECT_EQ(plain[0], memory.planes[r.x % 4][r.y * kPlaneRowBytes + r.x / 4]);
+      EXPECT_EQ(plain[0], memory.planes[at(r.x % 4)][at(r.y * kPlaneRowBytes + r.x / 4)]);
     }
   }
 }
@@ -185,7 +189,7 @@ TEST(DiscPictureTest, CopiesDrawWhatTheInstructionsDraw) {
     Gush gush = decode(view_gush(radius, 30, 40));
     DisplayMemory memory;
     prepare_display(map.data(), &memory);
-    std::vector<uint8_t> pixels(static_cast<size_t>(disc_side(gush, 1)) * disc_side(gush, 1));
+    std::vector<uint8_t> pixels(at(disc_side(gush, 1) * disc_side(gush, 1)));
     draw_disc(gush, 99, 1, &memory, pixels.data());
     Gush uncopied = gush;
     for (GushPlaneCode& plane : uncopied.planes)

@@ -27,7 +27,7 @@ TEST(EncodePngTest, EveryIndexDecodesToItsPaletteColour) {
   for (size_t i = 0; i < indices.size(); ++i) {
     uint8_t rgb[3];
     palette_rgb(indices[i], rgb);
-    for (int c = 0; c < 3; ++c)
+    for (size_t c = 0; c < 3; ++c)
       ASSERT_EQ(decoded.rgb[3 * i + c], rgb[c]) << "pixel " << i << " component " << c;
   }
 }

@@ -80,7 +80,7 @@ DecodedGif decode_gif(const std::vector<uint8_t>& gif) {
     }
     for (int f = 0; f < file->ImageCount; ++f) {
       const SavedImage& image = file->SavedImages[f];
-      size_t size = static_cast<size_t>(image.ImageDesc.Width) * image.ImageDesc.Height;
+      size_t size = static_cast<size_t>(image.ImageDesc.Width) * static_cast<size_t>(image.ImageDesc.Height);
       decoded.frames.emplace_back(image.RasterBits, image.RasterBits + size);
       const GifImageDesc& desc = image.ImageDesc;
       decoded.whole_canvas.push_back(desc.Left == 0 && desc.Top == 0 && desc.Width == file->SWidth &&

@@ -218,7 +218,7 @@ void fill_near_space_limit(PixelTable* table, int dense, std::initializer_list<b
     for (int k = 0; k < 128; ++k)
       if (k % kGushPlanes != 3)
         put_pixel(table, r, k, 1, 1);
-  std::vector<bool> plane3(dense, true);
+  std::vector<bool> plane3(static_cast<size_t>(dense), true);
   plane3.insert(plane3.end(), tail);
   for (size_t i = 0; i < plane3.size(); ++i) {
     if (plane3[i])

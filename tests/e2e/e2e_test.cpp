@@ -100,7 +100,7 @@ std::string ramp_png() { return grey_png(256, 128, [](uint32_t x, uint32_t) { re
 
 std::string ramp_map() {
   std::string map(kMapSize, '\0');
-  for (int i = 0; i < kMapSize; ++i)
+  for (size_t i = 0; i < map.size(); ++i)
     map[i] = static_cast<char>(1 + 79 * (i % kMapColumns) / 255);
   return map;
 }
@@ -108,12 +108,12 @@ std::string ramp_map() {
 // A PNG whose header claims another size, its checksum mended.
 std::string claiming(uint32_t width, uint32_t height) {
   std::string png = grey_png(2, 1, [](uint32_t x, uint32_t) { return x; });
-  for (int i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < 4; ++i) {
     png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
     png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
   }
   uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data()) + 12, 17));
-  for (int i = 0; i < 4; ++i)
+  for (size_t i = 0; i < 4; ++i)
     png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
   return png;
 }
@@ -172,8 +172,8 @@ bool is_map(const std::string& content) {
 
 uint64_t fnv1a64(const std::string& bytes) {
   uint64_t hash = 0xcbf29ce484222325ull;
-  for (unsigned char byte : bytes) {
-    hash ^= byte;
+  for (char byte : bytes) {
+    hash ^= static_cast<unsigned char>(byte);
     hash *= 0x100000001b3ull;
   }
   return hash;
@@ -204,10 +204,10 @@ std::string mapgen_lines(const std::string& max_min) {
 enum class Kind { kFile, kFolder, kLink, kFifo };
 
 struct FileSetup {
-  FileSetup(std::string name, std::string content, mode_t mode = 0644, bool folder = false)
-      : name(std::move(name)), content(std::move(content)), mode(mode), kind(folder ? Kind::kFolder : Kind::kFile) {}
-  FileSetup(std::string name, Kind kind, std::string content = "", mode_t mode = 0755)
-      : name(std::move(name)), content(std::move(content)), mode(mode), kind(kind) {}
+  FileSetup(std::string name_in, std::string content_in, mode_t mode_in = 0644, bool folder = false)
+      : name(std::move(name_in)), content(std::move(content_in)), mode(mode_in), kind(folder ? Kind::kFolder : Kind::kFile) {}
+  FileSetup(std::string name_in, Kind kind_in, std::string content_in = "", mode_t mode_in = 0755)
+      : name(std::move(name_in)), content(std::move(content_in)), mode(mode_in), kind(kind_in) {}
 
   std::string name;
   std::string content;  // a token of content_of, the bytes themselves, or a link's body
@@ -361,12 +361,12 @@ void expect_text(const char* stream, const TextCheck& check, const std::string& 
 }
 
 struct Row {
-  Row(std::string name, Program program, std::vector<std::string> args, std::string input,
-      std::vector<FileSetup> files, int status, TextCheck out, TextCheck err, std::vector<std::string> changed,
-      std::string result = "")
-      : name(std::move(name)), program(program), args(std::move(args)), input(std::move(input)),
-        files(std::move(files)), status(status), out(std::move(out)), err(std::move(err)),
-        changed(std::move(changed)), result(std::move(result)) {}
+  Row(std::string name_in, Program program_in, std::vector<std::string> args_in, std::string input_in,
+      std::vector<FileSetup> files_in, int status_in, TextCheck out_in, TextCheck err_in, std::vector<std::string> changed_in,
+      std::string result_in = "")
+      : name(std::move(name_in)), program(program_in), args(std::move(args_in)), input(std::move(input_in)),
+        files(std::move(files_in)), status(status_in), out(std::move(out_in)), err(std::move(err_in)),
+        changed(std::move(changed_in)), result(std::move(result_in)) {}
 
   std::string name;
   Program program;
@@ -1250,7 +1250,7 @@ TEST_P(EndToEnd, EndsAsStated) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EndToEnd, testing::ValuesIn(make_rows()),
-                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Row>& case_info) { return case_info.param.name; });
 
 TEST(EndToEndReferences, FilesHaveTheirSizesAndShapes) {
   const std::string& map = references().map;
@@ -1348,7 +1348,7 @@ TEST_P(KilledRun, LeavesOldOrWholeNewFile) {
     lay_out(folder.root(), kill_case.files);
     Snapshot before = take_snapshot(folder.root());
     RunningProgram run(kill_case.request, folder.root());
-    usleep(delay);
+    usleep(static_cast<useconds_t>(delay));  // every delay is 0 or more
     run.kill_now(kill_case.signal);
     RunOutcome outcome = run.wait();
     if (outcome.status == kSignalStatusBase + kill_case.signal)
@@ -1373,6 +1373,6 @@ TEST_P(KilledRun, LeavesOldOrWholeNewFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, KilledRun, testing::ValuesIn(make_kill_cases()),
-                         [](const testing::TestParamInfo<KillCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<KillCase>& case_info) { return case_info.param.name; });
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST(ClockEstimateTest, GushPlanesTakeTheModelsExecutionClocksAndReads) {
         uint32_t read_bytes = 0, read_words = 0, moves = 0;
         for (const GushInstruction& instruction : gush.planes[plane].code) {
           const InstructionClocks clocks = estimate_instruction(
-              &file[instruction.offset], kGushOpSize[static_cast<int>(instruction.op)], cpu);
+              &file[instruction.offset], static_cast<int>(kGushOpSize[static_cast<int>(instruction.op)]), cpu);
           EXPECT_TRUE(clocks.known) << describe_instruction(instruction);
           execution += clocks.execution;
           read_bytes += clocks.read_bytes;

@@ -78,7 +78,7 @@ DisplayRunSpec run_spec(Cpu cpu, const Scene& scene) {
 // Frames a second from the first frame after the settling ones to the last.
 double measured_fps(const std::vector<DrawnFrame>& frames, size_t first, size_t end) {
   if (end < first + 2) return 0;
-  return (end - 1 - first) / (frames[end - 1].at_seconds - frames[first].at_seconds);
+  return static_cast<double>(end - 1 - first) / (frames[end - 1].at_seconds - frames[first].at_seconds);
 }
 
 // What the whole run must show, whatever the machine: a frame drawn whole
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MachineCase{"Fast8086Radius32", Cpu::k8086, 32, 400, 1000},
                     MachineCase{"Fast80286Radius64", Cpu::k80286, 64, 400, 200000},
                     MachineCase{"Fast80286Radius4", Cpu::k80286, 4, 400, 90000}),
-    [](const testing::TestParamInfo<MachineCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MachineCase>& case_info) { return std::string(case_info.param.name); });
 
 int signed_step(uint16_t from, uint16_t to) {
   return static_cast<int8_t>(static_cast<uint8_t>(to - from));
@@ -177,7 +177,7 @@ std::vector<int> step_runs(const std::vector<DrawnFrame>& frames) {
   return runs;
 }
 
-std::vector<ScheduledKey> keys_at(double at, uint16_t key, int times) {
+std::vector<ScheduledKey> keys_at(double at, uint16_t key, size_t times) {
   return std::vector<ScheduledKey>(times, ScheduledKey{at, key});
 }
 
@@ -249,6 +249,6 @@ INSTANTIATE_TEST_SUITE_P(
                     QuitCase{"LowerQ", {{0.2, kKeyLowerQ}}},
                     QuitCase{"UpperQ", {{0.2, kKeyUpperQ}}},
                     QuitCase{"WhilePaused", {{0.2, kKeySpace}, {0.4, kKeyRight}, {0.6, kKeyEscape}}}),
-    [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<QuitCase>& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace

@@ -101,7 +101,7 @@ class Machine {
   }
   void set_carry(bool carry) {
     uint16_t flags = reg(UC_X86_REG_EFLAGS);
-    flags = carry ? flags | kCarryFlag : flags & ~kCarryFlag;
+    flags = static_cast<uint16_t>(carry ? flags | kCarryFlag : flags & ~kCarryFlag);
     set_reg(UC_X86_REG_EFLAGS, flags);
   }
   uint16_t word_at(uint32_t address) const {
@@ -214,7 +214,7 @@ void Machine::code(uint32_t address, uint32_t size) {
                                                         spec_.cpu);
   if (!clocks.known && animating_) ++run_->unknown_forms;
   execution_ += clocks.execution;
-  bus_ += (clocks.read_bytes + (cpu_spec_.word_bus ? 1 : 2) * clocks.read_words) *
+  bus_ += (clocks.read_bytes + (cpu_spec_.word_bus ? 1u : 2u) * clocks.read_words) *
           cpu_spec_.clocks_per_bus_cycle;
   branch_taken_extra_ = clocks.taken_extra;
   branch_fall_through_ = address + size;
@@ -248,14 +248,14 @@ void Machine::code(uint32_t address, uint32_t size) {
 }
 
 void Machine::store(uint32_t address, int size) {
-  const uint32_t cycles = cpu_spec_.word_bus ? (address + size - 1) / 2 - address / 2 + 1
-                                             : static_cast<uint32_t>(size);
+  const uint32_t bytes = static_cast<uint32_t>(size);  // the core gives a store its size in bytes
+  const uint32_t cycles = cpu_spec_.word_bus ? (address + bytes - 1) / 2 - address / 2 + 1 : bytes;
   bus_ += cycles * cpu_spec_.clocks_per_bus_cycle;
-  if (!animating_ || address >= kVideoEnd || address + size <= kVideoBegin) return;
+  if (!animating_ || address >= kVideoEnd || address + bytes <= kVideoBegin) return;
   take_retraces();
   const int page = static_cast<int>((address - kVideoBegin) / kPageBytes);
   const int shown = shown_start_ / kPageBytes;
-  const int waiting = start_waiting_ ? crtc_start_ / kPageBytes : -1;
+  const int waiting = start_waiting_ ? static_cast<int>(crtc_start_ / kPageBytes) : -1;
   if (page != shown && page != waiting) return;
   uint64_t& count = page == shown ? run_->stores_into_shown : run_->stores_into_waiting;
   if (run_->stores_into_shown + run_->stores_into_waiting == 0) {
@@ -444,7 +444,7 @@ void Machine::bios_keyboard(uint16_t ax) {
     if (after == kKeyBufferEnd) after = kKeyBufferBegin;
     set_word_at(kBiosData + kKeyHead, after);
   } else {
-    set_reg(UC_X86_REG_EFLAGS, reg(UC_X86_REG_EFLAGS) & ~kZeroFlag);
+    set_reg(UC_X86_REG_EFLAGS, static_cast<uint16_t>(reg(UC_X86_REG_EFLAGS) & ~kZeroFlag));
   }
 }
 

@@ -74,7 +74,7 @@ uint32_t plane_length(const std::vector<uint8_t>& file, int plane) {
         static_cast<uint16_t>(file[entry_offset(i) + 1] | file[entry_offset(i) + 2] << 8);
     return static_cast<uint16_t>(entry_base(i) + displacement);
   };
-  const uint32_t end = plane + 1 < kGushPlanes ? start(plane + 1) : file.size();
+  const uint32_t end = plane + 1 < kGushPlanes ? start(plane + 1) : static_cast<uint32_t>(file.size());
   return end - start(plane);
 }
 
@@ -102,7 +102,7 @@ uint16_t start_di(Placement placement, int radius, const std::vector<PlanePixel>
     case Placement::kTurnedAndShifted:
       return kShiftedDi;
     case Placement::kRowsWrap:
-      return static_cast<uint16_t>(kWindowSize - kPlaneRowBytes * radius);
+      return static_cast<uint16_t>(kWindowSize - static_cast<uint32_t>(kPlaneRowBytes * radius));
     case Placement::kRunWraps:
       // The run starts on the last even offset, so its first word fills the
       // segment's last two bytes and every later store lands from offset 0 on;
@@ -171,8 +171,8 @@ TEST_P(GushOnCoreTest, EveryEntryDrawsItsPlaneAndKeepsTheContract) {
 
 INSTANTIATE_TEST_SUITE_P(AdmittedRadii, GushOnCoreTest,
                          testing::Range(kMinRadius, kMaxRadius + 1, kRadiusStep),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return "R" + std::to_string(info.param);
+                         [](const testing::TestParamInfo<int>& case_info) {
+                           return "R" + std::to_string(case_info.param);
                          });
 
 }  // namespace

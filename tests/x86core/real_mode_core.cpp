@@ -60,7 +60,7 @@ void RealModeCore::count_store(uc_engine*, uc_mem_type, uint64_t address, int si
   FarCallResult* result = core->current_;
   if (result == nullptr) return;
   for (int b = 0; b < size; ++b) {
-    const uint64_t byte = address + b;
+    const uint64_t byte = address + static_cast<uint64_t>(b);
     if (byte >= core->watched_begin_ && byte < core->watched_begin_ + 0x10000ull) {
       ++result->bytes_in_watched;
     } else {

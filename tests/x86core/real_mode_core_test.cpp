@@ -13,7 +13,7 @@ namespace {
 // code whose every effect is known before the view compiler is involved.
 struct HandGush {
   std::vector<uint8_t> bytes;
-  int plane = 0;
+  size_t plane = 0;
 
   HandGush() : bytes(13, 0) { bytes[0] = 4; }
 
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         HandCase{"LastCell", {2, 0, 0x0100}, {{0, 0xFEFF}}, 1},
         HandCase{"SourceWraps", {2, 0x0200, 0x0100}, {{0, 0xFEFF}}, 1},
         HandCase{"WordBelowSegmentEnd", {3, 0x0033, 0xFFA0}, {{79, 0}, {80, 1}}, 81}),
-    [](const testing::TestParamInfo<HandCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<HandCase>& case_info) { return std::string(case_info.param.name); });
 
 // The checks must fail on code that breaks the contract; each of these
 // plane codes breaks one rule.
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenCase{"StoresIntoTheMap", {0xA2, 0x10, 0x00, 0xCB}, true,
                                "stored outside ES"},
                     BrokenCase{"MovesDi", {0x47, 0xCB}, true, "DI is"}),
-    [](const testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BrokenCase>& case_info) { return std::string(case_info.param.name); });
 
 // The 8086 wraps a word store at ES:FFFF to ES:0000; this core, like the
 // later processors in real mode, does not keep it in the segment. The gush
