@@ -110,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> tokens = tokens_of(data, size);
   std::vector<Reference> refs;
   bool expect = true;
-  for (int i = 0; i < kValues; ++i) {
-    if (i >= static_cast<int>(tokens.size())) {
+  for (size_t i = 0; i < kValues; ++i) {
+    if (i >= tokens.size()) {
       expect = false;
       break;
     }

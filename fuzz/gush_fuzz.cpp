@@ -26,7 +26,7 @@ struct Segments {
   std::vector<uint8_t> planes[kGushPlanes];
   Segments() {
     std::vector<uint8_t> map(kMapSize);
-    for (int i = 0; i < kMapSize; ++i)
+    for (size_t i = 0; i < map.size(); ++i)
       map[i] = static_cast<uint8_t>(1 + (i * 7 + i / kMapColumns) % kHighestClass);
     lay_out_map(map.data(), source.data());
     for (auto& plane : planes)
