@@ -240,10 +240,11 @@ TEST(HelpTest, TheBoxCoversItsPlaceAndNothingElse) {
     draw_live_screen(state, scene.get(), help.data());
     std::vector<uint8_t> in_box;
     for (int i = 0; i < kScreenPixels; ++i) {
+      const size_t at = static_cast<size_t>(i);
       if (inside(i))
-        in_box.push_back(help[i]);
+        in_box.push_back(help[at]);
       else
-        ASSERT_EQ(help[i], plain[i]) << "outside the box at " << i % kScreenWidth << "," << i / kScreenWidth;
+        ASSERT_EQ(help[at], plain[at]) << "outside the box at " << i % kScreenWidth << "," << i / kScreenWidth;
     }
     if (first_help.empty())
       first_help = in_box;

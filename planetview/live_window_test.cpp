@@ -496,10 +496,11 @@ TEST(LiveHelpTest, TheHelpKeysShowAndHideTheHelpOverThePicture) {
   int differing = 0;
   for (int i = 0; i < kScreenPixels; ++i) {
     for (int c = 0; c < 3; ++c) {
+      const size_t at = static_cast<size_t>(i * 3 + c);
       if (!inside(i))
-        ASSERT_EQ(help.rgb[i * 3 + c], disc[i * 3 + c]) << "outside the help at " << i % kScreenWidth << "," << i / kScreenWidth;
+        ASSERT_EQ(help.rgb[at], disc[at]) << "outside the help at " << i % kScreenWidth << "," << i / kScreenWidth;
       else
-        differing += help.rgb[i * 3 + c] != disc[i * 3 + c];
+        differing += help.rgb[at] != disc[at];
     }
   }
   EXPECT_GT(differing, box.width * box.height);
@@ -522,8 +523,9 @@ TEST(LiveHelpTest, TheHelpKeysShowAndHideTheHelpOverThePicture) {
     ASSERT_EQ(shown.rgb.size(), before.rgb.size()) << name;
     for (int i = 0; i < kScreenPixels; ++i) {
       for (int c = 0; c < 3; ++c) {
-        uint8_t want = on && inside(i) ? help.rgb[i * 3 + c] : before.rgb[i * 3 + c];
-        ASSERT_EQ(shown.rgb[i * 3 + c], want) << name << " at " << i % kScreenWidth << "," << i / kScreenWidth;
+        const size_t at = static_cast<size_t>(i * 3 + c);
+        uint8_t want = on && inside(i) ? help.rgb[at] : before.rgb[at];
+        ASSERT_EQ(shown.rgb[at], want) << name << " at " << i % kScreenWidth << "," << i / kScreenWidth;
       }
     }
   }
