@@ -449,7 +449,8 @@ TEST_F(ImportTest, BadPicturesAreRefusedWithTheirReason) {
   std::vector<uint8_t> bad_crc = good;
   size_t idat = std::string(good.begin(), good.end()).find("IDAT");
   ASSERT_NE(idat, std::string::npos);
-  uint32_t idat_length = (uint32_t{good[idat - 4]} << 24) | (good[idat - 3] << 16) | (good[idat - 2] << 8) | good[idat - 1];
+  uint32_t idat_length = (uint32_t{good[idat - 4]} << 24) | (uint32_t{good[idat - 3]} << 16) | (uint32_t{good[idat - 2]} << 8) |
+                         good[idat - 1];
   bad_crc[idat + 4 + idat_length] ^= 0x55;
   std::vector<uint8_t> bad_data = good;
   bad_data[idat + 40] ^= 0x55;

@@ -300,7 +300,7 @@ TEST(SceneTest, ColoursAreThePalettesAsPicturesScaleThem) {
   for (int i = 0; i < kPaletteSize; ++i) {
     uint8_t rgb[3];
     palette_rgb(i, rgb);
-    EXPECT_EQ(argb[static_cast<size_t>(i)], 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2]) << i;
+    EXPECT_EQ(argb[static_cast<size_t>(i)], 0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2]) << i;
   }
   EXPECT_EQ(argb[kScreenPixels - 1], argb[(kScreenPixels - 1) % kPaletteSize]);
 }

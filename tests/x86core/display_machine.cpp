@@ -231,7 +231,7 @@ void Machine::code(uint32_t address, uint32_t size) {
   if (gush_entries_ != 0 && address >= gush_entries_ && address < gush_entries_ + 12 &&
       (address - gush_entries_) % 3 == 0) {
     const int entry = static_cast<int>((address - gush_entries_) / 3);
-    const int page = reg(UC_X86_REG_DI) / kPageBytes;
+    const int page = static_cast<int>(reg(UC_X86_REG_DI) / kPageBytes);
     if (entry == 0) {
       run_->frames.push_back({seconds(now()), reg(UC_X86_REG_SI), page, 1});
     } else if (!run_->frames.empty()) {
@@ -254,7 +254,7 @@ void Machine::store(uint32_t address, int size) {
   if (!animating_ || address >= kVideoEnd || address + bytes <= kVideoBegin) return;
   take_retraces();
   const int page = static_cast<int>((address - kVideoBegin) / kPageBytes);
-  const int shown = shown_start_ / kPageBytes;
+  const int shown = static_cast<int>(shown_start_ / kPageBytes);
   const int waiting = start_waiting_ ? static_cast<int>(crtc_start_ / kPageBytes) : -1;
   if (page != shown && page != waiting) return;
   uint64_t& count = page == shown ? run_->stores_into_shown : run_->stores_into_waiting;
