@@ -18,45 +18,45 @@ constexpr int kLongOnlyBase = 256;
 constexpr size_t kHelpWidth = 80;
 constexpr size_t kWidestOptionColumn = 30;
 
-bool takes_value(const OptionSpec& spec) {
-  return spec.kind != OptionKind::kFlag && spec.kind != OptionKind::kHelp && spec.kind != OptionKind::kVersion;
+bool takes_value(const OptionSpec& entry) {
+  return entry.kind != OptionKind::kFlag && entry.kind != OptionKind::kHelp && entry.kind != OptionKind::kVersion;
 }
 
-int value_of(const std::vector<OptionSpec>& specs, size_t index) {
-  return specs[index].short_name ? static_cast<unsigned char>(specs[index].short_name)
+int value_of(const std::vector<OptionSpec>& entries, size_t index) {
+  return entries[index].short_name ? static_cast<unsigned char>(entries[index].short_name)
                                  : kLongOnlyBase + static_cast<int>(index);
 }
 
-const OptionSpec* find_by_value(const std::vector<OptionSpec>& specs, int value) {
-  for (size_t i = 0; i < specs.size(); ++i) {
-    if (value_of(specs, i) == value)
-      return &specs[i];
+const OptionSpec* find_by_value(const std::vector<OptionSpec>& entries, int value) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (value_of(entries, i) == value)
+      return &entries[i];
   }
   return nullptr;
 }
 
 // The option as the user wrote it: "-o" when the word was a short one.
-std::string spelled(const OptionSpec& spec, const char* word) {
+std::string spelled(const OptionSpec& entry, const char* word) {
   bool long_form = word && strncmp(word, "--", 2) == 0;
-  if (spec.short_name && !long_form)
-    return std::string("-") + spec.short_name;
-  return std::string("--") + spec.long_name;
+  if (entry.short_name && !long_form)
+    return std::string("-") + entry.short_name;
+  return std::string("--") + entry.long_name;
 }
 
 // What the option's value must be, after "needs" or "takes".
-std::string value_wanted(const OptionSpec& spec) {
-  switch (spec.kind) {
+std::string value_wanted(const OptionSpec& entry) {
+  switch (entry.kind) {
     case OptionKind::kNumber: {
-      if (spec.reader)
+      if (entry.reader)
         return "a whole number";
-      std::string wanted = "a whole number from " + std::to_string(spec.min) + " to " + std::to_string(spec.max);
-      if (spec.step != 1)
-        wanted += " in steps of " + std::to_string(spec.step);
+      std::string wanted = "a whole number from " + std::to_string(entry.min) + " to " + std::to_string(entry.max);
+      if (entry.step != 1)
+        wanted += " in steps of " + std::to_string(entry.step);
       return wanted;
     }
     case OptionKind::kFileName: return "a file name";
-    case OptionKind::kChoice: return std::string("one of ") + spec.choices;
-    case OptionKind::kWords: return std::string("words from ") + spec.choices;
+    case OptionKind::kChoice: return std::string("one of ") + entry.choices;
+    case OptionKind::kWords: return std::string("words from ") + entry.choices;
     default: return "no value";
   }
 }
@@ -79,49 +79,49 @@ int choice_index(const char* choices, std::string_view word) {
   return -1;
 }
 
-// Checks value against spec; on success number holds a number or a choice's
+// Checks value against entry; on success number holds a number or a choice's
 // index.
 // The refusal's words are made only for a value that is refused.
-std::string refusal(const OptionSpec& spec, std::string_view value) {
-  return std::string("--") + spec.long_name + " takes " + value_wanted(spec) + ", not " + quote_word(value);
+std::string refusal(const OptionSpec& entry, std::string_view value) {
+  return std::string("--") + entry.long_name + " takes " + value_wanted(entry) + ", not " + quote_word(value);
 }
 
-bool check_value(const OptionSpec& spec, const char* value, int* number, std::string* error) {
-  switch (spec.kind) {
+bool check_value(const OptionSpec& entry, const char* value, int* number, std::string* error) {
+  switch (entry.kind) {
     case OptionKind::kNumber: {
-      if (spec.reader) {
-        if (spec.reader(value, number))
+      if (entry.reader) {
+        if (entry.reader(value, number))
           return true;
       } else {
         long long parsed = 0;
-        if (parse_integer(value, spec.min, spec.max, &parsed) && parsed % spec.step == 0) {
+        if (parse_integer(value, entry.min, entry.max, &parsed) && parsed % entry.step == 0) {
           *number = static_cast<int>(parsed);
           return true;
         }
       }
-      *error = refusal(spec, value);
+      *error = refusal(entry, value);
       return false;
     }
     case OptionKind::kFileName:
       if (*value == '\0') {
-        *error = refusal(spec, value);
+        *error = refusal(entry, value);
         return false;
       }
-      if (spec.dash_refused && strcmp(value, "-") == 0) {
-        *error = std::string("--") + spec.long_name + " cannot be '-': " + spec.dash_refused;
+      if (entry.dash_refused && strcmp(value, "-") == 0) {
+        *error = std::string("--") + entry.long_name + " cannot be '-': " + entry.dash_refused;
         return false;
       }
       return true;
     case OptionKind::kChoice:
-      *number = choice_index(spec.choices, value);
+      *number = choice_index(entry.choices, value);
       if (*number >= 0)
         return true;
-      *error = refusal(spec, value);
+      *error = refusal(entry, value);
       return false;
     case OptionKind::kWords:
       for (std::string_view word : split_words(value)) {
-        if (choice_index(spec.choices, word) < 0) {
-          *error = refusal(spec, word);
+        if (choice_index(entry.choices, word) < 0) {
+          *error = refusal(entry, word);
           return false;
         }
       }
@@ -131,16 +131,16 @@ bool check_value(const OptionSpec& spec, const char* value, int* number, std::st
   }
 }
 
-// What is wrong with a long option getopt_long took for no option of specs:
+// What is wrong with a long option getopt_long took for no option of entries:
 // unknown, or the start of several.
-std::string long_fault(const std::vector<OptionSpec>& specs, const char* word, std::string* unknown) {
+std::string long_fault(const std::vector<OptionSpec>& entries, const char* word, std::string* unknown) {
   std::string name(word + 2);
   name = name.substr(0, name.find('='));
   std::string candidates;
   int matches = 0;
-  for (const OptionSpec& spec : specs) {
-    if (strncmp(spec.long_name, name.c_str(), name.size()) == 0) {
-      candidates += std::string(matches ? ", " : "") + "--" + spec.long_name;
+  for (const OptionSpec& entry : entries) {
+    if (strncmp(entry.long_name, name.c_str(), name.size()) == 0) {
+      candidates += std::string(matches ? ", " : "") + "--" + entry.long_name;
       ++matches;
     }
   }
@@ -180,30 +180,30 @@ void append_wrapped(std::string* out, const char* text, size_t indent, size_t at
   *out += '\n';
 }
 
-std::string option_column(const OptionSpec& spec) {
-  std::string left = spec.short_name ? std::string("  -") + spec.short_name + ", --" : std::string("      --");
-  left += spec.long_name;
-  if (spec.value_name)
-    left += std::string(" ") + spec.value_name;
+std::string option_column(const OptionSpec& entry) {
+  std::string left = entry.short_name ? std::string("  -") + entry.short_name + ", --" : std::string("      --");
+  left += entry.long_name;
+  if (entry.value_name)
+    left += std::string(" ") + entry.value_name;
   return left;
 }
 
 }  // namespace
 
-ParseResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& specs, OptionTaker take,
+ParseResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& entries, OptionTaker take,
                          void* context, std::vector<const char*>* words, std::string* error, std::string* unknown) {
   // A leading ':' makes a missing value ':' rather than '?'.
   std::string shorts = ":";
   std::vector<option> longs;
-  longs.reserve(specs.size() + 1);
-  for (size_t i = 0; i < specs.size(); ++i) {
-    const OptionSpec& spec = specs[i];
-    if (spec.short_name) {
-      shorts += spec.short_name;
-      if (takes_value(spec))
+  longs.reserve(entries.size() + 1);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const OptionSpec& entry = entries[i];
+    if (entry.short_name) {
+      shorts += entry.short_name;
+      if (takes_value(entry))
         shorts += ':';
     }
-    longs.push_back({spec.long_name, takes_value(spec) ? required_argument : no_argument, nullptr, value_of(specs, i)});
+    longs.push_back({entry.long_name, takes_value(entry) ? required_argument : no_argument, nullptr, value_of(entries, i)});
   }
   longs.push_back({nullptr, 0, nullptr, 0});
 
@@ -220,33 +220,33 @@ ParseResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& s
     const char* word = optind > 0 && optind <= argc ? argv[optind - 1] : nullptr;
     std::string message;
     if (value == ':') {
-      const OptionSpec* spec = find_by_value(specs, optopt);
-      message = !spec ? "option needs a value"
-                      : "option " + quote_word(spelled(*spec, word)) + " needs " +
-                            value_wanted(*spec);
+      const OptionSpec* entry = find_by_value(entries, optopt);
+      message = !entry ? "option needs a value"
+                      : "option " + quote_word(spelled(*entry, word)) + " needs " +
+                            value_wanted(*entry);
     } else if (value == '?') {
       // A known option here is a flag given a value; optopt 0 is a long
       // option that matched none or several.
-      if (const OptionSpec* spec = find_by_value(specs, optopt)) {
-        message = "option " + quote_word(std::string("--") + spec->long_name) + " takes no value";
+      if (const OptionSpec* entry = find_by_value(entries, optopt)) {
+        message = "option " + quote_word(std::string("--") + entry->long_name) + " takes no value";
       } else if (optopt != 0) {
         std::string spelled_short = std::string("-") + static_cast<char>(optopt);
         message = "unknown option " + quote_word(spelled_short);
         if (unknown && !faulty)
           *unknown = spelled_short;
       } else {
-        message = long_fault(specs, word ? word : "--", faulty ? nullptr : unknown);
+        message = long_fault(entries, word ? word : "--", faulty ? nullptr : unknown);
       }
     } else {
-      const OptionSpec& spec = *find_by_value(specs, value);
-      if (spec.kind == OptionKind::kHelp || spec.kind == OptionKind::kVersion) {
+      const OptionSpec& entry = *find_by_value(entries, value);
+      if (entry.kind == OptionKind::kHelp || entry.kind == OptionKind::kVersion) {
         if (found == ParseResult::kRun)
-          found = spec.kind == OptionKind::kHelp ? ParseResult::kHelp : ParseResult::kVersion;
+          found = entry.kind == OptionKind::kHelp ? ParseResult::kHelp : ParseResult::kVersion;
       } else if (!faulty) {
         int number = 0;
-        const char* text = takes_value(spec) ? optarg : nullptr;
-        if (!text || check_value(spec, text, &number, &message))
-          take(context, static_cast<size_t>(&spec - specs.data()), text, number);
+        const char* text = takes_value(entry) ? optarg : nullptr;
+        if (!text || check_value(entry, text, &number, &message))
+          take(context, static_cast<size_t>(&entry - entries.data()), text, number);
       }
     }
     if (!message.empty() && !faulty) {
@@ -269,13 +269,13 @@ std::string help_text(const CommandSpec& command) {
   if (!command.options.empty())
     text += "\n";
   size_t column = 0;
-  for (const OptionSpec& spec : command.options) {
-    size_t width = option_column(spec).size() + 2;
+  for (const OptionSpec& entry : command.options) {
+    size_t width = option_column(entry).size() + 2;
     if (width <= kWidestOptionColumn && width > column)
       column = width;
   }
-  for (const OptionSpec& spec : command.options) {
-    std::string left = option_column(spec);
+  for (const OptionSpec& entry : command.options) {
+    std::string left = option_column(entry);
     text += left;
     if (left.size() + 2 > column) {
       text += '\n';
@@ -283,7 +283,7 @@ std::string help_text(const CommandSpec& command) {
     } else {
       text.append(column - left.size(), ' ');
     }
-    append_wrapped(&text, spec.help, column, column);
+    append_wrapped(&text, entry.help, column, column);
   }
   if (*command.details)
     text += std::string("\n") + command.details;

@@ -48,7 +48,7 @@ struct OptionSpec {
 // kFileName and kWords. given, when set, turns true once the option is met.
 template <typename Options>
 struct OptionRow {
-  OptionSpec spec;
+  OptionSpec entry;
   bool Options::*flag = nullptr;
   int Options::*number = nullptr;
   uint16_t Options::*number16 = nullptr;  // kNumber within 0..65535
@@ -69,28 +69,28 @@ struct CommandSpec {
 // The one outcome of parsing a command line, for every program.
 enum class ParseResult { kRun, kHelp, kVersion, kUsageError };
 
-// Walks argv[1..argc) over specs, handing each option met to take with its
+// Walks argv[1..argc) over entries, handing each option met to take with its
 // row's index and its value once checked (nullptr for a flag; number holds
 // a number's value or a choice's index). The words that are no options, in order, land in *words. Help
 // and version win over every fault on the line, as long as they stand before
 // "--"; otherwise the first fault comes back as kUsageError with error
-// saying what is wrong (and, when the fault is an option none of specs
+// saying what is wrong (and, when the fault is an option none of entries
 // matches, "-x" or the word up to any '=' in *unknown, so that a caller may
 // say where it belongs). argv is reordered (options first), as getopt_long
 // does. Every walk starts afresh.
 using OptionTaker = void (*)(void* context, size_t index, const char* value, int number);
-ParseResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& specs, OptionTaker take,
+ParseResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& entries, OptionTaker take,
                          void* context, std::vector<const char*>* words, std::string* error,
                          std::string* unknown = nullptr);
 
-// The specs of a table (a vector or an array of rows), in order.
+// The entries of a table (a vector or an array of rows), in order.
 template <typename Table>
 std::vector<OptionSpec> specs_of(const Table& table) {
-  std::vector<OptionSpec> specs;
-  specs.reserve(std::size(table));
+  std::vector<OptionSpec> entries;
+  entries.reserve(std::size(table));
   for (const auto& row : table)
-    specs.push_back(row.spec);
-  return specs;
+    entries.push_back(row.entry);
+  return entries;
 }
 
 // walk_options over a table, its values stored in *options. A table made

@@ -45,24 +45,24 @@ struct TestOptions {
 using Row = OptionRow<TestOptions>;
 
 const std::vector<Row> kTable = {
-    {.spec = {.long_name = "name", .short_name = 'n', .kind = OptionKind::kFileName, .value_name = "NAME"},
+    {.entry = {.long_name = "name", .short_name = 'n', .kind = OptionKind::kFileName, .value_name = "NAME"},
      .text = &TestOptions::name},
-    {.spec = {.long_name = "count", .kind = OptionKind::kNumber, .value_name = "N", .min = -10, .max = 100, .step = 5},
+    {.entry = {.long_name = "count", .kind = OptionKind::kNumber, .value_name = "N", .min = -10, .max = 100, .step = 5},
      .number = &TestOptions::count,
      .given = &TestOptions::count_given},
-    {.spec = {.long_name = "quiet", .short_name = 'q'}, .flag = &TestOptions::quiet},
-    {.spec = {.long_name = "verbose", .short_name = 'v'}, .flag = &TestOptions::verbose},
-    {.spec = {.long_name = "namely"}, .flag = &TestOptions::namely},
-    {.spec = {.long_name = "colour", .kind = OptionKind::kChoice, .choices = "red green blue"},
+    {.entry = {.long_name = "quiet", .short_name = 'q'}, .flag = &TestOptions::quiet},
+    {.entry = {.long_name = "verbose", .short_name = 'v'}, .flag = &TestOptions::verbose},
+    {.entry = {.long_name = "namely"}, .flag = &TestOptions::namely},
+    {.entry = {.long_name = "colour", .kind = OptionKind::kChoice, .choices = "red green blue"},
      .number = &TestOptions::colour},
-    {.spec = {.long_name = "words", .kind = OptionKind::kWords, .choices = "up down"}, .text = &TestOptions::words},
-    {.spec = {.long_name = "output",
+    {.entry = {.long_name = "words", .kind = OptionKind::kWords, .choices = "up down"}, .text = &TestOptions::words},
+    {.entry = {.long_name = "output",
               .short_name = 'o',
               .kind = OptionKind::kFileName,
               .dash_refused = "standard output carries the lines"},
      .text = &TestOptions::output},
-    {.spec = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp}},
-    {.spec = {.long_name = "version", .kind = OptionKind::kVersion}},
+    {.entry = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp}},
+    {.entry = {.long_name = "version", .kind = OptionKind::kVersion}},
 };
 
 struct WalkCase {

@@ -22,33 +22,33 @@ constexpr int kMostNumbersOffered = 16;
 
 std::string long_names(const CommandSpec& command) {
   std::string names;
-  for (const OptionSpec& spec : command.options)
-    names += std::string(names.empty() ? "" : " ") + "--" + spec.long_name;
+  for (const OptionSpec& entry : command.options)
+    names += std::string(names.empty() ? "" : " ") + "--" + entry.long_name;
   return names;
 }
 
-std::string numbers_of(const OptionSpec& spec) {
-  if (spec.step <= 0 || (spec.max - spec.min) / spec.step + 1 > kMostNumbersOffered)
+std::string numbers_of(const OptionSpec& entry) {
+  if (entry.step <= 0 || (entry.max - entry.min) / entry.step + 1 > kMostNumbersOffered)
     return "";
   std::string numbers;
-  for (int value = spec.min; value <= spec.max; value += spec.step)
+  for (int value = entry.min; value <= entry.max; value += entry.step)
     numbers += (numbers.empty() ? "" : " ") + std::to_string(value);
   return numbers;
 }
 
-// The case arm that completes the value of spec, or "" for a flag.
-std::string value_arm(const std::string& command, const OptionSpec& spec) {
-  std::string pattern = command + "--" + spec.long_name;
-  if (spec.short_name)
-    pattern += " | " + command + "-" + spec.short_name;
+// The case arm that completes the value of entry, or "" for a flag.
+std::string value_arm(const std::string& command, const OptionSpec& entry) {
+  std::string pattern = command + "--" + entry.long_name;
+  if (entry.short_name)
+    pattern += " | " + command + "-" + entry.short_name;
   std::string body;
-  switch (spec.kind) {
+  switch (entry.kind) {
     case OptionKind::kFileName:
       body = "      compopt -o filenames 2>/dev/null\n"
              "      mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n";
       break;
     case OptionKind::kNumber: {
-      std::string numbers = numbers_of(spec);
+      std::string numbers = numbers_of(entry);
       if (!numbers.empty())
         body = "      compopt -o nosort 2>/dev/null\n"
                "      mapfile -t COMPREPLY < <(compgen -W '" + numbers + "' -- \"$cur\")\n";
@@ -56,7 +56,7 @@ std::string value_arm(const std::string& command, const OptionSpec& spec) {
     }
     case OptionKind::kChoice:
     case OptionKind::kWords:
-      body = std::string("      mapfile -t COMPREPLY < <(compgen -W '") + spec.choices + "' -- \"$cur\")\n";
+      body = std::string("      mapfile -t COMPREPLY < <(compgen -W '") + entry.choices + "' -- \"$cur\")\n";
       break;
     default:
       return "";
@@ -103,8 +103,8 @@ std::string script(const char* program, const CommandSpec& top, const std::vecto
   text += "\n  case $command$prev in\n";
   for (const CommandSpec& command : all) {
     std::string word = commands.empty() ? "" : std::string(command.program) + " ";
-    for (const OptionSpec& spec : command.options)
-      text += value_arm(word.empty() ? "" : "\"" + word + "\"", spec);
+    for (const OptionSpec& entry : command.options)
+      text += value_arm(word.empty() ? "" : "\"" + word + "\"", entry);
   }
   text += "  esac\n"
           "  if [[ $cur == -* ]]; then\n"

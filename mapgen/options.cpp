@@ -9,7 +9,7 @@ namespace {
 using Row = OptionRow<MapgenOptions>;
 
 const std::vector<Row> kTable = {
-    {.spec = {.long_name = "seed",
+    {.entry = {.long_name = "seed",
               .kind = OptionKind::kNumber,
               .value_name = "N",
               .help = "seed the random source with N (0..65535) instead of the low 16 bits of the clock's seconds",
@@ -17,21 +17,21 @@ const std::vector<Row> kTable = {
               .max = UINT16_MAX},
      .number16 = &MapgenOptions::seed,
      .given = &MapgenOptions::seed_given},
-    {.spec = {.long_name = "output",
+    {.entry = {.long_name = "output",
               .short_name = 'o',
               .kind = OptionKind::kFileName,
               .value_name = "FILE",
               .help = "write the map to FILE instead of TALU.DAT",
               .dash_refused = "standard output carries the console lines"},
      .text = &MapgenOptions::output},
-    {.spec = {.long_name = "quiet",
+    {.entry = {.long_name = "quiet",
               .short_name = 'q',
               .help = "print nothing on standard output, unless the map cannot be written"},
      .flag = &MapgenOptions::quiet},
-    {.spec = {.long_name = "verbose", .short_name = 'v', .help = "report the seed used on standard error"},
+    {.entry = {.long_name = "verbose", .short_name = 'v', .help = "report the seed used on standard error"},
      .flag = &MapgenOptions::verbose},
-    {.spec = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp, .help = "show this help and exit"}},
-    {.spec = {.long_name = "version", .kind = OptionKind::kVersion, .help = "show the version and exit"}},
+    {.entry = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp, .help = "show this help and exit"}},
+    {.entry = {.long_name = "version", .kind = OptionKind::kVersion, .help = "show the version and exit"}},
 };
 
 }  // namespace

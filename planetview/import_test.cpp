@@ -48,30 +48,30 @@ void append_bytes(png_structp png, png_bytep data, size_t length) {
 
 void flush_nothing(png_structp) {}
 
-void write_picture(png_structp png, png_infop info, const PngSpec& spec, const PixelFunction& pixel,
+void write_picture(png_structp png, png_infop info, const PngSpec& layout, const PixelFunction& pixel,
                    std::vector<uint8_t>* out) {
-  const size_t channels = static_cast<size_t>(channels_of(spec.colour_type));
-  const size_t sample_bytes = spec.depth == 16 ? 2 : 1;
-  std::vector<uint8_t> row(spec.width * channels * sample_bytes);
+  const size_t channels = static_cast<size_t>(channels_of(layout.colour_type));
+  const size_t sample_bytes = layout.depth == 16 ? 2 : 1;
+  std::vector<uint8_t> row(layout.width * channels * sample_bytes);
   png_set_write_fn(png, out, append_bytes, flush_nothing);
   png_set_compression_level(png, 1);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colour_type,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, layout.width, layout.height, layout.depth, layout.colour_type,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty())
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-  if (!spec.transparency.empty())
-    png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+  if (!layout.palette.empty())
+    png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
+  if (!layout.transparency.empty())
+    png_set_tRNS(png, info, layout.transparency.data(), static_cast<int>(layout.transparency.size()), nullptr);
   png_color_16 grey_key = {};
-  if (spec.grey_transparency)
+  if (layout.grey_transparency)
     png_set_tRNS(png, info, nullptr, 0, &grey_key);
   png_write_info(png, info);
-  if (spec.depth < 8)
+  if (layout.depth < 8)
     png_set_packing(png);
   int passes = png_set_interlace_handling(png);
   for (int pass = 0; pass < passes; ++pass) {
-    for (uint32_t y = 0; y < spec.height; ++y) {
-      for (uint32_t x = 0; x < spec.width; ++x) {
+    for (uint32_t y = 0; y < layout.height; ++y) {
+      for (uint32_t x = 0; x < layout.width; ++x) {
         Samples samples = pixel(x, y);
         for (size_t c = 0; c < channels; ++c) {
           uint8_t* at = &row[(x * channels + c) * sample_bytes];
@@ -91,14 +91,14 @@ void write_picture(png_structp png, png_infop info, const PngSpec& spec, const P
 
 // Encodes the picture row by row with libpng; empty when libpng refuses.
 // Samples below 8 bits go one to a byte and libpng packs them.
-std::vector<uint8_t> encode(const PngSpec& spec, const PixelFunction& pixel) {
+std::vector<uint8_t> encode(const PngSpec& layout, const PixelFunction& pixel) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png)))
     out.clear();
   else
-    write_picture(png, info, spec, pixel, &out);
+    write_picture(png, info, layout, pixel, &out);
   png_destroy_write_struct(&png, &info);
   return out;
 }
@@ -187,12 +187,12 @@ TEST_F(ImportTest, ClassesAsGreyLevelsComeBackExactly) {
     ASSERT_TRUE(holds_both_ends(expected)) << "seed " << seed;
     for (uint32_t block : {1u, 2u}) {
       for (int depth : {8, 16}) {
-        PngSpec spec;
-        spec.width = 256 * block;
-        spec.height = 128 * block;
-        spec.depth = depth;
+        PngSpec layout;
+        layout.width = 256 * block;
+        layout.height = 128 * block;
+        layout.depth = depth;
         int max = depth == 16 ? 65535 : 255;
-        ASSERT_EQ(run(encode(spec, [&](uint32_t x, uint32_t y) {
+        ASSERT_EQ(run(encode(layout, [&](uint32_t x, uint32_t y) {
                     return grey(level_of_class(expected[(y / block) * 256 + x / block], max));
                   })),
                   ImportResult::kDone)
@@ -212,21 +212,21 @@ TEST_F(ImportTest, FineStripesAverageToAUniformMap) {
       [](uint32_t x, uint32_t y) { return grey((x + y) % 2 ? 255 : 0); },
       [](uint32_t x, uint32_t) { return grey(x % 4 < 2 ? 255 : 0); },
   };
-  PngSpec spec;
-  spec.width = 1024;
-  spec.height = 512;
+  PngSpec layout;
+  layout.width = 1024;
+  layout.height = 512;
   for (size_t i = 0; i < std::size(kPatterns); ++i) {
-    ASSERT_EQ(run(encode(spec, kPatterns[i])), ImportResult::kDone) << error_;
+    ASSERT_EQ(run(encode(layout, kPatterns[i])), ImportResult::kDone) << error_;
     EXPECT_EQ(map(), uniform) << "pattern " << i;
   }
 }
 
 TEST_F(ImportTest, ASmallPictureGivesBlocksOfCells) {
-  PngSpec spec;
-  spec.width = 128;
-  spec.height = 64;
+  PngSpec layout;
+  layout.width = 128;
+  layout.height = 64;
   auto class_at = [](uint32_t x, uint32_t y) { return static_cast<int>(1 + (x * 7 + y * 13) % 80); };
-  ASSERT_EQ(run(encode(spec, [&](uint32_t x, uint32_t y) { return grey(level_of_class(class_at(x, y), 255)); })),
+  ASSERT_EQ(run(encode(layout, [&](uint32_t x, uint32_t y) { return grey(level_of_class(class_at(x, y), 255)); })),
             ImportResult::kDone)
       << error_;
   for (uint32_t row = 0; row < kMapRows; ++row) {
@@ -239,17 +239,17 @@ TEST_F(ImportTest, ASmallPictureGivesBlocksOfCells) {
 // columns 0, 255, 0, 255, ... average to 85, 85, 170, 170, ..., which no
 // nearest pixel and no whole-pixel weight gives.
 TEST_F(ImportTest, PixelsCountWithTheAreaTheyShare) {
-  PngSpec spec;
-  spec.width = 384;
-  spec.height = 192;
-  ASSERT_EQ(run(encode(spec, [](uint32_t x, uint32_t) { return grey(x % 2 ? 255 : 0); })), ImportResult::kDone);
+  PngSpec layout;
+  layout.width = 384;
+  layout.height = 192;
+  ASSERT_EQ(run(encode(layout, [](uint32_t x, uint32_t) { return grey(x % 2 ? 255 : 0); })), ImportResult::kDone);
   for (int column = 0; column < kMapColumns; ++column)
     ASSERT_EQ(map_[77 * kMapColumns + column], column % 4 < 2 ? kLowestClass : kHighestClass) << column;
 
   // The smallest picture: each pixel is half of the planet.
-  spec.width = 2;
-  spec.height = 1;
-  ASSERT_EQ(run(encode(spec, [](uint32_t x, uint32_t) { return grey(x ? 200 : 10); })), ImportResult::kDone);
+  layout.width = 2;
+  layout.height = 1;
+  ASSERT_EQ(run(encode(layout, [](uint32_t x, uint32_t) { return grey(x ? 200 : 10); })), ImportResult::kDone);
   for (int row = 0; row < kMapRows; ++row) {
     for (int column = 0; column < kMapColumns; ++column)
       ASSERT_EQ(map_[row * kMapColumns + column], column < 128 ? kLowestClass : kHighestClass);
@@ -281,18 +281,18 @@ TEST_F(ImportTest, EveryColourTypeAndDepth) {
       auto sample_of = [&](int v) {
         return levels == 80 ? level_of_class(v + 1, max) : static_cast<uint16_t>(v * max / (levels - 1));
       };
-      PngSpec spec;
-      spec.colour_type = c.colour_type;
-      spec.depth = c.depth;
-      spec.interlaced = interlaced;
+      PngSpec layout;
+      layout.colour_type = c.colour_type;
+      layout.depth = c.depth;
+      layout.interlaced = interlaced;
       if (palette) {
         for (int v = 0; v < levels; ++v) {
           uint8_t g = static_cast<uint8_t>(sample_of(v));
-          spec.palette.push_back(png_color{g, g, g});
-          spec.transparency.push_back(static_cast<uint8_t>(v * 37));
+          layout.palette.push_back(png_color{g, g, g});
+          layout.transparency.push_back(static_cast<uint8_t>(v * 37));
         }
       }
-      spec.grey_transparency = c.colour_type == PNG_COLOR_TYPE_GRAY;
+      layout.grey_transparency = c.colour_type == PNG_COLOR_TYPE_GRAY;
       uint16_t alpha_max = static_cast<uint16_t>((1 << c.depth) - 1);
       auto pixel = [&](uint32_t x, uint32_t y) {
         int v = (pattern[y * 256 + x] - 1) % levels;
@@ -306,7 +306,7 @@ TEST_F(ImportTest, EveryColourTypeAndDepth) {
       };
       std::string label = "type " + std::to_string(c.colour_type) + ", " + std::to_string(c.depth) + " bits" +
                           (interlaced ? ", interlaced" : "");
-      ASSERT_EQ(run(encode(spec, pixel)), ImportResult::kDone) << label << ": " << error_;
+      ASSERT_EQ(run(encode(layout, pixel)), ImportResult::kDone) << label << ": " << error_;
       EXPECT_EQ(facts_.bit_depth, c.depth) << label;
       bool both_ends = false;
       for (size_t i = 0; i < pattern.size(); ++i) {
@@ -330,13 +330,13 @@ TEST_F(ImportTest, ColoursCountByTheirLuma) {
     for (int colour_type : {PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA, PNG_COLOR_TYPE_PALETTE}) {
       if (colour_type == PNG_COLOR_TYPE_PALETTE && depth == 16)
         continue;
-      PngSpec spec;
-      spec.colour_type = colour_type;
-      spec.depth = depth;
+      PngSpec layout;
+      layout.colour_type = colour_type;
+      layout.depth = depth;
       uint16_t full = depth == 16 ? 65535 : 255;
       if (colour_type == PNG_COLOR_TYPE_PALETTE) {
         for (const Samples& colour : kColours) {
-          spec.palette.push_back(png_color{static_cast<uint8_t>(colour[0] * 255), static_cast<uint8_t>(colour[1] * 255),
+          layout.palette.push_back(png_color{static_cast<uint8_t>(colour[0] * 255), static_cast<uint8_t>(colour[1] * 255),
                                            static_cast<uint8_t>(colour[2] * 255)});
         }
       }
@@ -348,7 +348,7 @@ TEST_F(ImportTest, ColoursCountByTheirLuma) {
         return Samples{static_cast<uint16_t>(s[0] * full), static_cast<uint16_t>(s[1] * full),
                        static_cast<uint16_t>(s[2] * full), static_cast<uint16_t>(x * 99)};
       };
-      ASSERT_EQ(run(encode(spec, pixel)), ImportResult::kDone) << error_;
+      ASSERT_EQ(run(encode(layout, pixel)), ImportResult::kDone) << error_;
       for (int column = 0; column < kMapColumns; ++column)
         ASSERT_EQ(map_[5 * kMapColumns + column], kClasses[column * 5 / 256])
             << "type " << colour_type << ", " << depth << " bits, column " << column;
@@ -369,10 +369,10 @@ TEST_F(ImportTest, OneLevelIsAllLowestClass) {
                          {PNG_COLOR_TYPE_GRAY, 16, 40000}, {PNG_COLOR_TYPE_GRAY, 16, 65535},
                          {PNG_COLOR_TYPE_RGB, 16, 1234},   {PNG_COLOR_TYPE_GRAY, 1, 1}};
   for (const Case& c : kCases) {
-    PngSpec spec;
-    spec.colour_type = c.colour_type;
-    spec.depth = c.depth;
-    ASSERT_EQ(run(encode(spec, [&](uint32_t, uint32_t) { return grey(c.level); })), ImportResult::kDone) << error_;
+    PngSpec layout;
+    layout.colour_type = c.colour_type;
+    layout.depth = c.depth;
+    ASSERT_EQ(run(encode(layout, [&](uint32_t, uint32_t) { return grey(c.level); })), ImportResult::kDone) << error_;
     EXPECT_EQ(map(), flat) << c.depth << " bits at " << c.level;
   }
 }
@@ -382,12 +382,12 @@ TEST_F(ImportTest, OneLevelIsAllLowestClass) {
 // picture takes the level times 257.
 TEST_F(ImportTest, SeaLevelMeetsTheCoast) {
   for (int depth : {8, 16}) {
-    PngSpec spec;
-    spec.depth = depth;
+    PngSpec layout;
+    layout.depth = depth;
     uint16_t scale = depth == 16 ? 257 : 1;
     ImportOptions options;
     options.sea_level = 100;
-    ASSERT_EQ(run(encode(spec, [&](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>(x * scale)); }), options),
+    ASSERT_EQ(run(encode(layout, [&](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>(x * scale)); }), options),
               ImportResult::kDone)
         << error_;
     for (int column = 0; column < kMapColumns; ++column) {
@@ -400,13 +400,13 @@ TEST_F(ImportTest, SeaLevelMeetsTheCoast) {
 
     // A level below every cell makes all land, one above every cell all sea.
     options.sea_level = 0;
-    ASSERT_EQ(run(encode(spec, [&](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>((x / 2 + 1) * scale)); }),
+    ASSERT_EQ(run(encode(layout, [&](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>((x / 2 + 1) * scale)); }),
                   options),
               ImportResult::kDone);
     EXPECT_EQ(map_[0], kFirstLandClass + 45 * 1 / 128);
     EXPECT_EQ(map_[255], kHighestClass);
     options.sea_level = 255;
-    ASSERT_EQ(run(encode(spec, [&](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>((x / 2) * scale)); }),
+    ASSERT_EQ(run(encode(layout, [&](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>((x / 2) * scale)); }),
                   options),
               ImportResult::kDone);
     EXPECT_EQ(map_[0], kLowestClass);
@@ -428,10 +428,10 @@ TEST(SeaClassTest, IsWhereThePaletteLeavesTheSea) {
 }
 
 TEST_F(ImportTest, TheShapeIsTwoToOneUnlessStretched) {
-  PngSpec spec;
-  spec.width = 300;
-  spec.height = 200;
-  std::vector<uint8_t> png = encode(spec, [](uint32_t x, uint32_t) { return grey(x < 150 ? 0 : 9); });
+  PngSpec layout;
+  layout.width = 300;
+  layout.height = 200;
+  std::vector<uint8_t> png = encode(layout, [](uint32_t x, uint32_t) { return grey(x < 150 ? 0 : 9); });
   EXPECT_EQ(run(png), ImportResult::kNotTwoToOne);
   EXPECT_EQ(error_, path() + ": 300 x 200 pixels, not twice as wide as high (--stretch takes it all the same)");
   ImportOptions options;
@@ -443,8 +443,8 @@ TEST_F(ImportTest, TheShapeIsTwoToOneUnlessStretched) {
 
 // Faults come back as one line, and the map is left as it was.
 TEST_F(ImportTest, BadPicturesAreRefusedWithTheirReason) {
-  PngSpec spec;
-  std::vector<uint8_t> good = encode(spec, [](uint32_t x, uint32_t y) { return grey(static_cast<uint16_t>(x ^ y)); });
+  PngSpec layout;
+  std::vector<uint8_t> good = encode(layout, [](uint32_t x, uint32_t y) { return grey(static_cast<uint16_t>(x ^ y)); });
   std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
   std::vector<uint8_t> bad_crc = good;
   size_t idat = std::string(good.begin(), good.end()).find("IDAT");
@@ -524,12 +524,12 @@ TEST_F(ImportTest, MemoryStaysNearAFewRows) {
   EXPECT_LT(facts_.peak_bytes, size_t{512} << 10);
 
   // 16 MB of samples read in well under a megabyte.
-  PngSpec spec;
-  spec.width = 2048;
-  spec.height = 1024;
-  spec.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
-  spec.depth = 16;
-  ASSERT_EQ(run(encode(spec, [](uint32_t x, uint32_t y) {
+  PngSpec layout;
+  layout.width = 2048;
+  layout.height = 1024;
+  layout.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
+  layout.depth = 16;
+  ASSERT_EQ(run(encode(layout, [](uint32_t x, uint32_t y) {
               return Samples{static_cast<uint16_t>(x * 32), static_cast<uint16_t>(y * 64), 0, 65535};
             })),
             ImportResult::kDone)
@@ -544,9 +544,9 @@ namespace {
 
 TEST(ImportMapFileTest, WritesTheMapWholeOrNotAtAll) {
   ScratchFolder folder;
-  PngSpec spec;
+  PngSpec layout;
   std::string picture = folder.path("p.png");
-  ASSERT_TRUE(write_bytes(picture, encode(spec, [](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>(x)); })));
+  ASSERT_TRUE(write_bytes(picture, encode(layout, [](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>(x)); })));
   std::string error;
   ASSERT_TRUE(import_map_file(picture.c_str(), folder.path("T.DAT"), ImportOptions(), &error)) << error;
   std::vector<uint8_t> map = read_bytes(folder.path("T.DAT"));

@@ -9,13 +9,13 @@ namespace {
 using Row = OptionRow<PlanetviewOptions>;
 
 const Row kHelpRow = {
-    .spec = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp, .help = "show this help and exit"}};
+    .entry = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp, .help = "show this help and exit"}};
 const Row kVersionRow = {
-    .spec = {.long_name = "version", .kind = OptionKind::kVersion, .help = "show the version and exit"}};
+    .entry = {.long_name = "version", .kind = OptionKind::kVersion, .help = "show the version and exit"}};
 const Row kQuietRow = {
-    .spec = {.long_name = "quiet", .short_name = 'q', .help = "print nothing when the picture is written"},
+    .entry = {.long_name = "quiet", .short_name = 'q', .help = "print nothing when the picture is written"},
     .flag = &PlanetviewOptions::quiet};
-const Row kScaleRow = {.spec = {.long_name = "scale",
+const Row kScaleRow = {.entry = {.long_name = "scale",
                                 .kind = OptionKind::kNumber,
                                 .value_name = "N",
                                 .help = "draw every pixel as an N x N square (1..8, default 1)",
@@ -24,7 +24,7 @@ const Row kScaleRow = {.spec = {.long_name = "scale",
                        .number = &PlanetviewOptions::scale};
 
 Row output_row(const char* help) {
-  return {.spec = {.long_name = "output",
+  return {.entry = {.long_name = "output",
                    .short_name = 'o',
                    .kind = OptionKind::kFileName,
                    .value_name = "FILE",
@@ -83,7 +83,7 @@ const CommandRule kCommands[] = {
      "Draws the planet as the display draws it, turned by N map columns.\n", kPictureDetails, 2,
      {output_row("the picture to write (replaced whole, or left as it was); its name ends in .png or has no "
                  "extension; - writes it to standard output"),
-      {.spec = {.long_name = "turn",
+      {.entry = {.long_name = "turn",
                 .kind = OptionKind::kNumber,
                 .value_name = "N",
                 .help = "turn the planet by N map columns (0..255, default 0)",
@@ -97,14 +97,14 @@ const CommandRule kCommands[] = {
      "Draws one whole turn of the planet as a GIF animation that loops forever.\n", kPictureDetails, 2,
      {output_row("the animation to write (replaced whole, or left as it was); its name ends in .gif or has no "
                  "extension; - writes it to standard output"),
-      {.spec = {.long_name = "frames",
+      {.entry = {.long_name = "frames",
                 .kind = OptionKind::kNumber,
                 .value_name = "N",
                 .help = "N frames for the whole turn (1..256, default 64)",
                 .min = kMinFrames,
                 .max = kMaxFrames},
        .number = &PlanetviewOptions::frames},
-      {.spec = {.long_name = "delay",
+      {.entry = {.long_name = "delay",
                 .kind = OptionKind::kNumber,
                 .value_name = "MS",
                 .help = "MS milliseconds a frame (default 40; 10..10000 in steps of 10)",
@@ -115,9 +115,9 @@ const CommandRule kCommands[] = {
       kScaleRow, kQuietRow, kHelpRow, kVersionRow}},
     {"dump", PlanetviewCommand::kDump, nullptr, nullptr, "planetview dump [GUSH.DAT] [--code] [--cycles]",
      "Prints a gush's radius, its entries and what each plane code holds.\n", kDumpDetails, 1,
-     {{.spec = {.long_name = "code", .help = "list every instruction with its offset"},
+     {{.entry = {.long_name = "code", .help = "list every instruction with its offset"},
        .flag = &PlanetviewOptions::code},
-      {.spec = {.long_name = "cycles",
+      {.entry = {.long_name = "cycles",
                 .help = "add the estimated clocks and frames a second on an 8088, an 8086 and an 80286"},
        .flag = &PlanetviewOptions::cycles},
       kHelpRow, kVersionRow}},
@@ -130,9 +130,9 @@ const CommandRule kCommands[] = {
      kImportDetails, 1,
      {output_row("the map file to write (replaced whole, or left as it was), TALU.DAT unless told; - writes it "
                  "to standard output"),
-      {.spec = {.long_name = "stretch", .help = "take a picture of any shape, stretched to the map"},
+      {.entry = {.long_name = "stretch", .help = "take a picture of any shape, stretched to the map"},
        .flag = &PlanetviewOptions::stretch},
-      {.spec = {.long_name = "sea-level",
+      {.entry = {.long_name = "sea-level",
                 .kind = OptionKind::kNumber,
                 .value_name = "L",
                 .help = "put grey level L (0..255, times 257 for a 16-bit picture) where the sea meets the "
@@ -140,7 +140,7 @@ const CommandRule kCommands[] = {
                 .min = 0,
                 .max = kMaxSeaLevel},
        .number = &PlanetviewOptions::sea_level},
-      {.spec = {.long_name = "quiet", .short_name = 'q', .help = "print nothing when the map file is written"},
+      {.entry = {.long_name = "quiet", .short_name = 'q', .help = "print nothing when the map file is written"},
        .flag = &PlanetviewOptions::quiet},
       kHelpRow, kVersionRow}},
 };
@@ -159,10 +159,10 @@ const CommandRule* find_command(const char* name) {
   return nullptr;
 }
 
-bool takes(const std::vector<OptionSpec>& specs, const std::string& option) {
-  for (const OptionSpec& spec : specs) {
-    if (option == std::string("--") + spec.long_name ||
-        (spec.short_name && option == std::string("-") + spec.short_name))
+bool takes(const std::vector<OptionSpec>& entries, const std::string& option) {
+  for (const OptionSpec& entry : entries) {
+    if (option == std::string("--") + entry.long_name ||
+        (entry.short_name && option == std::string("-") + entry.short_name))
       return true;
   }
   return false;

@@ -20,28 +20,28 @@ using Row = OptionRow<Flat>;
 
 // Made while compiling: a run pays nothing to set the table up.
 constexpr std::array kTable = {
-    Row{.spec = view_value_option("radius", "R", "the radius in pixels, without asking", 4, 64, 4),
+    Row{.entry = view_value_option("radius", "R", "the radius in pixels, without asking", 4, 64, 4),
         .number = &Flat::radius,
         .given = &Flat::radius_given},
-    Row{.spec = view_value_option("phi", "P", "the backward tilt in degrees, without asking", -719, 719, 1),
+    Row{.entry = view_value_option("phi", "P", "the backward tilt in degrees, without asking", -719, 719, 1),
         .number = &Flat::phi,
         .given = &Flat::phi_given},
-    Row{.spec = view_value_option("theta", "T", "the clockwise turn in degrees, without asking", -719, 719, 1),
+    Row{.entry = view_value_option("theta", "T", "the clockwise turn in degrees, without asking", -719, 719, 1),
         .number = &Flat::theta,
         .given = &Flat::theta_given},
-    Row{.spec = {.long_name = "output",
+    Row{.entry = {.long_name = "output",
                  .short_name = 'o',
                  .kind = OptionKind::kFileName,
                  .value_name = "FILE",
                  .help = "write the code to FILE instead of GUSH.DAT",
                  .dash_refused = "standard output carries the console lines"},
         .text = &Flat::output},
-    Row{.spec = {.long_name = "quiet",
+    Row{.entry = {.long_name = "quiet",
                  .short_name = 'q',
                  .help = "print only the prompts on standard output, unless the code cannot be written"},
         .flag = &Flat::quiet},
-    Row{.spec = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp, .help = "show this help and exit"}},
-    Row{.spec = {.long_name = "version", .kind = OptionKind::kVersion, .help = "show the version and exit"}},
+    Row{.entry = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp, .help = "show this help and exit"}},
+    Row{.entry = {.long_name = "version", .kind = OptionKind::kVersion, .help = "show the version and exit"}},
 };
 
 }  // namespace

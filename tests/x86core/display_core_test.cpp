@@ -67,12 +67,12 @@ Scene make_scene(int radius) {
 }
 
 DisplayRunSpec run_spec(Cpu cpu, const Scene& scene) {
-  DisplayRunSpec spec;
-  spec.cpu = cpu;
-  spec.program = planet_program();
-  spec.files["TALU.DAT"] = map_file();
-  spec.files["GUSH.DAT"] = scene.gush_file;
-  return spec;
+  DisplayRunSpec request;
+  request.cpu = cpu;
+  request.program = planet_program();
+  request.files["TALU.DAT"] = map_file();
+  request.files["GUSH.DAT"] = scene.gush_file;
+  return request;
 }
 
 // Frames a second from the first frame after the settling ones to the last.
@@ -112,11 +112,11 @@ class FrameLoopTest : public testing::TestWithParam<MachineCase> {};
 TEST_P(FrameLoopTest, DrawsOffScreenAndShowsEveryPageAtTheModelsRate) {
   const MachineCase& machine = GetParam();
   const Scene scene = make_scene(machine.radius);
-  DisplayRunSpec spec = run_spec(machine.cpu, scene);
-  ASSERT_FALSE(spec.program.empty()) << "no program at " << planet_path();
-  spec.max_frames = machine.frames;
-  spec.retrace_phase_dots = machine.retrace_phase_dots;
-  const DisplayRun run = run_display(spec);
+  DisplayRunSpec request = run_spec(machine.cpu, scene);
+  ASSERT_FALSE(request.program.empty()) << "no program at " << planet_path();
+  request.max_frames = machine.frames;
+  request.retrace_phase_dots = machine.retrace_phase_dots;
+  const DisplayRun run = run_display(request);
   ASSERT_EQ(run.error, "");
   ASSERT_FALSE(run.exited) << run.printed;
   ASSERT_EQ(run.frames.size(), machine.frames);
@@ -183,8 +183,8 @@ std::vector<ScheduledKey> keys_at(double at, uint16_t key, size_t times) {
 
 TEST(DisplayKeysTest, SpinPauseAndStepFollowTheKeys) {
   const Scene scene = make_scene(32);
-  DisplayRunSpec spec = run_spec(Cpu::k8086, scene);
-  ASSERT_FALSE(spec.program.empty()) << "no program at " << planet_path();
+  DisplayRunSpec request = run_spec(Cpu::k8086, scene);
+  ASSERT_FALSE(request.program.empty()) << "no program at " << planet_path();
   // The first key comes once the display has been animating for a while: on
   // this machine it loads, lays out the map and checks the gush in 0.31 s.
   constexpr double kPauseAt = 2.1, kGoOnAt = 2.7;
@@ -193,8 +193,8 @@ TEST(DisplayKeysTest, SpinPauseAndStepFollowTheKeys) {
         keys_at(1.5, kKeyX, 1), keys_at(1.8, kKeyLeft, 1), keys_at(kPauseAt, kKeySpace, 1),
         keys_at(kGoOnAt, kKeySpace, 1), keys_at(3.0, kKeyPlus, 9), keys_at(3.3, kKeyMinus, 9),
         keys_at(3.6, kKeyLowerQ, 1)})
-    spec.keys.insert(spec.keys.end(), keys.begin(), keys.end());
-  const DisplayRun run = run_display(spec);
+    request.keys.insert(request.keys.end(), keys.begin(), keys.end());
+  const DisplayRun run = run_display(request);
   ASSERT_EQ(run.error, "");
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.exit_code, 0);
@@ -231,16 +231,16 @@ class DisplayQuitTest : public testing::TestWithParam<QuitCase> {};
 
 TEST_P(DisplayQuitTest, EndsAtOnceInTextMode) {
   const Scene scene = make_scene(16);
-  DisplayRunSpec spec = run_spec(Cpu::k80286, scene);
-  ASSERT_FALSE(spec.program.empty()) << "no program at " << planet_path();
-  spec.keys = GetParam().keys;
-  const DisplayRun run = run_display(spec);
+  DisplayRunSpec request = run_spec(Cpu::k80286, scene);
+  ASSERT_FALSE(request.program.empty()) << "no program at " << planet_path();
+  request.keys = GetParam().keys;
+  const DisplayRun run = run_display(request);
   ASSERT_EQ(run.error, "");
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.video_mode, 3);
   EXPECT_EQ(run.timer_mode, 3);
-  EXPECT_LT(run.seconds - spec.keys.back().at_seconds, 2 / refresh_hz());
+  EXPECT_LT(run.seconds - request.keys.back().at_seconds, 2 / refresh_hz());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -43,8 +43,8 @@ struct OpenFile {
 
 class Machine {
  public:
-  Machine(const DisplayRunSpec& spec, DisplayRun* run)
-      : spec_(spec), run_(run), memory_(kCoreMemorySize, 0), cpu_spec_(cpu_spec(spec.cpu)) {}
+  Machine(const DisplayRunSpec& request, DisplayRun* run)
+      : spec_(request), run_(run), memory_(kCoreMemorySize, 0), cpu_spec_(cpu_spec(request.cpu)) {}
   ~Machine() {
     if (engine_ != nullptr) uc_close(engine_);
   }
@@ -526,9 +526,9 @@ void Machine::dos(uint16_t ax) {
 
 }  // namespace
 
-DisplayRun run_display(const DisplayRunSpec& spec) {
+DisplayRun run_display(const DisplayRunSpec& request) {
   DisplayRun run;
-  Machine machine(spec, &run);
+  Machine machine(request, &run);
   machine.run();
   return run;
 }

@@ -80,8 +80,8 @@ struct DisplayRun {
   std::string first_bad_store;  // when and where the first of those was
 };
 
-// Runs spec.program until it exits, fails, or reaches a bound.
-DisplayRun run_display(const DisplayRunSpec& spec);
+// Runs request.program until it exits, fails, or reaches a bound.
+DisplayRun run_display(const DisplayRunSpec& request);
 
 // Key words as the BIOS gives them.
 constexpr uint16_t kKeySpace = 0x3920;
