@@ -16,13 +16,13 @@
 #include <string>
 
 #include "common/console.h"
-#include "testing/cell_strike.h"
 #include "mapgen/fracture.h"
 #include "mapgen/heights.h"
-#include "mapgen/rand15.h"
 #include "mapgen/map_writer.h"
+#include "mapgen/rand15.h"
 #include "mapgen/rescale.h"
 #include "mapgen/riffs.h"
+#include "testing/cell_strike.h"
 #include "tests/support/console_capture.h"
 
 namespace {
@@ -40,8 +40,7 @@ int16_t run_fractures_cell_by_cell(uint16_t seed) {
     Fault fault = draw_fault(q);
     if (fault.moves_base_level)
       base_level = static_cast<int16_t>(base_level - fault.magnitude);
-    strike_cell_by_cell(cell_grid, fault.profile, fault.magnitude,
-                        static_cast<int16_t>(fault.crest_column));
+    strike_cell_by_cell(cell_grid, fault.profile, fault.magnitude, static_cast<int16_t>(fault.crest_column));
   }
   return base_level;
 }

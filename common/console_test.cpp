@@ -105,7 +105,7 @@ void take_too_much() {
   constexpr rlim_t kRoom = rlim_t{64} << 20;
   struct rlimit limit = {kRoom, kRoom};
   setrlimit(RLIMIT_AS, &limit);
-  void* block = ::operator new(size_t{kRoom});
+  void* block = ::operator new (size_t{kRoom});
   ::operator delete(block);
 }
 

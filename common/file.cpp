@@ -99,11 +99,15 @@ int file_close(int handle) {
 
 uint16_t file_read(int handle, void* buffer, uint16_t count) { return read_once(handle, buffer, count); }
 
-uint16_t file_write(int handle, const void* buffer, uint16_t count) { return write_once(handle, buffer, count); }
+uint16_t file_write(int handle, const void* buffer, uint16_t count) {
+  return write_once(handle, buffer, count);
+}
 
 uint16_t file_read_far(int handle, void* buffer, uint16_t count) { return read_once(handle, buffer, count); }
 
-uint16_t file_write_far(int handle, const void* buffer, uint16_t count) { return write_once(handle, buffer, count); }
+uint16_t file_write_far(int handle, const void* buffer, uint16_t count) {
+  return write_once(handle, buffer, count);
+}
 
 int32_t file_seek(int handle, int32_t offset, uint8_t origin) {
   file_error = 0;

@@ -124,37 +124,25 @@ int errno_of(DWORD code) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return ENOENT;
+    case ERROR_BAD_NET_NAME: return ENOENT;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return EACCES;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
+    case ERROR_LOCK_VIOLATION: return EACCES;
+    case ERROR_WRITE_PROTECT: return EROFS;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
+    case ERROR_ALREADY_EXISTS: return EEXIST;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_INVALID_HANDLE:
-      return EBADF;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_INVALID_HANDLE: return EBADF;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    case ERROR_DIRECTORY: return ENOTDIR;
     case ERROR_INVALID_NAME:
     case ERROR_NEGATIVE_SEEK:
-    case ERROR_INVALID_PARAMETER:
-      return EINVAL;
-    case ERROR_NOT_SAME_DEVICE:
-      return EXDEV;
+    case ERROR_INVALID_PARAMETER: return EINVAL;
+    case ERROR_NOT_SAME_DEVICE: return EXDEV;
   }
   return EIO;
 }
@@ -185,11 +173,15 @@ int file_close(int handle) {
 
 uint16_t file_read(int handle, void* buffer, uint16_t count) { return read_once(handle, buffer, count); }
 
-uint16_t file_write(int handle, const void* buffer, uint16_t count) { return write_once(handle, buffer, count); }
+uint16_t file_write(int handle, const void* buffer, uint16_t count) {
+  return write_once(handle, buffer, count);
+}
 
 uint16_t file_read_far(int handle, void* buffer, uint16_t count) { return read_once(handle, buffer, count); }
 
-uint16_t file_write_far(int handle, const void* buffer, uint16_t count) { return write_once(handle, buffer, count); }
+uint16_t file_write_far(int handle, const void* buffer, uint16_t count) {
+  return write_once(handle, buffer, count);
+}
 
 int32_t file_seek(int handle, int32_t offset, uint8_t origin) {
   file_error = 0;

@@ -20,12 +20,12 @@ namespace fs = std::filesystem;
 int failures = 0;
 const char* current_case = "";
 
-#define CHECK(condition)                                                                  \
-  do {                                                                                    \
-    if (!(condition)) {                                                                   \
+#define CHECK(condition)                                                                        \
+  do {                                                                                          \
+    if (!(condition)) {                                                                         \
       fprintf(stderr, "%s:%d: %s: failed: %s\n", __FILE__, __LINE__, current_case, #condition); \
-      ++failures;                                                                         \
-    }                                                                                     \
+      ++failures;                                                                               \
+    }                                                                                           \
   } while (0)
 
 // A fresh folder under the system's temporary folder, removed afterwards.
@@ -220,7 +220,8 @@ int main() {
       {"read_mode_on_a_missing_file_fails", read_mode_on_a_missing_file_fails},
       {"reads_to_the_end_and_refuses_closed_handles", reads_to_the_end_and_refuses_closed_handles},
       {"seeks_and_tells_the_length", seeks_and_tells_the_length},
-      {"save_block_replaces_whole_and_leaves_nothing_else", save_block_replaces_whole_and_leaves_nothing_else},
+      {"save_block_replaces_whole_and_leaves_nothing_else",
+       save_block_replaces_whole_and_leaves_nothing_else},
       {"save_whole_file_takes_names_in_any_script", save_whole_file_takes_names_in_any_script},
       {"save_block_refuses_and_keeps_the_old_file", save_block_refuses_and_keeps_the_old_file},
       {"save_block_writes_through_a_device", save_block_writes_through_a_device},

@@ -19,12 +19,13 @@ constexpr size_t kHelpWidth = 80;
 constexpr size_t kWidestOptionColumn = 30;
 
 bool takes_value(const OptionSpec& entry) {
-  return entry.kind != OptionKind::kFlag && entry.kind != OptionKind::kHelp && entry.kind != OptionKind::kVersion;
+  return entry.kind != OptionKind::kFlag && entry.kind != OptionKind::kHelp &&
+         entry.kind != OptionKind::kVersion;
 }
 
 int value_of(const std::vector<OptionSpec>& entries, size_t index) {
   return entries[index].short_name ? static_cast<unsigned char>(entries[index].short_name)
-                                 : kLongOnlyBase + static_cast<int>(index);
+                                   : kLongOnlyBase + static_cast<int>(index);
 }
 
 const OptionSpec* find_by_value(const std::vector<OptionSpec>& entries, int value) {
@@ -49,7 +50,8 @@ std::string value_wanted(const OptionSpec& entry) {
     case OptionKind::kNumber: {
       if (entry.reader)
         return "a whole number";
-      std::string wanted = "a whole number from " + std::to_string(entry.min) + " to " + std::to_string(entry.max);
+      std::string wanted =
+          "a whole number from " + std::to_string(entry.min) + " to " + std::to_string(entry.max);
       if (entry.step != 1)
         wanted += " in steps of " + std::to_string(entry.step);
       return wanted;
@@ -126,8 +128,7 @@ bool check_value(const OptionSpec& entry, const char* value, int* number, std::s
         }
       }
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -181,7 +182,8 @@ void append_wrapped(std::string* out, const char* text, size_t indent, size_t at
 }
 
 std::string option_column(const OptionSpec& entry) {
-  std::string left = entry.short_name ? std::string("  -") + entry.short_name + ", --" : std::string("      --");
+  std::string left =
+      entry.short_name ? std::string("  -") + entry.short_name + ", --" : std::string("      --");
   left += entry.long_name;
   if (entry.value_name)
     left += std::string(" ") + entry.value_name;
@@ -191,7 +193,8 @@ std::string option_column(const OptionSpec& entry) {
 }  // namespace
 
 ParseResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& entries, OptionTaker take,
-                         void* context, std::vector<const char*>* words, std::string* error, std::string* unknown) {
+                         void* context, std::vector<const char*>* words, std::string* error,
+                         std::string* unknown) {
   // A leading ':' makes a missing value ':' rather than '?'.
   std::string shorts = ":";
   std::vector<option> longs;
@@ -203,7 +206,8 @@ ParseResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& e
       if (takes_value(entry))
         shorts += ':';
     }
-    longs.push_back({entry.long_name, takes_value(entry) ? required_argument : no_argument, nullptr, value_of(entries, i)});
+    longs.push_back({entry.long_name, takes_value(entry) ? required_argument : no_argument, nullptr,
+                     value_of(entries, i)});
   }
   longs.push_back({nullptr, 0, nullptr, 0});
 
@@ -222,8 +226,7 @@ ParseResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& e
     if (value == ':') {
       const OptionSpec* entry = find_by_value(entries, optopt);
       message = !entry ? "option needs a value"
-                      : "option " + quote_word(spelled(*entry, word)) + " needs " +
-                            value_wanted(*entry);
+                       : "option " + quote_word(spelled(*entry, word)) + " needs " + value_wanted(*entry);
     } else if (value == '?') {
       // A known option here is a flag given a value; optopt 0 is a long
       // option that matched none or several.
@@ -292,17 +295,14 @@ std::string help_text(const CommandSpec& command) {
 
 int finish_parse(const char* program, ParseResult result, const std::string& help, const std::string& error) {
   switch (result) {
-    case ParseResult::kHelp:
-      console_print("%s", help.c_str());
-      return finish_product_output(program, 0);
+    case ParseResult::kHelp: console_print("%s", help.c_str()); return finish_product_output(program, 0);
     case ParseResult::kVersion:
       console_print("%s", version_text(program).c_str());
       return finish_product_output(program, 0);
     case ParseResult::kUsageError:
       fputs(usage_error_text(program, error).c_str(), stderr);
       return kUsageStatus;
-    case ParseResult::kRun:
-      break;
+    case ParseResult::kRun: break;
   }
   return 0;
 }

@@ -96,8 +96,8 @@ std::vector<OptionSpec> specs_of(const Table& table) {
 // walk_options over a table, its values stored in *options. A table made
 // while compiling (a constexpr array) costs a run nothing to set up.
 template <typename Table, typename Options>
-ParseResult parse_table(int argc, char** argv, const Table& table, Options* options, std::vector<const char*>* words,
-                        std::string* error, std::string* unknown = nullptr) {
+ParseResult parse_table(int argc, char** argv, const Table& table, Options* options,
+                        std::vector<const char*>* words, std::string* error, std::string* unknown = nullptr) {
   struct Context {
     const Table* table;
     Options* options;

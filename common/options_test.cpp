@@ -14,9 +14,9 @@ TEST(ParseInteger, WholeNumbersWithinRange) {
     long long value;
   };
   const Case cases[] = {
-      {"0", true, 0},        {"65535", true, 65535}, {"+7", true, 7},   {"-3", false, 0},
-      {"65536", false, 0},   {"", false, 0},         {"-", false, 0},   {"12x", false, 0},
-      {" 12", false, 0},     {"12 ", false, 0},      {"0x10", false, 0}, {"99999999999999999999", false, 0},
+      {"0", true, 0},      {"65535", true, 65535}, {"+7", true, 7},    {"-3", false, 0},
+      {"65536", false, 0}, {"", false, 0},         {"-", false, 0},    {"12x", false, 0},
+      {" 12", false, 0},   {"12 ", false, 0},      {"0x10", false, 0}, {"99999999999999999999", false, 0},
   };
   for (const Case& c : cases) {
     long long value = -42;
@@ -47,7 +47,12 @@ using Row = OptionRow<TestOptions>;
 const std::vector<Row> kTable = {
     {.entry = {.long_name = "name", .short_name = 'n', .kind = OptionKind::kFileName, .value_name = "NAME"},
      .text = &TestOptions::name},
-    {.entry = {.long_name = "count", .kind = OptionKind::kNumber, .value_name = "N", .min = -10, .max = 100, .step = 5},
+    {.entry = {.long_name = "count",
+               .kind = OptionKind::kNumber,
+               .value_name = "N",
+               .min = -10,
+               .max = 100,
+               .step = 5},
      .number = &TestOptions::count,
      .given = &TestOptions::count_given},
     {.entry = {.long_name = "quiet", .short_name = 'q'}, .flag = &TestOptions::quiet},
@@ -55,11 +60,12 @@ const std::vector<Row> kTable = {
     {.entry = {.long_name = "namely"}, .flag = &TestOptions::namely},
     {.entry = {.long_name = "colour", .kind = OptionKind::kChoice, .choices = "red green blue"},
      .number = &TestOptions::colour},
-    {.entry = {.long_name = "words", .kind = OptionKind::kWords, .choices = "up down"}, .text = &TestOptions::words},
+    {.entry = {.long_name = "words", .kind = OptionKind::kWords, .choices = "up down"},
+     .text = &TestOptions::words},
     {.entry = {.long_name = "output",
-              .short_name = 'o',
-              .kind = OptionKind::kFileName,
-              .dash_refused = "standard output carries the lines"},
+               .short_name = 'o',
+               .kind = OptionKind::kFileName,
+               .dash_refused = "standard output carries the lines"},
      .text = &TestOptions::output},
     {.entry = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp}},
     {.entry = {.long_name = "version", .kind = OptionKind::kVersion}},
@@ -149,12 +155,20 @@ TEST(WalkOptions, FaultsSayWhatIsWrong) {
       {{"-n"}, ParseResult::kUsageError, "option '-n' needs a file name"},
       {{"-qn"}, ParseResult::kUsageError, "option '-n' needs a file name"},
       {{"--name"}, ParseResult::kUsageError, "option '--name' needs a file name"},
-      {{"--count"}, ParseResult::kUsageError, "option '--count' needs a whole number from -10 to 100 in steps of 5"},
+      {{"--count"},
+       ParseResult::kUsageError,
+       "option '--count' needs a whole number from -10 to 100 in steps of 5"},
       {{"--quiet=1"}, ParseResult::kUsageError, "option '--quiet' takes no value"},
       {{"--namely=1"}, ParseResult::kUsageError, "option '--namely' takes no value"},
-      {{"--count", "7"}, ParseResult::kUsageError, "--count takes a whole number from -10 to 100 in steps of 5, not '7'"},
-      {{"--count", "105"}, ParseResult::kUsageError, "--count takes a whole number from -10 to 100 in steps of 5, not '105'"},
-      {{"--count=x", "--bogus"}, ParseResult::kUsageError, "--count takes a whole number from -10 to 100 in steps of 5, not 'x'"},
+      {{"--count", "7"},
+       ParseResult::kUsageError,
+       "--count takes a whole number from -10 to 100 in steps of 5, not '7'"},
+      {{"--count", "105"},
+       ParseResult::kUsageError,
+       "--count takes a whole number from -10 to 100 in steps of 5, not '105'"},
+      {{"--count=x", "--bogus"},
+       ParseResult::kUsageError,
+       "--count takes a whole number from -10 to 100 in steps of 5, not 'x'"},
       {{"-n", ""}, ParseResult::kUsageError, "--name takes a file name, not ''"},
       {{"-o", "-"}, ParseResult::kUsageError, "--output cannot be '-': standard output carries the lines"},
       {{"--colour", "pink"}, ParseResult::kUsageError, "--colour takes one of red green blue, not 'pink'"},
@@ -196,8 +210,13 @@ TEST(HelpText, OptionsInAColumnWrappedTo80) {
                                    .value_name = "FILE",
                                    .help = "write to FILE, a sentence long enough to need a second line when "
                                            "it is set beside the names"},
-                                  {.long_name = "a-rather-long-option-name", .value_name = "VALUE", .help = "below"},
-                                  {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp, .help = "help"}},
+                                  {.long_name = "a-rather-long-option-name",
+                                   .value_name = "VALUE",
+                                   .help = "below"},
+                                  {.long_name = "help",
+                                   .short_name = 'h',
+                                   .kind = OptionKind::kHelp,
+                                   .help = "help"}},
                       .details = "After.\n"};
   EXPECT_EQ(help_text(command),
             "Usage: prog [OPTION]...\n"
@@ -249,7 +268,9 @@ TEST(QuoteName, OrdinaryAsItStandsOthersInShellQuoting) {
       {"\x1b[2J", "$'\\e[2J'"},
       {"tab\there\r", "$'tab\\there\\r'"},
       {"it's\\\x7f", "$'it\\'s\\\\\\x7F'"},
-      {"\x01" "caf\xc3\xa9", "$'\\x01caf\xc3\xa9'"},
+      {"\x01"
+       "caf\xc3\xa9",
+       "$'\\x01caf\xc3\xa9'"},
       // Bytes that are no UTF-8: a lone continuation, a cut sequence, an
       // overlong form, a surrogate, past U+10FFFF; and a C1 control (CSI).
       {"\x80", "$'\\x80'"},
@@ -257,9 +278,10 @@ TEST(QuoteName, OrdinaryAsItStandsOthersInShellQuoting) {
       {"\xc0\xaf", "$'\\xC0\\xAF'"},
       {"\xed\xa0\x80", "$'\\xED\\xA0\\x80'"},
       {"\xf4\x90\x80\x80", "$'\\xF4\\x90\\x80\\x80'"},
-      {"\xc2\x9b" "2J", "$'\\xC2\\x9B2J'"},
+      {"\xc2\x9b"
+       "2J",
+       "$'\\xC2\\x9B2J'"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(quote_name(c.name), c.shown) << c.name;
 }
-

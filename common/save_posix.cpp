@@ -1,7 +1,7 @@
 #include "common/save.h"
 
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,7 +18,9 @@
 namespace {
 
 int call_open(const char* name, int flags, mode_t mode) { return open(name, flags, mode); }
-int call_openat(int folder, const char* name, int flags, mode_t mode) { return openat(folder, name, flags, mode); }
+int call_openat(int folder, const char* name, int flags, mode_t mode) {
+  return openat(folder, name, flags, mode);
+}
 
 // Unreadable means protected: refusing a link the system would follow is the
 // smaller harm.
@@ -43,10 +45,9 @@ constexpr int kNameAttempts = 100;
 constexpr int kNoNamelessFiles = -100;  // the folder cannot hold a file without a name
 constexpr int kSuffixLength = 6;
 constexpr int kReaderPollMs = 10;
-constexpr int kChanged = -101;  // what the saver looked at changed before it was opened
-constexpr int kMostLooks = 4;   // looks at a target that keeps changing before giving up
+constexpr int kChanged = -101;    // what the saver looked at changed before it was opened
+constexpr int kMostLooks = 4;     // looks at a target that keeps changing before giving up
 constexpr int kPlainFile = -102;  // the look found a plain file, to be replaced
-
 
 // The one temporary name that exists between its creation and its rename or
 // removal, for the interrupt handler to remove. It is set and cleared with
@@ -411,7 +412,8 @@ int keep_lock(int handle) { return fcntl(handle, F_DUPFD_CLOEXEC, 0); }
 // with the name in *temp, the errno of a failure, or kNoNamelessFiles. A
 // temporary name left after a failure is still pending, for the caller to
 // remove; *lock holds the file's lock, for the caller to close.
-int write_nameless(int folder, const std::string& base, const Content& content, std::string* temp, int* lock) {
+int write_nameless(int folder, const std::string& base, const Content& content, std::string* temp,
+                   int* lock) {
   int handle = table().openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (handle < 0)
     return kNoNamelessFiles;
@@ -474,8 +476,8 @@ int write_named(int folder, const std::string& base, const Content& content, std
 // would otherwise slip past its permission bits. The probe must find the
 // file that was looked at; anything else there now is a change.
 int check_writable(const Place& place) {
-  int probe =
-      table().openat(place.folder, place.base.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
+  int probe = table().openat(place.folder, place.base.c_str(),
+                             O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
   if (probe < 0)
     return errno == ENOENT || errno == ELOOP || errno == ENXIO || errno == EISDIR ? kChanged : errno;
   struct stat info;
@@ -632,8 +634,8 @@ int save(const char* name, const uint8_t* data, size_t length) {
 SaveSystem& save_system() { return table(); }
 
 SaveSystem real_save_system() {
-  return {call_open, call_openat, write, fsync, close, fchown, fchmod, linkat, renameat, unlinkat,
-          read_links_protected, 5000};
+  return {call_open, call_openat,          write, fsync, close, fchown, fchmod, linkat, renameat,
+          unlinkat,  read_links_protected, 5000};
 }
 
 int save_block(const char* name, const void* buffer, uint16_t length) {

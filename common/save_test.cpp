@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -234,7 +234,6 @@ TEST_F(SaveTest, AReadOnlyTargetIsRefused) {
   EXPECT_EQ(scratch_.names(), std::vector<std::string>{"data.bin"});
 }
 
-
 // A layout of links, files and folders; "@/" at the start of a link's body
 // stands for the scratch folder.
 struct LinkCase {
@@ -242,9 +241,9 @@ struct LinkCase {
   std::vector<std::string> folders;
   std::vector<std::pair<std::string, std::string>> files;
   std::vector<std::pair<std::string, std::string>> links;
-  std::string target;    // the name given to the saver
-  int error;             // 0 for a save
-  std::string written;   // the file that then holds the block, "" for none
+  std::string target;   // the name given to the saver
+  int error;            // 0 for a save
+  std::string written;  // the file that then holds the block, "" for none
 };
 
 void PrintTo(const LinkCase& link_case, std::ostream* out) { *out << link_case.label; }
@@ -282,9 +281,19 @@ TEST_P(SaveLinkTest, ReplacesTheFileTheChainNames) {
 INSTANTIATE_TEST_SUITE_P(
     Links, SaveLinkTest,
     testing::Values(
-        LinkCase{"relative", {"dos"}, {{"dos/TALU.DAT", "old"}}, {{"TALU.DAT", "dos/TALU.DAT"}}, "TALU.DAT", 0,
+        LinkCase{"relative",
+                 {"dos"},
+                 {{"dos/TALU.DAT", "old"}},
+                 {{"TALU.DAT", "dos/TALU.DAT"}},
+                 "TALU.DAT",
+                 0,
                  "dos/TALU.DAT"},
-        LinkCase{"absolute", {"dos"}, {{"dos/TALU.DAT", "old"}}, {{"TALU.DAT", "@/dos/TALU.DAT"}}, "TALU.DAT", 0,
+        LinkCase{"absolute",
+                 {"dos"},
+                 {{"dos/TALU.DAT", "old"}},
+                 {{"TALU.DAT", "@/dos/TALU.DAT"}},
+                 "TALU.DAT",
+                 0,
                  "dos/TALU.DAT"},
         LinkCase{"chain",
                  {"a", "b", "dos"},
@@ -293,25 +302,60 @@ INSTANTIATE_TEST_SUITE_P(
                  "TALU.DAT",
                  0,
                  "dos/TALU.DAT"},
-        LinkCase{"through_a_linked_folder", {"dos"}, {{"dos/TALU.DAT", "old"}},
-                 {{"d", "dos"}, {"TALU.DAT", "d/TALU.DAT"}}, "TALU.DAT", 0, "dos/TALU.DAT"},
+        LinkCase{"through_a_linked_folder",
+                 {"dos"},
+                 {{"dos/TALU.DAT", "old"}},
+                 {{"d", "dos"}, {"TALU.DAT", "d/TALU.DAT"}},
+                 "TALU.DAT",
+                 0,
+                 "dos/TALU.DAT"},
         // The body of a link is taken from the folder that really holds it:
         // ".." in a linked folder is the parent of where the folder is.
-        LinkCase{"dot_dot_in_a_linked_folder", {"deep/inner"}, {{"deep/TALU.DAT", "old"}},
-                 {{"in", "deep/inner"}, {"deep/inner/hop", "../TALU.DAT"}, {"TALU.DAT", "in/hop"}}, "TALU.DAT", 0,
+        LinkCase{"dot_dot_in_a_linked_folder",
+                 {"deep/inner"},
+                 {{"deep/TALU.DAT", "old"}},
+                 {{"in", "deep/inner"}, {"deep/inner/hop", "../TALU.DAT"}, {"TALU.DAT", "in/hop"}},
+                 "TALU.DAT",
+                 0,
                  "deep/TALU.DAT"},
-        LinkCase{"target_given_through_a_link", {"dos"}, {{"dos/TALU.DAT", "old"}}, {{"d", "dos"}}, "d/TALU.DAT", 0,
+        LinkCase{"target_given_through_a_link",
+                 {"dos"},
+                 {{"dos/TALU.DAT", "old"}},
+                 {{"d", "dos"}},
+                 "d/TALU.DAT",
+                 0,
                  "dos/TALU.DAT"},
         LinkCase{"dangling", {"dos"}, {}, {{"TALU.DAT", "dos/NEW.DAT"}}, "TALU.DAT", 0, "dos/NEW.DAT"},
-        LinkCase{"dangling_chain", {"dos"}, {}, {{"TALU.DAT", "hop"}, {"hop", "@/dos/NEW.DAT"}}, "TALU.DAT", 0,
+        LinkCase{"dangling_chain",
+                 {"dos"},
+                 {},
+                 {{"TALU.DAT", "hop"}, {"hop", "@/dos/NEW.DAT"}},
+                 "TALU.DAT",
+                 0,
                  "dos/NEW.DAT"},
-        LinkCase{"dangling_into_a_missing_folder", {}, {}, {{"TALU.DAT", "nowhere/NEW.DAT"}}, "TALU.DAT", ENOENT,
+        LinkCase{"dangling_into_a_missing_folder",
+                 {},
+                 {},
+                 {{"TALU.DAT", "nowhere/NEW.DAT"}},
+                 "TALU.DAT",
+                 ENOENT,
                  ""},
         LinkCase{"loop", {}, {}, {{"TALU.DAT", "hop"}, {"hop", "TALU.DAT"}}, "TALU.DAT", ELOOP, ""},
         LinkCase{"to_a_folder", {"dos"}, {}, {{"TALU.DAT", "dos"}}, "TALU.DAT", EISDIR, ""},
-        LinkCase{"to_a_file_in_the_way", {}, {{"plain", "old"}}, {{"TALU.DAT", "plain/NEW.DAT"}}, "TALU.DAT",
-                 ENOTDIR, ""},
-        LinkCase{"to_the_null_device", {}, {}, {{"TALU.DAT", "hop"}, {"hop", "/dev/null"}}, "TALU.DAT", 0, ""}),
+        LinkCase{"to_a_file_in_the_way",
+                 {},
+                 {{"plain", "old"}},
+                 {{"TALU.DAT", "plain/NEW.DAT"}},
+                 "TALU.DAT",
+                 ENOTDIR,
+                 ""},
+        LinkCase{"to_the_null_device",
+                 {},
+                 {},
+                 {{"TALU.DAT", "hop"}, {"hop", "/dev/null"}},
+                 "TALU.DAT",
+                 0,
+                 ""}),
     [](const testing::TestParamInfo<LinkCase>& case_info) { return case_info.param.label; });
 
 // A chain of 40 links is followed, one of 41 is a loop, as for the system.
@@ -441,8 +485,14 @@ TEST_F(SaveTest, EveryNameTheFileSystemTakesCanBeWritten) {
   std::string accented;
   while (accented.size() < 254)
     accented += "\xC3\xA9";  // two bytes a character
-  std::vector<std::string> names = {"a", std::string(200, 'n'), std::string(246, 'n'), std::string(247, 'n'),
-                                    std::string(250, 'n'), std::string(255, 'n'), accented, "x" + accented};
+  std::vector<std::string> names = {"a",
+                                    std::string(200, 'n'),
+                                    std::string(246, 'n'),
+                                    std::string(247, 'n'),
+                                    std::string(250, 'n'),
+                                    std::string(255, 'n'),
+                                    accented,
+                                    "x" + accented};
   for (bool nameless : {true, false}) {
     save_system().openat = nameless ? note_openat : refuse_nameless;
     save_system().linkat = note_linkat;
@@ -492,7 +542,8 @@ class SaveFifoTest : public SaveTest {
         return;
       char buffer[4096];
       ssize_t moved;
-      while (read_.size() < most && (moved = read(handle, buffer, std::min(sizeof buffer, most - read_.size()))) > 0)
+      while (read_.size() < most &&
+             (moved = read(handle, buffer, std::min(sizeof buffer, most - read_.size()))) > 0)
         read_.append(buffer, static_cast<size_t>(moved));
       close(handle);
     });
@@ -547,17 +598,17 @@ TEST_F(SaveFifoTest, AReaderThatLeavesIsAFailedWrite) {
 // The faults a test puts under the saver, and what the saver did.
 struct Faults {
   bool refuse_nameless = false;
-  int write_error = 0;        // the errno of the failing write
-  int write_fails_at = -1;    // which write fails, counting from 0; -1 none
-  size_t write_most = 0;      // the most bytes one write moves; 0 no limit
-  int interrupt_write = -1;   // which write is interrupted before it moves a byte
+  int write_error = 0;       // the errno of the failing write
+  int write_fails_at = -1;   // which write fails, counting from 0; -1 none
+  size_t write_most = 0;     // the most bytes one write moves; 0 no limit
+  int interrupt_write = -1;  // which write is interrupted before it moves a byte
   int fsync_error = 0;
   int fchmod_error = 0;
   int fchown_error = 0;
   int close_error = 0;
   int rename_error = 0;
-  int link_error = 0;         // a failure to link the nameless file
-  int names_taken = 0;        // how many temporary names are found taken first
+  int link_error = 0;   // a failure to link the nameless file
+  int names_taken = 0;  // how many temporary names are found taken first
 
   int writes = 0;
   int nameless_files = 0;
@@ -614,7 +665,9 @@ int fail_on_temp(int handle, int error) {
 }
 
 int fault_fsync(int handle) { return fail_on_temp(handle, faults.fsync_error) ? -1 : fsync(handle); }
-int fault_fchmod(int handle, mode_t mode) { return fail_on_temp(handle, faults.fchmod_error) ? -1 : fchmod(handle, mode); }
+int fault_fchmod(int handle, mode_t mode) {
+  return fail_on_temp(handle, faults.fchmod_error) ? -1 : fchmod(handle, mode);
+}
 int fault_fchown(int handle, uid_t owner, gid_t group) {
   return fail_on_temp(handle, faults.fchown_error) ? -1 : fchown(handle, owner, group);
 }
@@ -678,7 +731,8 @@ std::vector<FaultCase> fault_cases() {
   };
   add("complete", 0, [](Faults&) {});
   add("write_fails_at_once", ENOSPC, [](Faults& f) { f.write_fails_at = 0, f.write_error = ENOSPC; });
-  add("write_fails_part_way", EIO, [](Faults& f) { f.write_most = 4096, f.write_fails_at = 5, f.write_error = EIO; });
+  add("write_fails_part_way", EIO,
+      [](Faults& f) { f.write_most = 4096, f.write_fails_at = 5, f.write_error = EIO; });
   add("short_writes_then_success", 0, [](Faults& f) { f.write_most = 1000; });
   add("interrupted_write_goes_on", 0, [](Faults& f) { f.write_most = 30000, f.interrupt_write = 2; });
   add("fsync_fails", EIO, [](Faults& f) { f.fsync_error = EIO; });
@@ -737,8 +791,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, SaveFaultTest,
                          testing::Combine(testing::Values(SavePath::kNameless, SavePath::kFallback),
                                           testing::ValuesIn(fault_cases())),
                          [](const testing::TestParamInfo<SaveFaultTest::ParamType>& case_info) {
-                           return std::string(std::get<0>(case_info.param) == SavePath::kNameless ? "nameless_"
-                                                                                              : "fallback_") +
+                           return std::string(std::get<0>(case_info.param) == SavePath::kNameless
+                                                  ? "nameless_"
+                                                  : "fallback_") +
                                   std::get<1>(case_info.param).label;
                          });
 
@@ -899,7 +954,9 @@ std::vector<InterruptCase> interrupt_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SaveInterruptTest, testing::ValuesIn(interrupt_cases()),
-                         [](const testing::TestParamInfo<InterruptCase>& case_info) { return label_of(case_info.param); });
+                         [](const testing::TestParamInfo<InterruptCase>& case_info) {
+                           return label_of(case_info.param);
+                         });
 
 // What a save may leave in a file that was in play: its old content or the
 // whole block, never the block over the old content's start.
@@ -960,48 +1017,49 @@ TEST_P(SaveSwapTest, AFileSwappedInAfterTheLookIsNotWrittenOver) {
   save(scratch_.path(swap_case.target), block);
   EXPECT_TRUE(swapped) << "the saver opened nothing for writing";
   std::string content = read_whole(scratch_.path(swap_case.victim));
-  EXPECT_TRUE(whole_or_old(content, kVictimContent, block)) << content.size() << " bytes, starting "
-                                                            << content.substr(0, 8);
+  EXPECT_TRUE(whole_or_old(content, kVictimContent, block))
+      << content.size() << " bytes, starting " << content.substr(0, 8);
 }
 
 std::vector<SwapCase> swap_cases() {
-  return {
-        SwapCase{"link_to_the_null_device_becomes_a_link_to_a_file",
-                 [](const ScratchFolder& s) { ASSERT_EQ(symlink("/dev/null", s.path("T").c_str()), 0); },
-                 [](const ScratchFolder& s) {
-                   ASSERT_EQ(symlink("elsewhere/victim", s.path("T.new").c_str()), 0);
-                   ASSERT_EQ(rename(s.path("T.new").c_str(), s.path("T").c_str()), 0);
-                 },
-                 "T", "elsewhere/victim"},
-        SwapCase{"fifo_becomes_a_file",
-                 [](const ScratchFolder& s) { ASSERT_EQ(mkfifo(s.path("T").c_str(), 0600), 0); },
-                 [](const ScratchFolder& s) {
-                   ASSERT_EQ(rename(s.path("elsewhere/victim").c_str(), s.path("T").c_str()), 0);
-                 },
-                 "T", "T"},
-        SwapCase{"fifo_becomes_a_link_to_a_file",
-                 [](const ScratchFolder& s) { ASSERT_EQ(mkfifo(s.path("T").c_str(), 0600), 0); },
-                 [](const ScratchFolder& s) {
-                   ASSERT_EQ(symlink("elsewhere/victim", s.path("T.new").c_str()), 0);
-                   ASSERT_EQ(rename(s.path("T.new").c_str(), s.path("T").c_str()), 0);
-                 },
-                 "T", "elsewhere/victim"},
-        SwapCase{"folder_of_the_device_becomes_a_folder_with_a_file",
-                 [](const ScratchFolder& s) {
-                   fs::create_directory(s.path("dev"));
-                   ASSERT_EQ(symlink("/dev/null", s.path("dev/T").c_str()), 0);
-                   fs::create_directory(s.path("other"));
-                   ASSERT_EQ(symlink("../elsewhere/victim", s.path("other/T").c_str()), 0);
-                 },
-                 [](const ScratchFolder& s) {
-                   fs::rename(s.path("dev"), s.path("gone"));
-                   fs::rename(s.path("other"), s.path("dev"));
-                 },
-                 "dev/T", "elsewhere/victim"}};
+  return {SwapCase{"link_to_the_null_device_becomes_a_link_to_a_file",
+                   [](const ScratchFolder& s) { ASSERT_EQ(symlink("/dev/null", s.path("T").c_str()), 0); },
+                   [](const ScratchFolder& s) {
+                     ASSERT_EQ(symlink("elsewhere/victim", s.path("T.new").c_str()), 0);
+                     ASSERT_EQ(rename(s.path("T.new").c_str(), s.path("T").c_str()), 0);
+                   },
+                   "T", "elsewhere/victim"},
+          SwapCase{"fifo_becomes_a_file",
+                   [](const ScratchFolder& s) { ASSERT_EQ(mkfifo(s.path("T").c_str(), 0600), 0); },
+                   [](const ScratchFolder& s) {
+                     ASSERT_EQ(rename(s.path("elsewhere/victim").c_str(), s.path("T").c_str()), 0);
+                   },
+                   "T", "T"},
+          SwapCase{"fifo_becomes_a_link_to_a_file",
+                   [](const ScratchFolder& s) { ASSERT_EQ(mkfifo(s.path("T").c_str(), 0600), 0); },
+                   [](const ScratchFolder& s) {
+                     ASSERT_EQ(symlink("elsewhere/victim", s.path("T.new").c_str()), 0);
+                     ASSERT_EQ(rename(s.path("T.new").c_str(), s.path("T").c_str()), 0);
+                   },
+                   "T", "elsewhere/victim"},
+          SwapCase{"folder_of_the_device_becomes_a_folder_with_a_file",
+                   [](const ScratchFolder& s) {
+                     fs::create_directory(s.path("dev"));
+                     ASSERT_EQ(symlink("/dev/null", s.path("dev/T").c_str()), 0);
+                     fs::create_directory(s.path("other"));
+                     ASSERT_EQ(symlink("../elsewhere/victim", s.path("other/T").c_str()), 0);
+                   },
+                   [](const ScratchFolder& s) {
+                     fs::rename(s.path("dev"), s.path("gone"));
+                     fs::rename(s.path("other"), s.path("dev"));
+                   },
+                   "dev/T", "elsewhere/victim"}};
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, SaveSwapTest, testing::ValuesIn(swap_cases()),
-    [](const testing::TestParamInfo<SwapCase>& case_info) { return case_info.param.label; });
+                         [](const testing::TestParamInfo<SwapCase>& case_info) {
+                           return case_info.param.label;
+                         });
 
 // The saver's opens for writing made slower, to widen any gap between a
 // look and an open in which a swap could land.
@@ -1075,9 +1133,9 @@ TEST_F(SaveTest, FollowsALinkLongerThanAPathWithItsFolder) {
 // of that name removes it, and only a file that is one: the user's own
 // plain file of the name's pattern that no live writer holds.
 TEST_F(SaveTest, RemovesTheLeftoversOfEarlierSavesOfTheName) {
-  for (const char* name : {".data.bin.abcdef", ".data.bin.XYZ123", ".data.bin.locked", ".data.bin.abc",
-                           ".data.bin.abcdefg", ".data.bin.ab-def", ".other.bin.abcdef", "data.bin.abcdef",
-                           ".data.bin.linked"})
+  for (const char* name :
+       {".data.bin.abcdef", ".data.bin.XYZ123", ".data.bin.locked", ".data.bin.abc", ".data.bin.abcdefg",
+        ".data.bin.ab-def", ".other.bin.abcdef", "data.bin.abcdef", ".data.bin.linked"})
     ASSERT_TRUE(write_whole(scratch_.path(name), "left"));
   ASSERT_EQ(symlink(".data.bin.abcdef", scratch_.path(".data.bin.symlnk").c_str()), 0);
   fs::create_directory(scratch_.path(".data.bin.folder"));
@@ -1085,9 +1143,17 @@ TEST_F(SaveTest, RemovesTheLeftoversOfEarlierSavesOfTheName) {
   int live = open(scratch_.path(".data.bin.locked").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(live, 0);
   ASSERT_EQ(flock(live, LOCK_EX), 0);
-  std::vector<std::string> kept = {".data.bin.ab-def", ".data.bin.abc", ".data.bin.abcdefg", ".data.bin.folder",
-                                   ".data.bin.linked", ".data.bin.locked", ".data.bin.symlnk", ".other.bin.abcdef",
-                                   "data.bin", "data.bin.abcdef", "hard"};
+  std::vector<std::string> kept = {".data.bin.ab-def",
+                                   ".data.bin.abc",
+                                   ".data.bin.abcdefg",
+                                   ".data.bin.folder",
+                                   ".data.bin.linked",
+                                   ".data.bin.locked",
+                                   ".data.bin.symlnk",
+                                   ".other.bin.abcdef",
+                                   "data.bin",
+                                   "data.bin.abcdef",
+                                   "hard"};
   if (running_as_root()) {
     ASSERT_TRUE(write_whole(scratch_.path(".data.bin.strang"), "left"));
     ASSERT_EQ(chown(scratch_.path(".data.bin.strang").c_str(), kStranger, kStranger), 0);

@@ -39,8 +39,9 @@ int check_target(const std::wstring& name, Target* kind, HANDLE* stream) {
   } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     return EPERM;
   }
-  HANDLE probe = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE probe =
+      CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (probe == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     if (*kind == Target::kMissing && (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND))
@@ -78,7 +79,8 @@ std::wstring temp_stem(const std::wstring& name) {
     base = name.size() >= 2 && name[1] == L':' ? 2 : 0;
   else
     ++base;
-  return name.substr(0, base) + L"." + name.substr(base) + L"." + std::to_wstring(GetCurrentProcessId()) + L"-";
+  return name.substr(0, base) + L"." + name.substr(base) + L"." + std::to_wstring(GetCurrentProcessId()) +
+         L"-";
 }
 
 bool mark_for_deletion(HANDLE file, bool on) {
@@ -167,7 +169,8 @@ int save_whole_file(const char* name, const void* buffer, size_t length) {
   }
   std::wstring temp;
   int failure = write_temp(wide, data, length, &temp);
-  if (!failure && !MoveFileExW(temp.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!failure &&
+      !MoveFileExW(temp.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     failure = errno_of(GetLastError());
     DeleteFileW(temp.c_str());
   }

@@ -44,57 +44,67 @@ std::string value_arm(const std::string& command, const OptionSpec& entry) {
   std::string body;
   switch (entry.kind) {
     case OptionKind::kFileName:
-      body = "      compopt -o filenames 2>/dev/null\n"
-             "      mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n";
+      body =
+          "      compopt -o filenames 2>/dev/null\n"
+          "      mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n";
       break;
     case OptionKind::kNumber: {
       std::string numbers = numbers_of(entry);
       if (!numbers.empty())
-        body = "      compopt -o nosort 2>/dev/null\n"
-               "      mapfile -t COMPREPLY < <(compgen -W '" + numbers + "' -- \"$cur\")\n";
+        body =
+            "      compopt -o nosort 2>/dev/null\n"
+            "      mapfile -t COMPREPLY < <(compgen -W '" +
+            numbers + "' -- \"$cur\")\n";
       break;
     }
     case OptionKind::kChoice:
     case OptionKind::kWords:
       body = std::string("      mapfile -t COMPREPLY < <(compgen -W '") + entry.choices + "' -- \"$cur\")\n";
       break;
-    default:
-      return "";
+    default: return "";
   }
   return "    " + pattern + ")\n" + body + "      return\n      ;;\n";
 }
 
 std::string script(const char* program, const CommandSpec& top, const std::vector<CommandSpec>& commands) {
   std::string name = program;
-  std::string text = "# bash completion for " + name + ", made from its option tables  -*- shell-script -*-\n\n";
+  std::string text =
+      "# bash completion for " + name + ", made from its option tables  -*- shell-script -*-\n\n";
   text += "_" + name + "() {\n";
-  text += "  local cur=${COMP_WORDS[COMP_CWORD]} prev=\n"
-          "  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
-          "  # bash splits --output=FILE at the equals sign.\n"
-          "  if [[ $cur == = ]]; then\n"
-          "    cur=\n"
-          "  elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then\n"
-          "    prev=${COMP_WORDS[COMP_CWORD - 2]}\n"
-          "  fi\n"
-          "  COMPREPLY=()\n\n";
+  text +=
+      "  local cur=${COMP_WORDS[COMP_CWORD]} prev=\n"
+      "  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
+      "  # bash splits --output=FILE at the equals sign.\n"
+      "  if [[ $cur == = ]]; then\n"
+      "    cur=\n"
+      "  elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then\n"
+      "    prev=${COMP_WORDS[COMP_CWORD - 2]}\n"
+      "  fi\n"
+      "  COMPREPLY=()\n\n";
   std::vector<CommandSpec> all = commands;
   if (commands.empty()) {
     all.push_back(top);
-    text += "  local command= options='" + long_names(top) + "' files=" + std::to_string(top.max_files) + "\n";
+    text +=
+        "  local command= options='" + long_names(top) + "' files=" + std::to_string(top.max_files) + "\n";
   } else {
     std::string names;
     for (const CommandSpec& command : commands)
       names += std::string(names.empty() ? "" : " ") + command.program;
-    text += "  if ((COMP_CWORD == 1)); then\n"
-            "    if [[ $cur == -* ]]; then\n"
-            "      mapfile -t COMPREPLY < <(compgen -W '" + long_names(top) + "' -- \"$cur\")\n"
-            "    else\n"
-            "      mapfile -t COMPREPLY < <(compgen -W '" + names + "' -- \"$cur\")\n"
-            "    fi\n"
-            "    return\n"
-            "  fi\n\n"
-            "  local command=\"${COMP_WORDS[1]} \" options files\n"
-            "  case $command in\n";
+    text +=
+        "  if ((COMP_CWORD == 1)); then\n"
+        "    if [[ $cur == -* ]]; then\n"
+        "      mapfile -t COMPREPLY < <(compgen -W '" +
+        long_names(top) +
+        "' -- \"$cur\")\n"
+        "    else\n"
+        "      mapfile -t COMPREPLY < <(compgen -W '" +
+        names +
+        "' -- \"$cur\")\n"
+        "    fi\n"
+        "    return\n"
+        "  fi\n\n"
+        "  local command=\"${COMP_WORDS[1]} \" options files\n"
+        "  case $command in\n";
     for (const CommandSpec& command : commands)
       text += std::string("    \"") + command.program + " \") options='" + long_names(command) +
               "' files=" + std::to_string(command.max_files) + " ;;\n";
@@ -106,15 +116,16 @@ std::string script(const char* program, const CommandSpec& top, const std::vecto
     for (const OptionSpec& entry : command.options)
       text += value_arm(word.empty() ? "" : "\"" + word + "\"", entry);
   }
-  text += "  esac\n"
-          "  if [[ $cur == -* ]]; then\n"
-          "    mapfile -t COMPREPLY < <(compgen -W \"$options\" -- \"$cur\")\n"
-          "    return\n"
-          "  fi\n"
-          "  ((files > 0)) || return\n"
-          "  compopt -o filenames 2>/dev/null\n"
-          "  mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
-          "}\n";
+  text +=
+      "  esac\n"
+      "  if [[ $cur == -* ]]; then\n"
+      "    mapfile -t COMPREPLY < <(compgen -W \"$options\" -- \"$cur\")\n"
+      "    return\n"
+      "  fi\n"
+      "  ((files > 0)) || return\n"
+      "  compopt -o filenames 2>/dev/null\n"
+      "  mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
+      "}\n";
   text += "complete -F _" + name + " " + name + "\n";
   return text;
 }

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "gush/format.h"
-#include "testing/gush_builder.h"
 #include "gush/runner.h"
 #include "planetview/input_files.h"
 #include "planetview/pictures.h"
+#include "testing/gush_builder.h"
 
 namespace {
 
@@ -48,8 +48,7 @@ struct Writer {
     }
     std::string path = folder + "/GUSH.DAT";
     FILE* file = std::fopen(path.c_str(), "wb");
-    bool written =
-        file && (gush.empty() || std::fwrite(gush.data(), 1, gush.size(), file) == gush.size());
+    bool written = file && (gush.empty() || std::fwrite(gush.data(), 1, gush.size(), file) == gush.size());
     if (file && std::fclose(file) != 0)
       written = false;
     if (!written) {
@@ -89,8 +88,7 @@ std::string read_text(const std::string& path) {
 }
 
 // The frame "PLANET /DUMP 0" should write: each plane's first page.
-bool expected_dump(const uint8_t* map, const std::string& gush_path, Bytes* dump,
-                   std::string* error) {
+bool expected_dump(const uint8_t* map, const std::string& gush_path, Bytes* dump, std::string* error) {
   Gush gush;
   if (!load_gush(gush_path.c_str(), &gush, error))
     return false;
@@ -149,8 +147,8 @@ int judge(const std::string& dir, const char* map_path, const char* verdicts_pat
     }
   }
   std::fclose(verdicts);
-  std::printf("%d damaged gushes: %d accepted and %d refused by both, %d disagreeing\n", cases,
-              accepted, refused, faults);
+  std::printf("%d damaged gushes: %d accepted and %d refused by both, %d disagreeing\n", cases, accepted,
+              refused, faults);
   return cases > 0 && faults == 0 ? 0 : 1;
 }
 
@@ -191,27 +189,20 @@ void write_special(Writer* out) {
              "ADD DI,65535 (a huge step)");
   out->write(with_plane0(PlaneBuilder(plane).add_di16(0x8000).mov_al(0).mov_ah(1).stosw().retf()),
              "ADD DI,32768");
-  out->write(with_plane0(PlaneBuilder(plane).add_di16(128).mov_al(0).stosb().retf()),
-             "4-byte ADD DI,128");
-  out->write(with_plane0(PlaneBuilder(plane).add_di16(127).mov_al(0).stosb().retf()),
-             "4-byte ADD DI,127");
-  out->write(with_plane0(PlaneBuilder(plane).add_di16(0).mov_al(0).stosb().retf()),
-             "4-byte ADD DI,0");
-  out->write(with_plane0(PlaneBuilder(plane).add_di8(127).mov_al(0).stosb().retf()),
-             "3-byte ADD DI,127");
+  out->write(with_plane0(PlaneBuilder(plane).add_di16(128).mov_al(0).stosb().retf()), "4-byte ADD DI,128");
+  out->write(with_plane0(PlaneBuilder(plane).add_di16(127).mov_al(0).stosb().retf()), "4-byte ADD DI,127");
+  out->write(with_plane0(PlaneBuilder(plane).add_di16(0).mov_al(0).stosb().retf()), "4-byte ADD DI,0");
+  out->write(with_plane0(PlaneBuilder(plane).add_di8(127).mov_al(0).stosb().retf()), "3-byte ADD DI,127");
   out->write(with_plane0(PlaneBuilder(plane).add_di8(128).mov_al(0).stosb().retf()),
              "3-byte ADD DI,128 (negative)");
-  out->write(with_plane0(PlaneBuilder(plane).add_di8(0).mov_al(0).stosb().retf()),
-             "3-byte ADD DI,0");
+  out->write(with_plane0(PlaneBuilder(plane).add_di8(0).mov_al(0).stosb().retf()), "3-byte ADD DI,0");
   out->write(with_plane0(PlaneBuilder(plane).mov_al(kMaxSourceDisplacement).stosb().retf()),
              "MOV AL at the map's last byte");
   out->write(with_plane0(PlaneBuilder(plane).mov_al(kMaxSourceDisplacement + 1).stosb().retf()),
              "MOV AL one past the map's last row");
-  out->write(
-      with_plane0(PlaneBuilder(plane).mov_al(0).mov_ah(kMaxSourceDisplacement).stosw().retf()),
+  out->write(with_plane0(PlaneBuilder(plane).mov_al(0).mov_ah(kMaxSourceDisplacement).stosw().retf()),
              "MOV AH at the map's last byte");
-  out->write(with_plane0(PlaneBuilder(plane).mov_al(0).mov_ah(0xFFFF).stosw().retf()),
-             "MOV AH at 65535");
+  out->write(with_plane0(PlaneBuilder(plane).mov_al(0).mov_ah(0xFFFF).stosw().retf()), "MOV AH at 65535");
   out->write(with_plane0(PlaneBuilder(plane).mov_al(1).stosb().mov_al(2).stosb().retf()),
              "a run after a single without ADD DI");
   out->write(with_plane0(PlaneBuilder(plane).mov_al(1).stosb().add_di(3).mov_al(2).stosb().retf()),
@@ -220,12 +211,19 @@ void write_special(Writer* out) {
              "two ADD DI in a row");
   out->write(with_plane0(PlaneBuilder(plane).add_di(1).retf()), "ADD DI, then RETF");
   out->write(with_plane0(PlaneBuilder(plane).mov_al(0).retf()), "MOV AL, then RETF");
-  out->write(with_plane0(PlaneBuilder(plane).mov_al(0).mov_ah(1).stosb().retf()),
-             "MOV AH, then STOSB");
+  out->write(with_plane0(PlaneBuilder(plane).mov_al(0).mov_ah(1).stosb().retf()), "MOV AH, then STOSB");
   out->write(with_plane0(PlaneBuilder(plane).mov_ah(1).stosw().retf()), "MOV AH first");
   out->write(with_plane0(PlaneBuilder(plane).stosw().retf()), "a lone STOSW");
-  out->write(with_plane0(PlaneBuilder(plane).mov_al(0).mov_ah(1).stosw().mov_al(2).mov_ah(3).stosw()
-                             .mov_al(4).stosb().retf()),
+  out->write(with_plane0(PlaneBuilder(plane)
+                             .mov_al(0)
+                             .mov_ah(1)
+                             .stosw()
+                             .mov_al(2)
+                             .mov_ah(3)
+                             .stosw()
+                             .mov_al(4)
+                             .stosb()
+                             .retf()),
              "two pairs and a single in one run");
 
   Bytes missing = with_plane0(PlaneBuilder(plane).mov_al(0).stosb());
@@ -243,8 +241,7 @@ void write_special(Writer* out) {
       uint16_t displacement = static_cast<uint16_t>(target - entry_base(i));
       header[entry_offset(i) + 1] = static_cast<uint8_t>(displacement & 0xFF);
       header[entry_offset(i) + 2] = static_cast<uint8_t>(displacement >> 8);
-      out->write(header, "entry " + std::to_string(i) + " into the header at " +
-                             std::to_string(target));
+      out->write(header, "entry " + std::to_string(i) + " into the header at " + std::to_string(target));
     }
     Bytes past = good;
     uint16_t displacement = static_cast<uint16_t>(good.size() + 1 - entry_base(i));
@@ -253,8 +250,7 @@ void write_special(Writer* out) {
     out->write(past, "entry " + std::to_string(i) + " past the end");
   }
   Bytes one_pixel = PlaneBuilder().mov_al(0).stosb().retf().bytes();
-  Bytes swapped =
-      build_gush(4, {lone_retf().bytes(), one_pixel, lone_retf().bytes(), lone_retf().bytes()});
+  Bytes swapped = build_gush(4, {lone_retf().bytes(), one_pixel, lone_retf().bytes(), lone_retf().bytes()});
   std::swap(swapped[entry_offset(1) + 1], swapped[entry_offset(2) + 1]);
   out->write(swapped, "entries 1 and 2 swapped");
   for (uint8_t radius : std::initializer_list<uint8_t>{0, 3, 4, 6, 60, 64, 68, 255}) {
@@ -302,8 +298,8 @@ int main(int argc, char** argv) {
       for (size_t offset = first; offset < end; ++offset) {
         uint8_t was = base[offset];
         std::vector<uint8_t> values;
-        for (uint8_t value : {static_cast<uint8_t>(was ^ 0x01), static_cast<uint8_t>(was ^ 0x80),
-                              kOpRetf, uint8_t{0xFF}}) {
+        for (uint8_t value :
+             {static_cast<uint8_t>(was ^ 0x01), static_cast<uint8_t>(was ^ 0x80), kOpRetf, uint8_t{0xFF}}) {
           bool seen = value == was;
           for (uint8_t other : values)
             seen = seen || other == value;
@@ -319,7 +315,8 @@ int main(int argc, char** argv) {
       }
     }
   } else {
-    std::fprintf(stderr, "usage: damaged_gushes_testing cut|front|back BASE DIR, special DIR,\n"
+    std::fprintf(stderr,
+                 "usage: damaged_gushes_testing cut|front|back BASE DIR, special DIR,\n"
                  "       or judge DIR TALU.DAT VERDICTS\n");
     return 2;
   }

@@ -39,9 +39,8 @@ std::string without_spaces(const std::string& text) {
 }
 
 bool is_register(const std::string& operand) {
-  static const char* const kRegisters[] = {"al", "ah", "bl", "bh", "cl", "ch", "dl", "dh",
-                                           "ax", "bx", "cx", "dx", "si", "di", "bp", "sp",
-                                           "cs", "ds", "es", "ss"};
+  static const char* const kRegisters[] = {"al", "ah", "bl", "bh", "cl", "ch", "dl", "dh", "ax", "bx",
+                                           "cx", "dx", "si", "di", "bp", "sp", "cs", "ds", "es", "ss"};
   return std::find(std::begin(kRegisters), std::end(kRegisters), operand) != std::end(kRegisters);
 }
 
@@ -56,8 +55,7 @@ std::string operand_kinds(const std::string& operands) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
-    std::string operand = text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                         : comma - start);
+    std::string operand = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     if (!out.empty())
       out += ',';
     if (operand.empty() || is_register(operand) || operand.find('[') != std::string::npos)
@@ -89,8 +87,7 @@ std::vector<Listed> read_listing(const char* path) {
     if (std::regex_match(line, match, code_line)) {
       std::string source = match[3];
       source = source.substr(0, source.find(';'));
-      std::string bytes =
-          std::regex_replace(std::string(match[1]), std::regex(R"([\[\]\(\)])"), "");
+      std::string bytes = std::regex_replace(std::string(match[1]), std::regex(R"([\[\]\(\)])"), "");
       if (source.find_first_not_of(" \t") == std::string::npos) {
         if (!listed.empty())
           listed.back().size += static_cast<int>(bytes.size() / 2);  // a continued line
@@ -101,8 +98,7 @@ std::vector<Listed> read_listing(const char* path) {
       Listed instruction;
       instruction.routine = routine;
       instruction.mnemonic = lower(source.substr(begin, space - begin));
-      instruction.operands =
-          space == std::string::npos ? "" : operand_kinds(source.substr(space));
+      instruction.operands = space == std::string::npos ? "" : operand_kinds(source.substr(space));
       instruction.size = static_cast<int>(bytes.size() / 2);
       instruction.source = source.substr(begin);
       listed.push_back(instruction);
@@ -163,8 +159,7 @@ TEST(DisplayClocksTest, ThePlaneLoopsFarCallIsTheModelsFarCall) {
     ++far_calls;
     EXPECT_EQ(step.times, 4);
     for (int c = 0; c < kCpuCount; ++c)
-      EXPECT_EQ(step.clocks[c], far_call_clocks(static_cast<Cpu>(c)))
-          << cpu_spec(static_cast<Cpu>(c)).name;
+      EXPECT_EQ(step.clocks[c], far_call_clocks(static_cast<Cpu>(c))) << cpu_spec(static_cast<Cpu>(c)).name;
   }
   EXPECT_EQ(far_calls, 1);
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/save.h"
 #include "common/options.h"
+#include "common/save.h"
 #include "gush/format.h"
 #include "gush/runner.h"
 #include "planetview/input_files.h"

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "common/save.h"
 #include "common/palette.h"
+#include "common/save.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

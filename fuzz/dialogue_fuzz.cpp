@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_util.h"
-#include "tests/support/console_capture.h"
 #include "gush/format.h"
+#include "tests/support/console_capture.h"
 #include "viewgen/dialogue.h"
 #include "viewgen/view.h"
 
@@ -24,8 +24,8 @@ constexpr int kPeriod = 360;
 struct Reference {
   bool valid = false;
   bool negative = false;
-  int remainder = 0;   // |N| mod 360
-  long small = -1;     // |N| when it is at most 1000, else -1
+  int remainder = 0;  // |N| mod 360
+  long small = -1;    // |N| when it is at most 1000, else -1
 };
 
 Reference reference_of(const std::string& token) {

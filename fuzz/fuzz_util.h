@@ -7,10 +7,10 @@
 
 // A property every input must keep; a break is a finding, so the run stops
 // with the input saved as a crash.
-#define FUZZ_CHECK(condition)                                                       \
-  do {                                                                              \
-    if (!(condition)) {                                                             \
+#define FUZZ_CHECK(condition)                                                          \
+  do {                                                                                 \
+    if (!(condition)) {                                                                \
       fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #condition); \
-      abort();                                                                      \
-    }                                                                               \
+      abort();                                                                         \
+    }                                                                                  \
   } while (0)

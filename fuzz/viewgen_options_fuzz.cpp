@@ -8,10 +8,10 @@
 
 #include "fuzz/fuzz_util.h"
 #include "gush/format.h"
+#include "tests/support/argv.h"
 #include "tests/support/console_capture.h"
 #include "viewgen/dialogue.h"
 #include "viewgen/options.h"
-#include "tests/support/argv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CommandLine args = CommandLine::from_bytes("viewgen", data, size);

@@ -39,8 +39,7 @@ bool report(Reader* reader, uint32_t offset, std::string message) {
 // is only because the reader stopped looking, and the length is the fault.
 bool report_end(Reader* reader, uint32_t offset, std::string message) {
   if (reader->size > reader->end) {
-    return report(reader, reader->end,
-                  "file is longer than " + std::to_string(kMaxGushSize) + " bytes");
+    return report(reader, reader->end, "file is longer than " + std::to_string(kMaxGushSize) + " bytes");
   }
   return report(reader, offset, std::move(message));
 }
@@ -75,7 +74,8 @@ bool decode_instruction(Reader* reader, uint32_t offset, GushInstruction* instru
   if (opcode != kOpAddImm8 && opcode != kOpAddImm16 && opcode != kOpMovByte) {
     return report(reader, offset, "byte " + hex_byte(opcode) + " begins no gush instruction");
   }
-  if (left < 2) return report_end(reader, offset, "instruction cut off by the end of the file");
+  if (left < 2)
+    return report_end(reader, offset, "instruction cut off by the end of the file");
   uint8_t modrm = bytes[1];
   if (opcode == kOpMovByte) {
     if (modrm != kModRmAlSi && modrm != kModRmAhSi) {
@@ -96,7 +96,8 @@ bool decode_instruction(Reader* reader, uint32_t offset, GushInstruction* instru
   switch (instruction->op) {
     case GushOp::kAddDi8:
       instruction->operand = bytes[2];
-      if (instruction->operand == 0) return report(reader, offset, "ADD DI carries 0");
+      if (instruction->operand == 0)
+        return report(reader, offset, "ADD DI carries 0");
       if (instruction->operand > kMaxShortStep) {
         return report(reader, offset,
                       "3-byte ADD DI carries " + std::to_string(instruction->operand) +
@@ -105,7 +106,8 @@ bool decode_instruction(Reader* reader, uint32_t offset, GushInstruction* instru
       break;
     case GushOp::kAddDi16:
       instruction->operand = read_word(bytes + 2);
-      if (instruction->operand == 0) return report(reader, offset, "ADD DI carries 0");
+      if (instruction->operand == 0)
+        return report(reader, offset, "ADD DI carries 0");
       if (instruction->operand <= kMaxShortStep) {
         return report(reader, offset,
                       "4-byte ADD DI carries " + std::to_string(instruction->operand) +
@@ -133,20 +135,25 @@ bool follow(Reader* reader, const GushInstruction& instruction, Place* place) {
   uint32_t offset = instruction.offset;
   switch (*place) {
     case Place::kAfterMovAl:
-      if (op == GushOp::kMovAh) break;
-      if (op == GushOp::kStosb) break;
+      if (op == GushOp::kMovAh)
+        break;
+      if (op == GushOp::kStosb)
+        break;
       return report(reader, offset,
                     std::string("MOV AL is followed by ") + name + ", not by MOV AH or STOSB");
     case Place::kAfterMovAh:
-      if (op == GushOp::kStosw) break;
-      return report(reader, offset,
-                    std::string("MOV AH is followed by ") + name + ", not by STOSW");
+      if (op == GushOp::kStosw)
+        break;
+      return report(reader, offset, std::string("MOV AH is followed by ") + name + ", not by STOSW");
     case Place::kAfterAdd:
-      if (op == GushOp::kMovAl) break;
-      if (is_add(op)) return report(reader, offset, "second ADD DI in a run: the run holds no MOV");
+      if (op == GushOp::kMovAl)
+        break;
+      if (is_add(op))
+        return report(reader, offset, "second ADD DI in a run: the run holds no MOV");
       if (op == GushOp::kRetf)
         return report(reader, offset, "RETF right after ADD DI: the run holds no MOV");
-      if (op == GushOp::kMovAh) return report(reader, offset, "MOV AH without a MOV AL before it");
+      if (op == GushOp::kMovAh)
+        return report(reader, offset, "MOV AH without a MOV AL before it");
       return report(reader, offset, std::string("stray ") + name + ": no MOV to store");
     case Place::kPlaneStart:
     case Place::kAfterPair:
@@ -154,29 +161,20 @@ bool follow(Reader* reader, const GushInstruction& instruction, Place* place) {
       if (op == GushOp::kMovAl && *place == Place::kAfterSingle) {
         return report(reader, offset, "run after a single does not begin with ADD DI");
       }
-      if (op == GushOp::kMovAl || is_add(op) || op == GushOp::kRetf) break;
-      if (op == GushOp::kMovAh) return report(reader, offset, "MOV AH without a MOV AL before it");
+      if (op == GushOp::kMovAl || is_add(op) || op == GushOp::kRetf)
+        break;
+      if (op == GushOp::kMovAh)
+        return report(reader, offset, "MOV AH without a MOV AL before it");
       return report(reader, offset, std::string("stray ") + name + ": no MOV to store");
   }
   switch (op) {
     case GushOp::kAddDi8:
-    case GushOp::kAddDi16:
-      *place = Place::kAfterAdd;
-      break;
-    case GushOp::kMovAl:
-      *place = Place::kAfterMovAl;
-      break;
-    case GushOp::kMovAh:
-      *place = Place::kAfterMovAh;
-      break;
-    case GushOp::kStosw:
-      *place = Place::kAfterPair;
-      break;
-    case GushOp::kStosb:
-      *place = Place::kAfterSingle;
-      break;
-    case GushOp::kRetf:
-      break;
+    case GushOp::kAddDi16: *place = Place::kAfterAdd; break;
+    case GushOp::kMovAl: *place = Place::kAfterMovAl; break;
+    case GushOp::kMovAh: *place = Place::kAfterMovAh; break;
+    case GushOp::kStosw: *place = Place::kAfterPair; break;
+    case GushOp::kStosb: *place = Place::kAfterSingle; break;
+    case GushOp::kRetf: break;
   }
   return true;
 }
@@ -191,15 +189,9 @@ void list_copies(GushPlaneCode* code) {
   for (const GushInstruction& instruction : code->code) {
     switch (instruction.op) {
       case GushOp::kAddDi8:
-      case GushOp::kAddDi16:
-        di = static_cast<uint16_t>(di + instruction.operand);
-        break;
-      case GushOp::kMovAl:
-        al = instruction.operand;
-        break;
-      case GushOp::kMovAh:
-        ah = instruction.operand;
-        break;
+      case GushOp::kAddDi16: di = static_cast<uint16_t>(di + instruction.operand); break;
+      case GushOp::kMovAl: al = instruction.operand; break;
+      case GushOp::kMovAh: ah = instruction.operand; break;
       case GushOp::kStosw:
         code->copies.push_back({di, al});
         code->copies.push_back({static_cast<uint16_t>(di + 1), ah});
@@ -209,8 +201,7 @@ void list_copies(GushPlaneCode* code) {
         code->copies.push_back({di, al});
         di = static_cast<uint16_t>(di + 1);
         break;
-      case GushOp::kRetf:
-        return;
+      case GushOp::kRetf: return;
     }
   }
 }
@@ -222,15 +213,17 @@ bool read_plane(Reader* reader, int plane, GushPlaneCode* code) {
   code->code.clear();
   for (;;) {
     if (offset >= reader->end) {
-      return report_end(reader, offset,
-                        "file ends before the RETF of plane code " + std::to_string(plane));
+      return report_end(reader, offset, "file ends before the RETF of plane code " + std::to_string(plane));
     }
     GushInstruction instruction;
-    if (!decode_instruction(reader, offset, &instruction)) return false;
-    if (!follow(reader, instruction, &place)) return false;
+    if (!decode_instruction(reader, offset, &instruction))
+      return false;
+    if (!follow(reader, instruction, &place))
+      return false;
     code->code.push_back(instruction);
     offset += kGushOpSize[static_cast<int>(instruction.op)];
-    if (instruction.op == GushOp::kRetf) break;
+    if (instruction.op == GushOp::kRetf)
+      break;
   }
   code->length = static_cast<uint16_t>(offset - code->start);
   list_copies(code);
@@ -243,11 +236,11 @@ uint16_t entry_target(const Gush& gush, int plane) {
 
 bool check_entry(Reader* reader, const Gush& gush, int plane, uint32_t start) {
   uint16_t target = entry_target(gush, plane);
-  if (target == start) return true;
+  if (target == start)
+    return true;
   return report(reader, entry_offset(plane) + 1,
                 "entry " + std::to_string(plane) + " jumps to " + std::to_string(target) +
-                    ", but plane code " + std::to_string(plane) + " starts at " +
-                    std::to_string(start));
+                    ", but plane code " + std::to_string(plane) + " starts at " + std::to_string(start));
 }
 
 bool read_header(Reader* reader, Gush* gush) {
@@ -257,9 +250,8 @@ bool read_header(Reader* reader, Gush* gush) {
   }
   gush->radius = reader->data[0];
   if (gush->radius < kMinRadius || gush->radius > kMaxRadius || gush->radius % kRadiusStep != 0) {
-    return report(
-        reader, 0,
-        "radius " + std::to_string(gush->radius) + " is not a multiple of 4 from 4 to 64");
+    return report(reader, 0,
+                  "radius " + std::to_string(gush->radius) + " is not a multiple of 4 from 4 to 64");
   }
   for (int i = 0; i < kGushPlanes; ++i) {
     const uint8_t* entry = reader->data + entry_offset(i);
@@ -283,20 +275,24 @@ bool read_gush(const uint8_t* data, size_t size, Gush* gush, GushFault* fault) {
   reader.fault = fault;
 
   Gush read;
-  if (!read_header(&reader, &read)) return false;
+  if (!read_header(&reader, &read))
+    return false;
   uint32_t start = kGushHeaderSize;
   for (int i = 0; i < kGushPlanes; ++i) {
-    if (i > 0 && !check_entry(&reader, read, i, start)) return false;
+    if (i > 0 && !check_entry(&reader, read, i, start))
+      return false;
     read.planes[i].start = static_cast<uint16_t>(start);
-    if (!read_plane(&reader, i, &read.planes[i])) return false;
+    if (!read_plane(&reader, i, &read.planes[i]))
+      return false;
     start += read.planes[i].length;
   }
   if (start < reader.end) {
-    return report(&reader, start,
-                  "bytes after the RETF of plane code " + std::to_string(kLastPlane));
+    return report(&reader, start, "bytes after the RETF of plane code " + std::to_string(kLastPlane));
   }
-  if (reader.size > reader.end) return report_end(&reader, start, "");
-  if (gush) *gush = std::move(read);
+  if (reader.size > reader.end)
+    return report_end(&reader, start, "");
+  if (gush)
+    *gush = std::move(read);
   return true;
 }
 
@@ -305,8 +301,10 @@ GushPlaneCounts count_plane_forms(const GushPlaneCode& plane) {
   bool first = true;
   for (const GushInstruction& instruction : plane.code) {
     ++counts.forms[static_cast<int>(instruction.op)];
-    if (is_add(instruction.op) || (first && instruction.op == GushOp::kMovAl)) ++counts.runs;
-    if (instruction.op == GushOp::kMovAl || instruction.op == GushOp::kMovAh) ++counts.pixels;
+    if (is_add(instruction.op) || (first && instruction.op == GushOp::kMovAl))
+      ++counts.runs;
+    if (instruction.op == GushOp::kMovAl || instruction.op == GushOp::kMovAh)
+      ++counts.pixels;
     first = false;
   }
   return counts;
@@ -317,15 +315,10 @@ std::string describe_instruction(const GushInstruction& instruction) {
   char text[32];
   switch (instruction.op) {
     case GushOp::kAddDi8:
-    case GushOp::kAddDi16:
-      std::snprintf(text, sizeof text, "%s,%u", name, instruction.operand);
-      break;
+    case GushOp::kAddDi16: std::snprintf(text, sizeof text, "%s,%u", name, instruction.operand); break;
     case GushOp::kMovAl:
-    case GushOp::kMovAh:
-      std::snprintf(text, sizeof text, "%s,[SI+0x%04X]", name, instruction.operand);
-      break;
-    default:
-      return name;
+    case GushOp::kMovAh: std::snprintf(text, sizeof text, "%s,[SI+0x%04X]", name, instruction.operand); break;
+    default: return name;
   }
   return text;
 }

@@ -22,7 +22,8 @@ std::vector<uint8_t> minimal_gush() {
 std::vector<uint8_t> single_runs(int count, bool lead_add) {
   PlaneBuilder plane;
   for (int i = 0; i < count; ++i) {
-    if (i > 0 || lead_add) plane.add_di(1);
+    if (i > 0 || lead_add)
+      plane.add_di(1);
     plane.mov_al(static_cast<uint16_t>(i)).stosb();
   }
   plane.retf();
@@ -36,7 +37,8 @@ const uint16_t kPlane0Displacements[12] = {100,  2000,  3000,  4000,  5000, 6000
 // sees any read past its end.
 bool read_exact(const std::vector<uint8_t>& file, Gush* gush, GushFault* fault) {
   std::unique_ptr<uint8_t[]> block(new uint8_t[file.size() + (file.empty() ? 1 : 0)]);
-  if (!file.empty()) std::memcpy(block.get(), file.data(), file.size());
+  if (!file.empty())
+    std::memcpy(block.get(), file.data(), file.size());
   return read_gush(block.get(), file.size(), gush, fault);
 }
 
@@ -46,7 +48,8 @@ std::vector<uint8_t> longest_gush() {
   constexpr uint32_t kFirstRun = 5;                              // MOV AL, STOSB
   constexpr uint32_t kLaterRun = 8;                              // ADD DI,1, MOV AL, STOSB
   EXPECT_EQ((runs_bytes - kFirstRun) % kLaterRun, 0u);
-  std::vector<uint8_t> plane3 = single_runs(static_cast<int>(1 + (runs_bytes - kFirstRun) / kLaterRun), false);
+  std::vector<uint8_t> plane3 =
+      single_runs(static_cast<int>(1 + (runs_bytes - kFirstRun) / kLaterRun), false);
   return build_gush(64, {kEmptyPlane, kEmptyPlane, kEmptyPlane, plane3});
 }
 
@@ -71,10 +74,9 @@ TEST(GushReader, ReadsTheMinimalGush) {
 // The layout of a radius-4 gush: its header bytes, plane lengths and starts.
 TEST(GushReader, ReadsTheRadius4Layout) {
   std::vector<uint8_t> planes[kGushPlanes] = {build_radius4_plane0(kPlane0Displacements),
-                                    single_runs(11, true), single_runs(11, false),
-                                    single_runs(10, false)};
-  const uint8_t kHeader[13] = {0x04, 0xE9, 0x09, 0x00, 0xE9, 0x57, 0x00,
-                               0xE9, 0xAD, 0x00, 0xE9, 0x00, 0x01};
+                                              single_runs(11, true), single_runs(11, false),
+                                              single_runs(10, false)};
+  const uint8_t kHeader[13] = {0x04, 0xE9, 0x09, 0x00, 0xE9, 0x57, 0x00, 0xE9, 0xAD, 0x00, 0xE9, 0x00, 0x01};
   std::vector<uint8_t> file(kHeader, kHeader + sizeof kHeader);
   for (const std::vector<uint8_t>& plane : planes)
     file.insert(file.end(), plane.begin(), plane.end());
@@ -95,8 +97,7 @@ TEST(GushReader, DecodesEachInstructionForm) {
   PlaneBuilder plane0;
   plane0.add_di8(127).mov_al(0x1234).mov_ah(kMaxSourceDisplacement).stosw();
   plane0.add_di16(128).mov_al(0).stosb().add_di16(0xFFFF).mov_al(7).stosb().retf();
-  std::vector<uint8_t> file =
-      build_gush(64, {plane0.bytes(), kEmptyPlane, kEmptyPlane, kEmptyPlane});
+  std::vector<uint8_t> file = build_gush(64, {plane0.bytes(), kEmptyPlane, kEmptyPlane, kEmptyPlane});
   Gush gush;
   GushFault fault;
   ASSERT_TRUE(read_exact(file, &gush, &fault)) << fault.offset << ": " << fault.message;
@@ -189,9 +190,8 @@ std::vector<uint8_t> appended(std::vector<uint8_t> file, std::initializer_list<u
 std::vector<FaultCase> fault_cases() {
   std::vector<uint8_t> good = minimal_gush();
   std::vector<uint8_t> longest = longest_gush();
-  std::vector<uint8_t> r4 =
-      build_gush(4, {build_radius4_plane0(kPlane0Displacements), single_runs(11, true),
-                     single_runs(11, false), single_runs(10, false)});
+  std::vector<uint8_t> r4 = build_gush(4, {build_radius4_plane0(kPlane0Displacements), single_runs(11, true),
+                                           single_runs(11, false), single_runs(10, false)});
   return {
       {"Empty", {}, 0, "too short for the header"},
       {"TwelveBytes", truncated(good, 12), 12, "too short for the header"},
@@ -203,41 +203,36 @@ std::vector<FaultCase> fault_cases() {
       {"Entry3NotAJump", with_byte(good, 10, 0xEB), 10, "entry 3"},
       {"Entry0MissesOffset13", with_byte(good, 2, 10), 2, "entry 0 jumps to 14"},
       {"Entry0HighByte", with_byte(good, 3, 1), 2, "entry 0"},
-      {"Entry1MissesPlane1", with_byte(good, 5, 8), 5,
-       "entry 1 jumps to 15, but plane code 1 starts at 14"},
+      {"Entry1MissesPlane1", with_byte(good, 5, 8), 5, "entry 1 jumps to 15, but plane code 1 starts at 14"},
       {"Entry3MissesPlane3", with_byte(good, 11, 2), 11, "entry 3"},
       {"HeaderOnly", truncated(good, 13), 13, "before the RETF of plane code 0"},
       {"NoRetfOfPlane3", truncated(good, 16), 16, "before the RETF of plane code 3"},
       {"UnknownByte", with_plane0({0x90, 0xCB}), 13, "byte 0x90"},
       {"UnknownByteInPlane2",
-       build_gush(4,
-                  {single_runs(2, true), kEmptyPlane, {0x8A, 0x84, 0, 0, 0xAA, 0x90}, kEmptyPlane}),
+       build_gush(4, {single_runs(2, true), kEmptyPlane, {0x8A, 0x84, 0, 0, 0xAA, 0x90}, kEmptyPlane}),
        13 + 17 + 1 + 5, "byte 0x90"},
       {"NearJumpInCode", with_plane0({0xE9, 0, 0, 0xCB}), 13, "byte 0xE9"},
       {"AddToOtherRegister", with_plane0({0x83, 0xC6, 1, 0xCB}), 13, "is not ADD DI"},
       {"MovFromOtherAddress", with_plane0({0x8A, 0x85, 0, 0, 0xAA, 0xCB}), 13, "neither MOV AL"},
       {"AddDi8Zero", with_plane0({0x83, 0xC7, 0, 0x8A, 0x84, 0, 0, 0xAA, 0xCB}), 13, "carries 0"},
-      {"AddDi16Zero", with_plane0({0x81, 0xC7, 0, 0, 0x8A, 0x84, 0, 0, 0xAA, 0xCB}), 13,
-       "carries 0"},
+      {"AddDi16Zero", with_plane0({0x81, 0xC7, 0, 0, 0x8A, 0x84, 0, 0, 0xAA, 0xCB}), 13, "carries 0"},
       {"AddDi8Negative", with_plane0({0x83, 0xC7, 0x80, 0x8A, 0x84, 0, 0, 0xAA, 0xCB}), 13,
        "3-byte ADD DI carries 128"},
       {"AddDi16Short", with_plane0({0x81, 0xC7, 0x7F, 0, 0x8A, 0x84, 0, 0, 0xAA, 0xCB}), 13,
        "4-byte ADD DI carries 127"},
       {"MovBeyondMap", with_plane0({0x8A, 0x84, 0x00, 0xFF, 0xAA, 0xCB}), 13, "D = 65280"},
-      {"TwoAddsInARun", with_plane0({0x83, 0xC7, 1, 0x83, 0xC7, 1, 0x8A, 0x84, 0, 0, 0xAA, 0xCB}),
-       16, "second ADD DI"},
+      {"TwoAddsInARun", with_plane0({0x83, 0xC7, 1, 0x83, 0xC7, 1, 0x8A, 0x84, 0, 0, 0xAA, 0xCB}), 16,
+       "second ADD DI"},
       {"AddThenRetf", with_plane0({0x83, 0xC7, 1, 0xCB}), 16, "holds no MOV"},
       {"MovAlThenMovAl", with_plane0({0x8A, 0x84, 0, 0, 0x8A, 0x84, 0, 0, 0xAA, 0xCB}), 17,
        "MOV AL is followed by MOV AL"},
-      {"MovAlThenStosw", with_plane0({0x8A, 0x84, 0, 0, 0xAB, 0xCB}), 17,
-       "MOV AL is followed by STOSW"},
+      {"MovAlThenStosw", with_plane0({0x8A, 0x84, 0, 0, 0xAB, 0xCB}), 17, "MOV AL is followed by STOSW"},
       {"MovAlThenRetf", with_plane0({0x8A, 0x84, 0, 0, 0xCB}), 17, "MOV AL is followed by RETF"},
       {"MovAlThenAdd", with_plane0({0x8A, 0x84, 0, 0, 0x83, 0xC7, 1, 0xCB}), 17,
        "MOV AL is followed by ADD DI"},
       {"MovAhThenStosb", with_plane0({0x8A, 0x84, 0, 0, 0x8A, 0xA4, 0, 0, 0xAA, 0xCB}), 21,
        "MOV AH is followed by STOSB"},
-      {"MovAhThenMovAl",
-       with_plane0({0x8A, 0x84, 0, 0, 0x8A, 0xA4, 0, 0, 0x8A, 0x84, 0, 0, 0xAB, 0xCB}), 21,
+      {"MovAhThenMovAl", with_plane0({0x8A, 0x84, 0, 0, 0x8A, 0xA4, 0, 0, 0x8A, 0x84, 0, 0, 0xAB, 0xCB}), 21,
        "MOV AH is followed by MOV AL"},
       {"MovAhFirst", with_plane0({0x8A, 0xA4, 0, 0, 0xAB, 0xCB}), 13, "MOV AH without a MOV AL"},
       {"MovAhAfterAdd", with_plane0({0x83, 0xC7, 1, 0x8A, 0xA4, 0, 0, 0xAB, 0xCB}), 16,
@@ -246,14 +241,12 @@ std::vector<FaultCase> fault_cases() {
        "MOV AH without a MOV AL"},
       {"StraySoswFirst", with_plane0({0xAB, 0xCB}), 13, "stray STOSW"},
       {"StrayStosbAfterAdd", with_plane0({0x83, 0xC7, 1, 0xAA, 0xCB}), 16, "stray STOSB"},
-      {"StrayStosbAfterPair", with_plane0({0x8A, 0x84, 0, 0, 0x8A, 0xA4, 0, 0, 0xAB, 0xAA, 0xCB}),
-       22, "stray STOSB"},
-      {"StrayStoswAfterSingle", with_plane0({0x8A, 0x84, 0, 0, 0xAA, 0xAB, 0xCB}), 18,
-       "stray STOSW"},
+      {"StrayStosbAfterPair", with_plane0({0x8A, 0x84, 0, 0, 0x8A, 0xA4, 0, 0, 0xAB, 0xAA, 0xCB}), 22,
+       "stray STOSB"},
+      {"StrayStoswAfterSingle", with_plane0({0x8A, 0x84, 0, 0, 0xAA, 0xAB, 0xCB}), 18, "stray STOSW"},
       {"RunWithoutAdd", with_plane0({0x8A, 0x84, 0, 0, 0xAA, 0x8A, 0x84, 0, 0, 0xAA, 0xCB}), 18,
        "does not begin with ADD DI"},
-      {"TruncatedMov", truncated(r4, r4.size() - 3), static_cast<uint32_t>(r4.size() - 6),
-       "cut off"},
+      {"TruncatedMov", truncated(r4, r4.size() - 3), static_cast<uint32_t>(r4.size() - 6), "cut off"},
       {"TruncatedAddOpcodeOnly", appended(truncated(good, 16), {0x83}), 16, "cut off"},
       {"TruncatedAddModRm", appended(truncated(good, 16), {0x81, 0xC7, 0x80}), 16, "cut off"},
       {"ByteAfterLastPlane", appended(good, {0xCB}), 17, "after the RETF of plane code 3"},
@@ -261,15 +254,12 @@ std::vector<FaultCase> fault_cases() {
       // The longest gush's last run (ADD DI,1, MOV AL, STOSB) ends at 65501,
       // where its RETF stands.
       {"TooLongAcrossTheLimit",
-       appended(truncated(longest, kMaxGushSize - 1),
-                {0x83, 0xC7, 1, 0x8A, 0x84, 0, 0, 0xAA, 0xCB}),
+       appended(truncated(longest, kMaxGushSize - 1), {0x83, 0xC7, 1, 0x8A, 0x84, 0, 0, 0xAA, 0xCB}),
        kMaxGushSize, "longer than 65502"},
       {"TooLongWithoutRetfBeforeTheLimit",
-       appended(truncated(longest, kMaxGushSize - 9),
-                {0x81, 0xC7, 0x80, 0, 0x8A, 0x84, 0, 0, 0xAA, 0xCB}),
+       appended(truncated(longest, kMaxGushSize - 9), {0x81, 0xC7, 0x80, 0, 0x8A, 0x84, 0, 0, 0xAA, 0xCB}),
        kMaxGushSize, "longer than 65502"},
-      {"FaultBeforeLimitInLongFile", appended(with_byte(longest, 100, 0x90), {0xCB}), 100,
-       "byte 0x90"},
+      {"FaultBeforeLimitInLongFile", appended(with_byte(longest, 100, 0x90), {0xCB}), 100, "byte 0x90"},
       {"Plane0FaultBeforeEntry1", with_byte(with_byte(good, 5, 0), 13, 0x90), 13, "byte 0x90"},
   };
 }
@@ -317,14 +307,15 @@ TEST(GushReader, SurvivesEveryCutAndEveryByteChange) {
 }
 
 TEST(GushReader, CountsFormsRunsAndPixels) {
-  std::vector<uint8_t> file = build_gush(4, {build_radius4_plane0(kPlane0Displacements),
-                                             kEmptyPlane, single_runs(3, false), kEmptyPlane});
+  std::vector<uint8_t> file = build_gush(4, {build_radius4_plane0(kPlane0Displacements), kEmptyPlane,
+                                             single_runs(3, false), kEmptyPlane});
   Gush gush;
   ASSERT_TRUE(read_exact(file, &gush, nullptr));
 
   GushPlaneCounts counts = count_plane_forms(gush.planes[0]);
   const uint32_t kPlane0Forms[kGushOpCount] = {8, 0, 8, 4, 4, 4, 1};
-  for (int op = 0; op < kGushOpCount; ++op) EXPECT_EQ(counts.forms[op], kPlane0Forms[op]) << op;
+  for (int op = 0; op < kGushOpCount; ++op)
+    EXPECT_EQ(counts.forms[op], kPlane0Forms[op]) << op;
   EXPECT_EQ(counts.runs, 8u);
   EXPECT_EQ(counts.pixels, 12u);
 

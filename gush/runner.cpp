@@ -7,16 +7,16 @@ namespace {
 
 uint16_t add_offset(uint16_t base, uint32_t step) { return static_cast<uint16_t>(base + step); }
 
-void copy_plane(const std::vector<GushCopy>& copies, const uint8_t* source, uint16_t si,
-                uint8_t* destination, uint16_t di0) {
+void copy_plane(const std::vector<GushCopy>& copies, const uint8_t* source, uint16_t si, uint8_t* destination,
+                uint16_t di0) {
   for (const GushCopy& copy : copies)
     destination[add_offset(di0, copy.destination)] = source[add_offset(si, copy.source)];
 }
 
 }  // namespace
 
-uint16_t run_plane(const Gush& gush, int plane, const uint8_t* source, uint16_t si,
-                   uint8_t* destination, uint16_t di) {
+uint16_t run_plane(const Gush& gush, int plane, const uint8_t* source, uint16_t si, uint8_t* destination,
+                   uint16_t di) {
   uint8_t al = 0;
   uint8_t ah = 0;
   for (const GushInstruction& instruction : gush.planes[plane].code) {
@@ -27,15 +27,9 @@ uint16_t run_plane(const Gush& gush, int plane, const uint8_t* source, uint16_t 
         di = static_cast<uint16_t>(di + step);
         break;
       }
-      case GushOp::kAddDi16:
-        di = add_offset(di, instruction.operand);
-        break;
-      case GushOp::kMovAl:
-        al = source[add_offset(si, instruction.operand)];
-        break;
-      case GushOp::kMovAh:
-        ah = source[add_offset(si, instruction.operand)];
-        break;
+      case GushOp::kAddDi16: di = add_offset(di, instruction.operand); break;
+      case GushOp::kMovAl: al = source[add_offset(si, instruction.operand)]; break;
+      case GushOp::kMovAh: ah = source[add_offset(si, instruction.operand)]; break;
       case GushOp::kStosw:
         destination[di] = al;
         destination[add_offset(di, 1)] = ah;
@@ -45,8 +39,7 @@ uint16_t run_plane(const Gush& gush, int plane, const uint8_t* source, uint16_t 
         destination[di] = al;
         di = add_offset(di, 1);
         break;
-      case GushOp::kRetf:
-        return di;
+      case GushOp::kRetf: return di;
     }
   }
   return di;

@@ -15,8 +15,8 @@
 // its code, for a hand-made plane without one). Returns DI on return. Any
 // decoded plane is safe to run: every address is taken modulo 64 KB, and the
 // short ADD DI is sign-extended as the 8086 does.
-uint16_t run_plane(const Gush& gush, int plane, const uint8_t* source, uint16_t si,
-                   uint8_t* destination, uint16_t di);
+uint16_t run_plane(const Gush& gush, int plane, const uint8_t* source, uint16_t si, uint8_t* destination,
+                   uint16_t di);
 
 // Lays the map (common/map_file.h) out as 128 rows of 512 bytes, each row's 256 bytes
 // followed by the same 256 bytes again, so that SI = 0..255 turns the planet.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "gush/format.h"
-#include "testing/gush_builder.h"
 #include "gush/reader.h"
+#include "testing/gush_builder.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ const std::vector<uint8_t> kEmptyPlane = {kOpRetf};
 // A source segment whose every byte tells its offset apart from its neighbours'.
 std::vector<uint8_t> patterned_segment() {
   std::vector<uint8_t> segment(kSegmentSize);
-  for (uint32_t i = 0; i < kSegmentSize; ++i) segment[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+  for (uint32_t i = 0; i < kSegmentSize; ++i)
+    segment[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
   return segment;
 }
 
@@ -30,8 +31,7 @@ class GushRunner : public testing::Test {
     std::vector<uint8_t> file = build_gush(4, {plane0, kEmptyPlane, kEmptyPlane, kEmptyPlane});
     Gush gush;
     GushFault fault;
-    EXPECT_TRUE(read_gush(file.data(), file.size(), &gush, &fault))
-        << fault.offset << ": " << fault.message;
+    EXPECT_TRUE(read_gush(file.data(), file.size(), &gush, &fault)) << fault.offset << ": " << fault.message;
     return gush;
   }
 
@@ -43,7 +43,8 @@ class GushRunner : public testing::Test {
   std::vector<uint32_t> written() const {
     std::vector<uint32_t> offsets;
     for (uint32_t i = 0; i < kSegmentSize; ++i) {
-      if (destination_[i] != kBackground) offsets.push_back(i);
+      if (destination_[i] != kBackground)
+        offsets.push_back(i);
     }
     return offsets;
   }
@@ -62,17 +63,18 @@ TEST_F(GushRunner, DrawsTheRadius4Plane0) {
   ASSERT_EQ(gush.planes[0].length, 81);
   constexpr uint16_t kDi0 = 1000;
   constexpr uint16_t kSi = 77;
-  for (uint16_t d : kDisplacements) ASSERT_NE(source_[kSi + d], kBackground);
+  for (uint16_t d : kDisplacements)
+    ASSERT_NE(source_[kSi + d], kBackground);
 
   EXPECT_EQ(run(gush, kSi, kDi0), kDi0 + 562);
 
   const uint32_t kWritten[12] = {1, 81, 160, 161, 240, 241, 320, 321, 400, 401, 481, 561};
   std::vector<uint32_t> expected;
-  for (uint32_t offset : kWritten) expected.push_back(kDi0 + offset);
+  for (uint32_t offset : kWritten)
+    expected.push_back(kDi0 + offset);
   EXPECT_EQ(written(), expected);
   for (int i = 0; i < 12; ++i) {
-    EXPECT_EQ(destination_[kDi0 + kWritten[i]], source_[(kSi + kDisplacements[i]) % kSegmentSize])
-        << i;
+    EXPECT_EQ(destination_[kDi0 + kWritten[i]], source_[(kSi + kDisplacements[i]) % kSegmentSize]) << i;
   }
 }
 
@@ -112,9 +114,8 @@ TEST_F(GushRunner, StoswAtTheLastByteWraps) {
 // refuses: 83 C7 FF steps DI back by one.
 TEST_F(GushRunner, SignExtendsTheShortStep) {
   Gush gush = {};
-  gush.planes[0].code = {{0, GushOp::kMovAl, 5},     {0, GushOp::kStosb, 0},
-                         {0, GushOp::kAddDi8, 0xFF}, {0, GushOp::kAddDi8, 0xFF},
-                         {0, GushOp::kMovAl, 6},     {0, GushOp::kStosb, 0},
+  gush.planes[0].code = {{0, GushOp::kMovAl, 5},     {0, GushOp::kStosb, 0}, {0, GushOp::kAddDi8, 0xFF},
+                         {0, GushOp::kAddDi8, 0xFF}, {0, GushOp::kMovAl, 6}, {0, GushOp::kStosb, 0},
                          {0, GushOp::kRetf, 0}};
   EXPECT_EQ(run(gush, 0, 0), 0);
   EXPECT_EQ(written(), (std::vector<uint32_t>{0, 0xFFFF}));
@@ -139,10 +140,9 @@ TEST_F(GushRunner, DrawFrameRunsEachEntryIntoItsPlane) {
   Gush gush;
   ASSERT_TRUE(read_gush(file.data(), file.size(), &gush, nullptr));
 
-  std::vector<std::vector<uint8_t>> screen(kGushPlanes,
-                                           std::vector<uint8_t>(kSegmentSize, kBackground));
+  std::vector<std::vector<uint8_t>> screen(kGushPlanes, std::vector<uint8_t>(kSegmentSize, kBackground));
   uint8_t* const targets[kGushPlanes] = {screen[0].data(), screen[1].data(), screen[2].data(),
-                               screen[3].data()};
+                                         screen[3].data()};
   constexpr uint16_t kDi0 = 7719;
   constexpr uint16_t kSi = 9;
   draw_frame(gush, source_.data(), kSi, targets, kDi0);
@@ -170,10 +170,9 @@ TEST_F(GushRunner, DrawFrameFromTheCopiesWritesWhatTheInstructionsWrite) {
       for (uint16_t di0 : std::initializer_list<uint16_t>{0, 1000, 65530, 0xFFFF}) {
         std::vector<uint8_t> run(kSegmentSize, kBackground);
         run_plane(gush, 0, source_.data(), si, run.data(), di0);
-        std::vector<std::vector<uint8_t>> drawn(kGushPlanes,
-                                                std::vector<uint8_t>(kSegmentSize, kBackground));
+        std::vector<std::vector<uint8_t>> drawn(kGushPlanes, std::vector<uint8_t>(kSegmentSize, kBackground));
         uint8_t* const targets[kGushPlanes] = {drawn[0].data(), drawn[1].data(), drawn[2].data(),
-                                     drawn[3].data()};
+                                               drawn[3].data()};
         draw_frame(gush, source_.data(), si, targets, di0);
         ASSERT_EQ(drawn[0], run) << "SI " << si << " DI " << di0;
       }
@@ -185,25 +184,23 @@ TEST_F(GushRunner, DrawFrameFromTheCopiesWritesWhatTheInstructionsWrite) {
 TEST_F(GushRunner, DrawFrameRunsAPlaneWithoutCopies) {
   Gush gush = {};
   gush.planes[0].code = {{0, GushOp::kMovAl, 5}, {0, GushOp::kStosb, 0}, {0, GushOp::kRetf, 0}};
-  std::vector<std::vector<uint8_t>> drawn(kGushPlanes,
-                                          std::vector<uint8_t>(kSegmentSize, kBackground));
-  uint8_t* const targets[kGushPlanes] = {drawn[0].data(), drawn[1].data(), drawn[2].data(),
-                               drawn[3].data()};
+  std::vector<std::vector<uint8_t>> drawn(kGushPlanes, std::vector<uint8_t>(kSegmentSize, kBackground));
+  uint8_t* const targets[kGushPlanes] = {drawn[0].data(), drawn[1].data(), drawn[2].data(), drawn[3].data()};
   draw_frame(gush, source_.data(), 3, targets, 9);
   EXPECT_EQ(drawn[0][9], source_[8]);
 }
 
 TEST(GushMap, LaysEachRowOutTwiceAt512BytePitch) {
   std::vector<uint8_t> map(kMapRows * kMapColumns);
-  for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint8_t>(1 + i % 80 + i / 4096);
+  for (size_t i = 0; i < map.size(); ++i)
+    map[i] = static_cast<uint8_t>(1 + i % 80 + i / 4096);
   std::vector<uint8_t> segment(kSegmentSize, 0);
   lay_out_map(map.data(), segment.data());
   for (size_t row = 0; row < kMapRows; ++row) {
     for (size_t column = 0; column < kMapColumns; ++column) {
       uint8_t cell = map[row * kMapColumns + column];
       ASSERT_EQ(segment[row * kSourceRowPitch + column], cell) << row << " " << column;
-      ASSERT_EQ(segment[row * kSourceRowPitch + kMapColumns + column], cell)
-          << row << " " << column;
+      ASSERT_EQ(segment[row * kSourceRowPitch + kMapColumns + column], cell) << row << " " << column;
     }
   }
   // With SI = s, longitude L reads column (L + s) mod 256 of its row.

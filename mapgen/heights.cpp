@@ -94,8 +94,7 @@ void count_terms(int u, int32_t counts_from[kTermKeys + 2]) {
   for (int b = 0; b < kGridColumns; ++b) {
     int now = rows[b];
     if (now != before) {
-      steps[u][count++] = {static_cast<uint8_t>(b), static_cast<uint8_t>(before),
-                           static_cast<uint8_t>(now)};
+      steps[u][count++] = {static_cast<uint8_t>(b), static_cast<uint8_t>(before), static_cast<uint8_t>(now)};
     }
     // Keys 2r for the terms added, 2r + 1 for those taken off: both runs
     // step by two.

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "testing/cell_strike.h"
 #include "mapgen/rand15.h"
 #include "mapgen/riffs.h"
+#include "testing/cell_strike.h"
 
 namespace {
 

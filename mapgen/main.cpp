@@ -5,8 +5,8 @@
 #include "common/options.h"
 #include "mapgen/fracture.h"
 #include "mapgen/map_maker.h"
-#include "mapgen/options.h"
 #include "mapgen/map_writer.h"
+#include "mapgen/options.h"
 
 namespace {
 

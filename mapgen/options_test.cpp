@@ -36,7 +36,8 @@ TEST(MapgenOptions, EverySpelling) {
   EXPECT_TRUE(options.quiet);
   EXPECT_TRUE(options.verbose);
 
-  ASSERT_EQ(parse({"--seed=0", "--output=b.dat", "--quiet", "--verbose"}, &options, &error), ParseResult::kRun);
+  ASSERT_EQ(parse({"--seed=0", "--output=b.dat", "--quiet", "--verbose"}, &options, &error),
+            ParseResult::kRun);
   EXPECT_TRUE(options.seed_given);
   EXPECT_EQ(options.seed, 0);
   EXPECT_EQ(options.output, "b.dat");

@@ -55,23 +55,17 @@ TEST_F(RescaleTest, HeightClasses) {
     int expected;
   };
   const Case cases[] = {
-      {10, 0, 90, 9},      // the lowest cell is not at min, so it is not class 1
-      {90, 0, 90, 80},     //
-      {-100, -100, 100, 1},
-      {100, -100, 100, 80},
-      {0, -100, 100, 40},  // v = 40.5
-      {99, -100, 100, 79}, // only max itself reaches 80
-      {-1, -9600, 0, 80 - 1},
-      {0, -9600, 0, 80},
-      {9600, -9600, 9600, 80},
-      {-9600, -9600, 9600, 1},
+      {10, 0, 90, 9},   // the lowest cell is not at min, so it is not class 1
+      {90, 0, 90, 80},  //
+      {-100, -100, 100, 1},   {100, -100, 100, 80}, {0, -100, 100, 40},  // v = 40.5
+      {99, -100, 100, 79},                                               // only max itself reaches 80
+      {-1, -9600, 0, 80 - 1}, {0, -9600, 0, 80},    {9600, -9600, 9600, 80}, {-9600, -9600, 9600, 1},
   };
   for (const Case& c : cases) {
     Extremes extremes;
     extremes.min = c.min;
     extremes.max = c.max;
-    EXPECT_EQ(height_class(c.height, extremes), c.expected)
-        << c.height << " in " << c.min << ".." << c.max;
+    EXPECT_EQ(height_class(c.height, extremes), c.expected) << c.height << " in " << c.min << ".." << c.max;
   }
 }
 
@@ -122,7 +116,8 @@ TEST(ClassTable, GivesHeightClassForEverySpanAndDifference) {
     auto direct = [&](int d) { return height_class(static_cast<int16_t>(d), extremes); };
     // class_in_range, monotone too, is held to the table the same way.
     auto ranged = [&](int d) {
-      return class_in_range(static_cast<uint64_t>(d), static_cast<uint64_t>(span), kLowestClass, kHighestClass);
+      return class_in_range(static_cast<uint64_t>(d), static_cast<uint64_t>(span), kLowestClass,
+                            kHighestClass);
     };
     ASSERT_EQ(table[0], direct(0)) << "span " << span;
     ASSERT_EQ(table[span], direct(span)) << "span " << span;
@@ -186,7 +181,7 @@ TEST_F(RescaleTest, MapFileLayout) {
   ASSERT_EQ(bytes.size(), static_cast<size_t>(kMapSize));
   EXPECT_EQ(bytes[0], 1);
   EXPECT_EQ(bytes[255], 80);
-  EXPECT_EQ(bytes[256], 60);  // 150 * 79 / 200 + 1 = 60.25
+  EXPECT_EQ(bytes[256], 60);    // 150 * 79 / 200 + 1 = 60.25
   EXPECT_EQ(bytes[32767], 20);  // 50 * 79 / 200 + 1 = 20.75
   EXPECT_EQ(bytes[1], 40);
   clear_heights();
@@ -207,7 +202,9 @@ TEST(MakeMapFileTest, AFileThatCannotBeWrittenComesBackWithItsReason) {
 // class_in_range where the table does not reach: wide spans stay exact,
 // with no rounding at the top, and other ranges of classes.
 TEST(ClassInRange, StaysExactWhenWide) {
-  auto ranged = [](uint64_t d, uint64_t span) { return class_in_range(d, span, kLowestClass, kHighestClass); };
+  auto ranged = [](uint64_t d, uint64_t span) {
+    return class_in_range(d, span, kLowestClass, kHighestClass);
+  };
   EXPECT_EQ(ranged(0, 0), kLowestClass);
   EXPECT_EQ(ranged(kLargestRangedSpan, kLargestRangedSpan), kHighestClass);
   EXPECT_EQ(ranged(kLargestRangedSpan - 1, kLargestRangedSpan), kHighestClass - 1);

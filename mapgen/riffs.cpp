@@ -25,6 +25,7 @@ float step_angle(int index) {
 // The entries as riff_entry works them out, row i a profile index. Written
 // out, the map depends on no library's trigonometry; the tests compare every
 // entry with riff_entry.
+// clang-format off
 constexpr uint8_t kComposedRiffs[kProfileCount][kRiffLength] = {
     {64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,
      64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64,64},
@@ -155,6 +156,7 @@ constexpr uint8_t kComposedRiffs[kProfileCount][kRiffLength] = {
     {1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,
      1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,2,2,2,2,2,2,3,3,4,5,6,8,13,32}
 };
+// clang-format on
 
 }  // namespace
 

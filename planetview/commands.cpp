@@ -58,10 +58,8 @@ bool run_map(const PlanetviewOptions& options, std::string* error) {
   return write_png(options, make_map_picture(map, options.scale), error);
 }
 
-bool load_both(const PlanetviewOptions& options, uint8_t map[kMapSize], Gush* gush,
-               std::string* error) {
-  return load_map(options.map_path.c_str(), map, error) &&
-         load_gush(options.gush_path.c_str(), gush, error);
+bool load_both(const PlanetviewOptions& options, uint8_t map[kMapSize], Gush* gush, std::string* error) {
+  return load_map(options.map_path.c_str(), map, error) && load_gush(options.gush_path.c_str(), gush, error);
 }
 
 bool run_disc(const PlanetviewOptions& options, std::string* error) {
@@ -114,8 +112,8 @@ bool run_planetview(const PlanetviewOptions& options, std::string* error) {
   return run_dump(options, error);
 }
 
-bool encode_spin(const Gush& gush, const uint8_t map[kMapSize], int frames, int delay_ms,
-                 int scale, std::vector<uint8_t>* gif, std::string* error) {
+bool encode_spin(const Gush& gush, const uint8_t map[kMapSize], int frames, int delay_ms, int scale,
+                 std::vector<uint8_t>* gif, std::string* error) {
   DisplayMemory memory;
   prepare_display(map, &memory);
   GifLayout layout;

@@ -24,5 +24,5 @@ bool run_planetview(const PlanetviewOptions& options, std::string* error);
 // One whole turn of the planet as a looping GIF: frame f drawn with
 // SI = spin_turn(f, frames), each pixel a scale x scale square.
 // Requires: frames 1..256, delay_ms a multiple of 10, scale >= 1.
-bool encode_spin(const Gush& gush, const uint8_t map[kMapSize], int frames, int delay_ms,
-                 int scale, std::vector<uint8_t>* gif, std::string* error);
+bool encode_spin(const Gush& gush, const uint8_t map[kMapSize], int frames, int delay_ms, int scale,
+                 std::vector<uint8_t>* gif, std::string* error);

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/console_capture.h"
 #include "common/palette.h"
 #include "planetview/pictures.h"
 #include "testing/test_files.h"
+#include "tests/support/console_capture.h"
 
 namespace {
 
@@ -72,8 +72,7 @@ TEST_F(CommandsTest, DiscWritesTheTurnedPlanet) {
   for (size_t i = 0; i < expected.pixels.size(); ++i) {
     uint8_t rgb[3];
     palette_rgb(expected.pixels[i], rgb);
-    ASSERT_TRUE(png.rgb[3 * i] == rgb[0] && png.rgb[3 * i + 1] == rgb[1] &&
-                png.rgb[3 * i + 2] == rgb[2])
+    ASSERT_TRUE(png.rgb[3 * i] == rgb[0] && png.rgb[3 * i + 1] == rgb[1] && png.rgb[3 * i + 2] == rgb[2])
         << "pixel " << i;
   }
 }
@@ -115,9 +114,7 @@ TEST_F(CommandsTest, DumpPrintsTheAccount) {
   std::string error;
   ASSERT_TRUE(run_planetview(o, &error)) << error;
   std::string text = console_text();
-  EXPECT_EQ(text.rfind(o.gush_path + ": " + std::to_string(gush_file_.size()) + " bytes\n", 0),
-            0u)
-      << text;
+  EXPECT_EQ(text.rfind(o.gush_path + ": " + std::to_string(gush_file_.size()) + " bytes\n", 0), 0u) << text;
   EXPECT_NE(text.find("radius 16: a box of 32 x 32 pixels\n"), std::string::npos) << text;
 }
 
@@ -135,8 +132,8 @@ TEST_F(CommandsTest, BadInputsFailWithOneLineAndWriteNothing) {
     const char* gush;
     std::string error;
   };
-  const std::string fault_line = folder_.path("broken.DAT") + ": offset " +
-                                 std::to_string(fault.offset) + ": " + fault.message;
+  const std::string fault_line =
+      folder_.path("broken.DAT") + ": offset " + std::to_string(fault.offset) + ": " + fault.message;
   const Case cases[] = {
       {PlanetviewCommand::kMap, "none.DAT", "GUSH.DAT",
        folder_.path("none.DAT") + ": cannot open: No such file or directory"},

@@ -32,7 +32,7 @@ constexpr int kCpuCount = 3;
 struct CpuSpec {
   const char* name;
   uint32_t clock_hz;
-  bool word_bus;             // 16 data lines, words fetched at even addresses
+  bool word_bus;                  // 16 data lines, words fetched at even addresses
   uint32_t clocks_per_bus_cycle;  // one byte (8088) or one aligned word
 };
 const CpuSpec& cpu_spec(Cpu cpu);
@@ -82,11 +82,11 @@ struct DisplayStep {
 std::span<const DisplayStep> display_steps();
 
 struct FrameEstimate {
-  uint32_t gush_clocks;     // the four planes
-  uint32_t frame_clocks;    // with the display's own work
+  uint32_t gush_clocks;   // the four planes
+  uint32_t frame_clocks;  // with the display's own work
   double frame_ms;
-  double free_fps;          // frames a second the machine could draw
-  double shown_fps;         // triple buffered: at most one new frame a refresh
+  double free_fps;            // frames a second the machine could draw
+  double shown_fps;           // triple buffered: at most one new frame a refresh
   uint32_t waited_refreshes;  // a frame that waits for the retrace takes these
   double waited_fps;
 };

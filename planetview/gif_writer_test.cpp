@@ -11,9 +11,7 @@ namespace {
 constexpr int kWidth = 7;
 constexpr int kHeight = 3;
 
-uint8_t pattern(int frame, int pixel) {
-  return static_cast<uint8_t>((frame * 11 + pixel) % kPaletteSize);
-}
+uint8_t pattern(int frame, int pixel) { return static_cast<uint8_t>((frame * 11 + pixel) % kPaletteSize); }
 
 void fill_pattern(int frame, uint8_t* pixels) {
   for (int i = 0; i < kWidth * kHeight; ++i)
@@ -37,7 +35,8 @@ TEST(EncodeGifTest, FramesLoopDelaysAndColoursDecode) {
     const size_t frame = static_cast<size_t>(f);
     EXPECT_EQ(decoded.delays[frame], 4) << "frame " << f;
     for (int i = 0; i < kWidth * kHeight; ++i)
-      ASSERT_EQ(decoded.frames[frame][static_cast<size_t>(i)], pattern(f, i)) << "frame " << f << " pixel " << i;
+      ASSERT_EQ(decoded.frames[frame][static_cast<size_t>(i)], pattern(f, i))
+          << "frame " << f << " pixel " << i;
   }
   ASSERT_GE(decoded.colours.size(), static_cast<size_t>(kPaletteSize));
   for (int c = 0; c < kPaletteSize; ++c) {

@@ -11,7 +11,6 @@
 #include <numbers>
 #include <vector>
 
-
 namespace {
 
 constexpr int kWidth = 1024;
@@ -20,7 +19,7 @@ constexpr int kHeight = 512;
 struct Bump {
   double longitude;  // degrees
   double latitude;
-  double radius;     // degrees of arc
+  double radius;  // degrees of arc
   double height;
 };
 
@@ -61,7 +60,8 @@ int main(int argc, char** argv) {
   double highest = -1e9;
   for (int row = 0; row < kHeight; ++row) {
     for (int column = 0; column < kWidth; ++column) {
-      double h = height_at(2 * std::numbers::pi * (column + 0.5) / kWidth, std::numbers::pi / 2 - std::numbers::pi * (row + 0.5) / kHeight);
+      double h = height_at(2 * std::numbers::pi * (column + 0.5) / kWidth,
+                           std::numbers::pi / 2 - std::numbers::pi * (row + 0.5) / kHeight);
       heights[static_cast<size_t>(row * kWidth + column)] = h;
       lowest = h < lowest ? h : lowest;
       highest = h > highest ? h : highest;

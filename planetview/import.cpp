@@ -58,7 +58,7 @@ struct Reader {
 // Each block libpng takes carries its size in front, so that its release
 // can be counted.
 constexpr size_t kBlockHeader = alignof(std::max_align_t) > sizeof(size_t) ? alignof(std::max_align_t)
-                                                                            : sizeof(size_t);
+                                                                           : sizeof(size_t);
 
 png_voidp counted_malloc(png_structp png, png_alloc_size_t size) {
   auto* reader = static_cast<Reader*>(png_get_mem_ptr(png));
@@ -320,7 +320,8 @@ ImportResult read_png(const char* name, Reader* reader, const ImportOptions& opt
     return ImportResult::kTooLarge;
   }
   if (!options.stretch && layout.width != 2 * uint64_t{layout.height}) {
-    *error = std::string(name) + ": " + size + ", not twice as wide as high (--stretch takes it all the same)";
+    *error =
+        std::string(name) + ": " + size + ", not twice as wide as high (--stretch takes it all the same)";
     return ImportResult::kNotTwoToOne;
   }
   if (!prepare_rows(png.png, png.info, &layout))

@@ -41,8 +41,8 @@ struct ImportOptions {
 struct PictureFacts {
   uint32_t width = 0;
   uint32_t height = 0;
-  int bit_depth = 0;          // of the samples as the file holds them
-  size_t peak_bytes = 0;      // the most memory held at once, libpng's and the import's
+  int bit_depth = 0;      // of the samples as the file holds them
+  size_t peak_bytes = 0;  // the most memory held at once, libpng's and the import's
 };
 
 enum class ImportResult {

@@ -61,7 +61,8 @@ void write_picture(png_structp png, png_infop info, const PngSpec& layout, const
   if (!layout.palette.empty())
     png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
   if (!layout.transparency.empty())
-    png_set_tRNS(png, info, layout.transparency.data(), static_cast<int>(layout.transparency.size()), nullptr);
+    png_set_tRNS(png, info, layout.transparency.data(), static_cast<int>(layout.transparency.size()),
+                 nullptr);
   png_color_16 grey_key = {};
   if (layout.grey_transparency)
     png_set_tRNS(png, info, nullptr, 0, &grey_key);
@@ -139,9 +140,7 @@ std::vector<uint8_t> claiming(uint32_t width, uint32_t height) {
 
 // The grey level, out of max, that the map maker's rescale of 0..max takes
 // to class c: ceil((c - 1) * max / 79).
-uint16_t level_of_class(int c, int max) {
-  return static_cast<uint16_t>(((c - 1) * max + 78) / 79);
-}
+uint16_t level_of_class(int c, int max) { return static_cast<uint16_t>(((c - 1) * max + 78) / 79); }
 
 Samples grey(uint16_t level) { return {level, level, level, 0}; }
 
@@ -192,9 +191,10 @@ TEST_F(ImportTest, ClassesAsGreyLevelsComeBackExactly) {
         layout.height = 128 * block;
         layout.depth = depth;
         int max = depth == 16 ? 65535 : 255;
-        ASSERT_EQ(run(encode(layout, [&](uint32_t x, uint32_t y) {
-                    return grey(level_of_class(expected[(y / block) * 256 + x / block], max));
-                  })),
+        ASSERT_EQ(run(encode(layout,
+                             [&](uint32_t x, uint32_t y) {
+                               return grey(level_of_class(expected[(y / block) * 256 + x / block], max));
+                             })),
                   ImportResult::kDone)
             << error_;
         ASSERT_EQ(map(), expected) << "seed " << seed << ", " << block << " x " << block << ", " << depth
@@ -226,7 +226,8 @@ TEST_F(ImportTest, ASmallPictureGivesBlocksOfCells) {
   layout.width = 128;
   layout.height = 64;
   auto class_at = [](uint32_t x, uint32_t y) { return static_cast<int>(1 + (x * 7 + y * 13) % 80); };
-  ASSERT_EQ(run(encode(layout, [&](uint32_t x, uint32_t y) { return grey(level_of_class(class_at(x, y), 255)); })),
+  ASSERT_EQ(run(encode(layout,
+                       [&](uint32_t x, uint32_t y) { return grey(level_of_class(class_at(x, y), 255)); })),
             ImportResult::kDone)
       << error_;
   for (uint32_t row = 0; row < kMapRows; ++row) {
@@ -242,14 +243,16 @@ TEST_F(ImportTest, PixelsCountWithTheAreaTheyShare) {
   PngSpec layout;
   layout.width = 384;
   layout.height = 192;
-  ASSERT_EQ(run(encode(layout, [](uint32_t x, uint32_t) { return grey(x % 2 ? 255 : 0); })), ImportResult::kDone);
+  ASSERT_EQ(run(encode(layout, [](uint32_t x, uint32_t) { return grey(x % 2 ? 255 : 0); })),
+            ImportResult::kDone);
   for (int column = 0; column < kMapColumns; ++column)
     ASSERT_EQ(map_[77 * kMapColumns + column], column % 4 < 2 ? kLowestClass : kHighestClass) << column;
 
   // The smallest picture: each pixel is half of the planet.
   layout.width = 2;
   layout.height = 1;
-  ASSERT_EQ(run(encode(layout, [](uint32_t x, uint32_t) { return grey(x ? 200 : 10); })), ImportResult::kDone);
+  ASSERT_EQ(run(encode(layout, [](uint32_t x, uint32_t) { return grey(x ? 200 : 10); })),
+            ImportResult::kDone);
   for (int row = 0; row < kMapRows; ++row) {
     for (int column = 0; column < kMapColumns; ++column)
       ASSERT_EQ(map_[row * kMapColumns + column], column < 128 ? kLowestClass : kHighestClass);
@@ -265,11 +268,11 @@ TEST_F(ImportTest, EveryColourTypeAndDepth) {
     int depth;
   };
   const Case kCases[] = {
-      {PNG_COLOR_TYPE_GRAY, 1},       {PNG_COLOR_TYPE_GRAY, 2},       {PNG_COLOR_TYPE_GRAY, 4},
-      {PNG_COLOR_TYPE_GRAY, 8},       {PNG_COLOR_TYPE_GRAY, 16},      {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
-      {PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {PNG_COLOR_TYPE_RGB, 8},       {PNG_COLOR_TYPE_RGB, 16},
-      {PNG_COLOR_TYPE_RGB_ALPHA, 8},  {PNG_COLOR_TYPE_RGB_ALPHA, 16}, {PNG_COLOR_TYPE_PALETTE, 1},
-      {PNG_COLOR_TYPE_PALETTE, 2},    {PNG_COLOR_TYPE_PALETTE, 4},    {PNG_COLOR_TYPE_PALETTE, 8},
+      {PNG_COLOR_TYPE_GRAY, 1},        {PNG_COLOR_TYPE_GRAY, 2},       {PNG_COLOR_TYPE_GRAY, 4},
+      {PNG_COLOR_TYPE_GRAY, 8},        {PNG_COLOR_TYPE_GRAY, 16},      {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+      {PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {PNG_COLOR_TYPE_RGB, 8},        {PNG_COLOR_TYPE_RGB, 16},
+      {PNG_COLOR_TYPE_RGB_ALPHA, 8},   {PNG_COLOR_TYPE_RGB_ALPHA, 16}, {PNG_COLOR_TYPE_PALETTE, 1},
+      {PNG_COLOR_TYPE_PALETTE, 2},     {PNG_COLOR_TYPE_PALETTE, 4},    {PNG_COLOR_TYPE_PALETTE, 8},
   };
   const std::vector<uint8_t> pattern = real_map(1);
   for (const Case& c : kCases) {
@@ -336,8 +339,9 @@ TEST_F(ImportTest, ColoursCountByTheirLuma) {
       uint16_t full = depth == 16 ? 65535 : 255;
       if (colour_type == PNG_COLOR_TYPE_PALETTE) {
         for (const Samples& colour : kColours) {
-          layout.palette.push_back(png_color{static_cast<uint8_t>(colour[0] * 255), static_cast<uint8_t>(colour[1] * 255),
-                                           static_cast<uint8_t>(colour[2] * 255)});
+          layout.palette.push_back(png_color{static_cast<uint8_t>(colour[0] * 255),
+                                             static_cast<uint8_t>(colour[1] * 255),
+                                             static_cast<uint8_t>(colour[2] * 255)});
         }
       }
       auto pixel = [&](uint32_t x, uint32_t) {
@@ -372,7 +376,8 @@ TEST_F(ImportTest, OneLevelIsAllLowestClass) {
     PngSpec layout;
     layout.colour_type = c.colour_type;
     layout.depth = c.depth;
-    ASSERT_EQ(run(encode(layout, [&](uint32_t, uint32_t) { return grey(c.level); })), ImportResult::kDone) << error_;
+    ASSERT_EQ(run(encode(layout, [&](uint32_t, uint32_t) { return grey(c.level); })), ImportResult::kDone)
+        << error_;
     EXPECT_EQ(map(), flat) << c.depth << " bits at " << c.level;
   }
 }
@@ -387,7 +392,9 @@ TEST_F(ImportTest, SeaLevelMeetsTheCoast) {
     uint16_t scale = depth == 16 ? 257 : 1;
     ImportOptions options;
     options.sea_level = 100;
-    ASSERT_EQ(run(encode(layout, [&](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>(x * scale)); }), options),
+    ASSERT_EQ(run(encode(layout,
+                         [&](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>(x * scale)); }),
+                  options),
               ImportResult::kDone)
         << error_;
     for (int column = 0; column < kMapColumns; ++column) {
@@ -400,13 +407,15 @@ TEST_F(ImportTest, SeaLevelMeetsTheCoast) {
 
     // A level below every cell makes all land, one above every cell all sea.
     options.sea_level = 0;
-    ASSERT_EQ(run(encode(layout, [&](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>((x / 2 + 1) * scale)); }),
+    ASSERT_EQ(run(encode(layout, [&](uint32_t x,
+                                     uint32_t) { return grey(static_cast<uint16_t>((x / 2 + 1) * scale)); }),
                   options),
               ImportResult::kDone);
     EXPECT_EQ(map_[0], kFirstLandClass + 45 * 1 / 128);
     EXPECT_EQ(map_[255], kHighestClass);
     options.sea_level = 255;
-    ASSERT_EQ(run(encode(layout, [&](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>((x / 2) * scale)); }),
+    ASSERT_EQ(run(encode(layout,
+                         [&](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>((x / 2) * scale)); }),
                   options),
               ImportResult::kDone);
     EXPECT_EQ(map_[0], kLowestClass);
@@ -433,7 +442,8 @@ TEST_F(ImportTest, TheShapeIsTwoToOneUnlessStretched) {
   layout.height = 200;
   std::vector<uint8_t> png = encode(layout, [](uint32_t x, uint32_t) { return grey(x < 150 ? 0 : 9); });
   EXPECT_EQ(run(png), ImportResult::kNotTwoToOne);
-  EXPECT_EQ(error_, path() + ": 300 x 200 pixels, not twice as wide as high (--stretch takes it all the same)");
+  EXPECT_EQ(error_,
+            path() + ": 300 x 200 pixels, not twice as wide as high (--stretch takes it all the same)");
   ImportOptions options;
   options.stretch = true;
   ASSERT_EQ(run(png, options), ImportResult::kDone);
@@ -444,13 +454,14 @@ TEST_F(ImportTest, TheShapeIsTwoToOneUnlessStretched) {
 // Faults come back as one line, and the map is left as it was.
 TEST_F(ImportTest, BadPicturesAreRefusedWithTheirReason) {
   PngSpec layout;
-  std::vector<uint8_t> good = encode(layout, [](uint32_t x, uint32_t y) { return grey(static_cast<uint16_t>(x ^ y)); });
+  std::vector<uint8_t> good =
+      encode(layout, [](uint32_t x, uint32_t y) { return grey(static_cast<uint16_t>(x ^ y)); });
   std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
   std::vector<uint8_t> bad_crc = good;
   size_t idat = std::string(good.begin(), good.end()).find("IDAT");
   ASSERT_NE(idat, std::string::npos);
-  uint32_t idat_length = (uint32_t{good[idat - 4]} << 24) | (uint32_t{good[idat - 3]} << 16) | (uint32_t{good[idat - 2]} << 8) |
-                         good[idat - 1];
+  uint32_t idat_length = (uint32_t{good[idat - 4]} << 24) | (uint32_t{good[idat - 3]} << 16) |
+                         (uint32_t{good[idat - 2]} << 8) | good[idat - 1];
   bad_crc[idat + 4 + idat_length] ^= 0x55;
   std::vector<uint8_t> bad_data = good;
   bad_data[idat + 40] ^= 0x55;
@@ -470,7 +481,8 @@ TEST_F(ImportTest, BadPicturesAreRefusedWithTheirReason) {
       // What the inflater meets first depends on zlib; only the start is fixed.
       {"data", bad_data, ImportResult::kDamaged, ": a damaged PNG picture: IDAT: "},
       {"no end", no_end, ImportResult::kDamaged, ": a damaged PNG picture: the file ends early"},
-      {"1 x 1", claiming(1, 1), ImportResult::kTooSmall, ": 1 x 1 pixels, too few for a map (at least 2 x 1)"},
+      {"1 x 1", claiming(1, 1), ImportResult::kTooSmall,
+       ": 1 x 1 pixels, too few for a map (at least 2 x 1)"},
       {"huge", claiming(100000, 50000), ImportResult::kTooLarge,
        ": 100000 x 50000 pixels, more than import reads (at most 65536 wide and 268435456 in all)"},
       {"too wide", claiming(65538, 1), ImportResult::kTooLarge,
@@ -508,7 +520,8 @@ TEST_F(ImportTest, MemoryStaysNearAFewRows) {
 
   // A text chunk that inflates to 4 MB is passed over unread.
   PngSpec small;
-  std::vector<uint8_t> plain = encode(small, [](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>(x)); });
+  std::vector<uint8_t> plain =
+      encode(small, [](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>(x)); });
   std::vector<uint8_t> zeros(4 << 20, 0);
   std::vector<uint8_t> text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
   std::vector<uint8_t> packed(compressBound(zeros.size()));
@@ -529,10 +542,12 @@ TEST_F(ImportTest, MemoryStaysNearAFewRows) {
   layout.height = 1024;
   layout.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
   layout.depth = 16;
-  ASSERT_EQ(run(encode(layout, [](uint32_t x, uint32_t y) {
-              return Samples{static_cast<uint16_t>(x * 32), static_cast<uint16_t>(y * 64), 0, 65535};
-            })),
-            ImportResult::kDone)
+  ASSERT_EQ(
+      run(encode(layout,
+                 [](uint32_t x, uint32_t y) {
+                   return Samples{static_cast<uint16_t>(x * 32), static_cast<uint16_t>(y * 64), 0, 65535};
+                 })),
+      ImportResult::kDone)
       << error_;
   EXPECT_GT(facts_.peak_bytes, size_t{256} << 10);  // the cells' sums at least
   EXPECT_LT(facts_.peak_bytes, size_t{640} << 10);
@@ -546,7 +561,9 @@ TEST(ImportMapFileTest, WritesTheMapWholeOrNotAtAll) {
   ScratchFolder folder;
   PngSpec layout;
   std::string picture = folder.path("p.png");
-  ASSERT_TRUE(write_bytes(picture, encode(layout, [](uint32_t x, uint32_t) { return grey(static_cast<uint16_t>(x)); })));
+  ASSERT_TRUE(write_bytes(picture, encode(layout, [](uint32_t x, uint32_t) {
+                            return grey(static_cast<uint16_t>(x));
+                          })));
   std::string error;
   ASSERT_TRUE(import_map_file(picture.c_str(), folder.path("T.DAT"), ImportOptions(), &error)) << error;
   std::vector<uint8_t> map = read_bytes(folder.path("T.DAT"));

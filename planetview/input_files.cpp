@@ -91,13 +91,15 @@ bool check_map(const char* name, const uint8_t* data, size_t size, uint8_t map[k
                std::string* error) {
   std::vector<uint8_t> bytes(data, data + std::min<size_t>(size, kMapSize + 1));
   if (bytes.size() != kMapSize) {
-    *error = map_fault(name, bytes, size_of(bytes, kMapSize) + ", a map file holds exactly " + std::to_string(kMapSize));
+    *error = map_fault(name, bytes,
+                       size_of(bytes, kMapSize) + ", a map file holds exactly " + std::to_string(kMapSize));
     return false;
   }
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] < kLowestClass || bytes[i] > kHighestClass) {
-      *error = map_fault(name, bytes, "offset " + std::to_string(i) + ": byte " + std::to_string(bytes[i]) +
-                                          " is no height class (1 to 80)");
+      *error = map_fault(name, bytes,
+                         "offset " + std::to_string(i) + ": byte " + std::to_string(bytes[i]) +
+                             " is no height class (1 to 80)");
       return false;
     }
   }

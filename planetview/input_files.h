@@ -22,8 +22,7 @@ bool load_map(const char* path, uint8_t map[kMapSize], std::string* error);
 // The checks of load_map on a file already read, named name in the messages:
 // data holds the file, or its first kMapSize + 1 bytes when it is longer
 // (size is then kMapSize + 1 and the message says "more than").
-bool check_map(const char* name, const uint8_t* data, size_t size, uint8_t map[kMapSize],
-               std::string* error);
+bool check_map(const char* name, const uint8_t* data, size_t size, uint8_t map[kMapSize], std::string* error);
 
 // Reads and decodes the gush at path. Returns false with error filled when the
 // file cannot be read, is longer than any gush, or breaks the structure

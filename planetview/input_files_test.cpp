@@ -27,8 +27,8 @@ TEST_F(InputFilesTest, MapLoadsByteForByte) {
 }
 
 TEST_F(InputFilesTest, MapOfAnotherLengthIsRefused) {
-  for (size_t size : {size_t{0}, size_t{1}, size_t{kMapSize - 1}, size_t{kMapSize + 1},
-                      size_t{2 * kMapSize}}) {
+  for (size_t size :
+       {size_t{0}, size_t{1}, size_t{kMapSize - 1}, size_t{kMapSize + 1}, size_t{2 * kMapSize}}) {
     std::vector<uint8_t> data(size, kLowestClass);
     std::string path = put("TALU.DAT", data);
     uint8_t map[kMapSize];
@@ -51,8 +51,8 @@ TEST_F(InputFilesTest, MapWithAByteThatIsNoHeightClassIsRefused) {
     uint8_t map[kMapSize];
     std::string error;
     EXPECT_FALSE(load_map(path.c_str(), map, &error));
-    EXPECT_EQ(error, path + ": offset " + std::to_string(bad.offset) + ": byte " +
-                         std::to_string(bad.value) + " is no height class (1 to 80)");
+    EXPECT_EQ(error, path + ": offset " + std::to_string(bad.offset) + ": byte " + std::to_string(bad.value) +
+                         " is no height class (1 to 80)");
   }
 }
 
@@ -122,8 +122,7 @@ TEST_F(InputFilesTest, BrokenGushGivesTheReadersFirstFault) {
     Gush gush;
     std::string error;
     EXPECT_FALSE(load_gush(path.c_str(), &gush, &error)) << c.what;
-    EXPECT_EQ(error, path + ": offset " + std::to_string(fault.offset) + ": " + fault.message)
-        << c.what;
+    EXPECT_EQ(error, path + ": offset " + std::to_string(fault.offset) + ": " + fault.message) << c.what;
   }
 }
 

@@ -17,11 +17,14 @@ struct KeyName {
 };
 
 constexpr KeyName kKeyNames[] = {
-    {"left", LiveKey::kLeft},     {"right", LiveKey::kRight},       {"up", LiveKey::kUp},
-    {"down", LiveKey::kDown},     {"plus", LiveKey::kPlus},         {"minus", LiveKey::kMinus},
-    {"pageup", LiveKey::kPageUp}, {"pagedown", LiveKey::kPageDown}, {"space", LiveKey::kSpace},
-    {"period", LiveKey::kPeriod}, {"comma", LiveKey::kComma},       {"s", LiveKey::kSave},
-    {"p", LiveKey::kPicture},     {"q", LiveKey::kQuit},            {"h", LiveKey::kHelp},
+    {"left", LiveKey::kLeft},     {"right", LiveKey::kRight},
+    {"up", LiveKey::kUp},         {"down", LiveKey::kDown},
+    {"plus", LiveKey::kPlus},     {"minus", LiveKey::kMinus},
+    {"pageup", LiveKey::kPageUp}, {"pagedown", LiveKey::kPageDown},
+    {"space", LiveKey::kSpace},   {"period", LiveKey::kPeriod},
+    {"comma", LiveKey::kComma},   {"s", LiveKey::kSave},
+    {"p", LiveKey::kPicture},     {"q", LiveKey::kQuit},
+    {"h", LiveKey::kHelp},
 };
 
 constexpr int kLastTurn = kTurns - 1;
@@ -33,7 +36,7 @@ constexpr int kGlyphHeight = 8;
 constexpr int kCellWidth = kGlyphWidth + 1;
 constexpr int kLineHeight = kGlyphHeight + 2;
 constexpr int kHelpMargin = 6;
-constexpr uint8_t kHelpBoxColour = 1;   // the deepest sea's dark blue
+constexpr uint8_t kHelpBoxColour = 1;    // the deepest sea's dark blue
 constexpr uint8_t kHelpTextColour = 80;  // the highest snow's white
 
 struct Glyph {
@@ -137,7 +140,8 @@ bool parse_key_script(std::string_view text, std::vector<LiveKey>* keys, std::st
         found = &entry;
     }
     if (!found) {
-      *error = quote_word(word) + " is not a key (left right up down plus minus pageup "
+      *error = quote_word(word) +
+               " is not a key (left right up down plus minus pageup "
                "pagedown space period comma s p q h)";
       return false;
     }
@@ -176,9 +180,7 @@ LiveEffect apply_key(LiveKey key, LiveState* state) {
         return LiveEffect::kNone;
       state->seed = static_cast<uint16_t>(state->seed + (key == LiveKey::kPageUp ? 1 : -1));
       return LiveEffect::kNewMap;
-    case LiveKey::kSpace:
-      state->paused = !state->paused;
-      return LiveEffect::kNone;
+    case LiveKey::kSpace: state->paused = !state->paused; return LiveEffect::kNone;
     case LiveKey::kPeriod:
     case LiveKey::kComma:
       if (state->paused)
@@ -187,9 +189,7 @@ LiveEffect apply_key(LiveKey key, LiveState* state) {
     case LiveKey::kSave: return LiveEffect::kSave;
     case LiveKey::kPicture: return LiveEffect::kPicture;
     case LiveKey::kQuit: return LiveEffect::kQuit;
-    case LiveKey::kHelp:
-      state->help = !state->help;
-      return LiveEffect::kNone;
+    case LiveKey::kHelp: state->help = !state->help; return LiveEffect::kNone;
   }
   return LiveEffect::kNone;
 }
@@ -229,8 +229,8 @@ bool compile_scene_view(const ViewParameters& view, LiveScene* scene, std::strin
   GushFault fault;
   Gush gush;
   if (!read_gush(buffer.data(), buffer.size(), &gush, &fault)) {
-    *error = "the compiled gush breaks its structure at offset " + std::to_string(fault.offset) +
-             ": " + fault.message;
+    *error = "the compiled gush breaks its structure at offset " + std::to_string(fault.offset) + ": " +
+             fault.message;
     return false;
   }
   scene->gush_file = std::move(buffer);
@@ -257,8 +257,8 @@ void colour_screen(const uint8_t screen[kScreenPixels], uint32_t argb[kScreenPix
 std::string mapgen_command(uint16_t seed) { return "mapgen --seed " + std::to_string(seed); }
 
 std::string viewgen_command(const ViewParameters& view) {
-  return "viewgen --radius " + std::to_string(view.radius) + " --phi " +
-         std::to_string(view.phi) + " --theta " + std::to_string(view.theta);
+  return "viewgen --radius " + std::to_string(view.radius) + " --phi " + std::to_string(view.phi) +
+         " --theta " + std::to_string(view.theta);
 }
 
 bool apply_scene_key(LiveKey key, LiveState* state, LiveScene* scene, LiveEffect* effect,

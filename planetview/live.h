@@ -75,8 +75,8 @@ void advance_turn(int columns, LiveState* state);
 // The spin's pace on a clock: 70 columns a second from when it started or
 // last resumed, whatever the frame rate.
 struct SpinClock {
-  double start = 0;       // seconds
-  int64_t columns = 0;    // moved since start
+  double start = 0;     // seconds
+  int64_t columns = 0;  // moved since start
 };
 
 void restart_spin(double now, SpinClock* clock);
@@ -154,8 +154,7 @@ std::string viewgen_command(const ViewParameters& view);
 // new seed, the gush of the new view. Returns false with error filled only
 // when a view cannot be compiled; effect (may be null) gets the key's effect,
 // saving, pictures and quitting being left to the caller.
-bool apply_scene_key(LiveKey key, LiveState* state, LiveScene* scene, LiveEffect* effect,
-                     std::string* error);
+bool apply_scene_key(LiveKey key, LiveState* state, LiveScene* scene, LiveEffect* effect, std::string* error);
 
 // The window's title: "planetview live: seed 7, R 48, phi 20, theta 0", the
 // map file's name standing for the seed when there is one, and " (paused)"

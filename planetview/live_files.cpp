@@ -30,8 +30,8 @@ bool save_screen_png(const char* path, const uint8_t screen[kScreenPixels], std:
   return true;
 }
 
-bool save_scene(const LiveScene& scene, const LiveState& state, const char* map_path,
-                const char* gush_path, std::string* report, std::string* error) {
+bool save_scene(const LiveScene& scene, const LiveState& state, const char* map_path, const char* gush_path,
+                std::string* report, std::string* error) {
   if (!save_block(map_path, scene.map, kMapSize)) {
     *error = saver_reason(map_path);
     return false;

@@ -19,8 +19,8 @@ bool save_screen_png(const char* path, const uint8_t screen[kScreenPixels], std:
 // the command that makes it, the map's only when it came from the seed.
 // Returns false with error holding the saver's reason for the first file
 // that could not be written.
-bool save_scene(const LiveScene& scene, const LiveState& state, const char* map_path,
-                const char* gush_path, std::string* report, std::string* error);
+bool save_scene(const LiveScene& scene, const LiveState& state, const char* map_path, const char* gush_path,
+                std::string* report, std::string* error);
 
 constexpr const char* kLiveMapFile = kMapFileName;
 constexpr const char* kLiveGushFile = kGushFileName;

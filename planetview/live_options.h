@@ -22,7 +22,7 @@ struct LiveOptions {
   int phi = kDefaultLivePhi;
   int theta = kDefaultLiveTheta;
   bool quiet = false;  // no line naming the help key at start
-  int scale = 0;  // 0: the largest whole factor that fits the desktop
+  int scale = 0;       // 0: the largest whole factor that fits the desktop
   // A replay (any of the three below given) moves the turn one column a
   // frame and takes no keys from the keyboard but those that quit.
   bool replay = false;

@@ -37,8 +37,8 @@ TEST(LiveOptionsTest, DefaultsAreTheClockAndTheUsualView) {
 TEST(LiveOptionsTest, EveryOptionInItsSpellings) {
   PlanetviewOptions options;
   std::string error;
-  ASSERT_EQ(parse({"--seed", "65535", "--radius=100000", "--phi", "-370", "--theta=720",
-                   "--scale", "3", "--keys", "left  q h", "--frames=9", "--screenshot", "a.png", "-q"},
+  ASSERT_EQ(parse({"--seed", "65535", "--radius=100000", "--phi", "-370", "--theta=720", "--scale", "3",
+                   "--keys", "left  q h", "--frames=9", "--screenshot", "a.png", "-q"},
                   &options, &error),
             ParseResult::kRun)
       << error;
@@ -56,8 +56,8 @@ TEST(LiveOptionsTest, EveryOptionInItsSpellings) {
   EXPECT_EQ(live.screenshot_path, "a.png");
   EXPECT_TRUE(live.replay);
 
-  for (std::vector<std::string> words : {std::vector<std::string>{"--frames", "1"},
-                                         {"--keys", ""}, {"--screenshot", "x.png"}}) {
+  for (std::vector<std::string> words :
+       {std::vector<std::string>{"--frames", "1"}, {"--keys", ""}, {"--screenshot", "x.png"}}) {
     PlanetviewOptions replay;
     ASSERT_EQ(parse(words, &replay, &error), ParseResult::kRun) << error;
     EXPECT_TRUE(replay.live.replay) << words[0];
@@ -78,13 +78,16 @@ TEST(LiveOptionsTest, BadLinesSayWhatIsWrong) {
   const Case cases[] = {
       {{"--seed", "65536"}, "--seed takes a whole number from 0 to 65535, not '65536'"},
       {{"--seed", "-1"}, "--seed takes a whole number from 0 to 65535, not '-1'"},
-      {{"--seed", "1", "--map", "a.dat"}, "--seed and --map cannot go together: the map comes from one of them"},
+      {{"--seed", "1", "--map", "a.dat"},
+       "--seed and --map cannot go together: the map comes from one of them"},
       {{"--map", ""}, "--map takes a file name, not ''"},
       {{"--radius", "3.5"}, "--radius takes a whole number, not '3.5'"},
       {{"--theta", "abc"}, "--theta takes a whole number, not 'abc'"},
       {{"--scale", "0"}, "--scale takes a whole number from 1 to 8, not '0'"},
       {{"--frames", "0"}, "--frames takes a whole number from 1 to 1000000, not '0'"},
-      {{"--keys", "left jump"}, "--keys takes words from left right up down plus minus pageup pagedown space period comma s p q h, not 'jump'"},
+      {{"--keys", "left jump"},
+       "--keys takes words from left right up down plus minus pageup pagedown space period comma s p q h, "
+       "not 'jump'"},
       {{"--screenshot"}, "option '--screenshot' needs a file name"},
       {{"--screenshot", "x.gif"}, "--screenshot writes a PNG picture: 'x.gif' should end in .png"},
       {{"--screenshot", "-"}, "--screenshot cannot be '-': it is a file of its own"},

@@ -18,9 +18,10 @@ namespace {
 TEST(KeyScriptTest, ReadsEveryNameAndTheBlanksBetween) {
   std::vector<LiveKey> keys;
   std::string error;
-  ASSERT_TRUE(parse_key_script("  left right\tup down plus minus pageup pagedown space period "
-                               "comma s p q h\n",
-                               &keys, &error))
+  ASSERT_TRUE(
+      parse_key_script("  left right\tup down plus minus pageup pagedown space period "
+                       "comma s p q h\n",
+                       &keys, &error))
       << error;
   ASSERT_EQ(keys.size(), 15u);
   for (size_t i = 0; i < keys.size(); ++i) {
@@ -54,8 +55,7 @@ LiveState state_of(uint16_t seed, int radius, int phi, int theta, int turn, bool
 
 // All of a state, the turn and the help with the title's parts.
 std::string describe(const LiveState& state) {
-  return live_title(state, "MAP") + ", turn " + std::to_string(state.turn) +
-         (state.help ? ", help" : "");
+  return live_title(state, "MAP") + ", turn " + std::to_string(state.turn) + (state.help ? ", help" : "");
 }
 
 LiveState with_help(LiveState state) {
@@ -71,34 +71,56 @@ TEST(ApplyKeyTest, EachKeyMovesItsValueWithinItsRange) {
     LiveEffect effect;
   };
   const Case cases[] = {
-      {state_of(1, 48, 20, 0, 9, false), LiveKey::kRight, state_of(1, 48, 20, 5, 9, false), LiveEffect::kNewView},
-      {state_of(1, 48, 20, 0, 9, false), LiveKey::kLeft, state_of(1, 48, 20, -5, 9, false), LiveEffect::kNewView},
-      {state_of(1, 48, 20, 355, 9, false), LiveKey::kRight, state_of(1, 48, 20, 0, 9, false), LiveEffect::kNewView},
-      {state_of(1, 48, 20, -355, 9, false), LiveKey::kLeft, state_of(1, 48, 20, 0, 9, false), LiveEffect::kNewView},
-      {state_of(1, 48, 20, 0, 9, false), LiveKey::kUp, state_of(1, 48, 25, 0, 9, false), LiveEffect::kNewView},
-      {state_of(1, 48, 20, 0, 9, false), LiveKey::kDown, state_of(1, 48, 15, 0, 9, false), LiveEffect::kNewView},
-      {state_of(1, 48, 355, 0, 9, false), LiveKey::kUp, state_of(1, 48, 0, 0, 9, false), LiveEffect::kNewView},
-      {state_of(1, 48, 20, 0, 9, false), LiveKey::kPlus, state_of(1, 52, 20, 0, 9, false), LiveEffect::kNewView},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kRight, state_of(1, 48, 20, 5, 9, false),
+       LiveEffect::kNewView},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kLeft, state_of(1, 48, 20, -5, 9, false),
+       LiveEffect::kNewView},
+      {state_of(1, 48, 20, 355, 9, false), LiveKey::kRight, state_of(1, 48, 20, 0, 9, false),
+       LiveEffect::kNewView},
+      {state_of(1, 48, 20, -355, 9, false), LiveKey::kLeft, state_of(1, 48, 20, 0, 9, false),
+       LiveEffect::kNewView},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kUp, state_of(1, 48, 25, 0, 9, false),
+       LiveEffect::kNewView},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kDown, state_of(1, 48, 15, 0, 9, false),
+       LiveEffect::kNewView},
+      {state_of(1, 48, 355, 0, 9, false), LiveKey::kUp, state_of(1, 48, 0, 0, 9, false),
+       LiveEffect::kNewView},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kPlus, state_of(1, 52, 20, 0, 9, false),
+       LiveEffect::kNewView},
       {state_of(1, 64, 20, 0, 9, false), LiveKey::kPlus, state_of(1, 64, 20, 0, 9, false), LiveEffect::kNone},
-      {state_of(1, 8, 20, 0, 9, false), LiveKey::kMinus, state_of(1, 4, 20, 0, 9, false), LiveEffect::kNewView},
+      {state_of(1, 8, 20, 0, 9, false), LiveKey::kMinus, state_of(1, 4, 20, 0, 9, false),
+       LiveEffect::kNewView},
       {state_of(1, 4, 20, 0, 9, false), LiveKey::kMinus, state_of(1, 4, 20, 0, 9, false), LiveEffect::kNone},
-      {state_of(1, 48, 20, 0, 9, false), LiveKey::kPageUp, state_of(2, 48, 20, 0, 9, false), LiveEffect::kNewMap},
-      {state_of(65535, 48, 20, 0, 9, false), LiveKey::kPageUp, state_of(0, 48, 20, 0, 9, false), LiveEffect::kNewMap},
-      {state_of(0, 48, 20, 0, 9, false), LiveKey::kPageDown, state_of(65535, 48, 20, 0, 9, false), LiveEffect::kNewMap},
-      {state_of(5, 48, 20, 0, 9, false, true), LiveKey::kPageUp, state_of(5, 48, 20, 0, 9, false, true), LiveEffect::kNone},
-      {state_of(5, 48, 20, 0, 9, false, true), LiveKey::kPageDown, state_of(5, 48, 20, 0, 9, false, true), LiveEffect::kNone},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kPageUp, state_of(2, 48, 20, 0, 9, false),
+       LiveEffect::kNewMap},
+      {state_of(65535, 48, 20, 0, 9, false), LiveKey::kPageUp, state_of(0, 48, 20, 0, 9, false),
+       LiveEffect::kNewMap},
+      {state_of(0, 48, 20, 0, 9, false), LiveKey::kPageDown, state_of(65535, 48, 20, 0, 9, false),
+       LiveEffect::kNewMap},
+      {state_of(5, 48, 20, 0, 9, false, true), LiveKey::kPageUp, state_of(5, 48, 20, 0, 9, false, true),
+       LiveEffect::kNone},
+      {state_of(5, 48, 20, 0, 9, false, true), LiveKey::kPageDown, state_of(5, 48, 20, 0, 9, false, true),
+       LiveEffect::kNone},
       {state_of(1, 48, 20, 0, 9, false), LiveKey::kSpace, state_of(1, 48, 20, 0, 9, true), LiveEffect::kNone},
       {state_of(1, 48, 20, 0, 9, true), LiveKey::kSpace, state_of(1, 48, 20, 0, 9, false), LiveEffect::kNone},
-      {state_of(1, 48, 20, 0, 9, false), LiveKey::kPeriod, state_of(1, 48, 20, 0, 9, false), LiveEffect::kNone},
-      {state_of(1, 48, 20, 0, 255, true), LiveKey::kPeriod, state_of(1, 48, 20, 0, 0, true), LiveEffect::kNone},
-      {state_of(1, 48, 20, 0, 0, true), LiveKey::kComma, state_of(1, 48, 20, 0, 255, true), LiveEffect::kNone},
-      {state_of(1, 48, 20, 0, 9, false), LiveKey::kComma, state_of(1, 48, 20, 0, 9, false), LiveEffect::kNone},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kPeriod, state_of(1, 48, 20, 0, 9, false),
+       LiveEffect::kNone},
+      {state_of(1, 48, 20, 0, 255, true), LiveKey::kPeriod, state_of(1, 48, 20, 0, 0, true),
+       LiveEffect::kNone},
+      {state_of(1, 48, 20, 0, 0, true), LiveKey::kComma, state_of(1, 48, 20, 0, 255, true),
+       LiveEffect::kNone},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kComma, state_of(1, 48, 20, 0, 9, false),
+       LiveEffect::kNone},
       {state_of(1, 48, 20, 0, 9, false), LiveKey::kSave, state_of(1, 48, 20, 0, 9, false), LiveEffect::kSave},
-      {state_of(1, 48, 20, 0, 9, false), LiveKey::kPicture, state_of(1, 48, 20, 0, 9, false), LiveEffect::kPicture},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kPicture, state_of(1, 48, 20, 0, 9, false),
+       LiveEffect::kPicture},
       {state_of(1, 48, 20, 0, 9, false), LiveKey::kQuit, state_of(1, 48, 20, 0, 9, false), LiveEffect::kQuit},
-      {state_of(1, 48, 20, 0, 9, false), LiveKey::kHelp, with_help(state_of(1, 48, 20, 0, 9, false)), LiveEffect::kNone},
-      {with_help(state_of(1, 48, 20, 0, 9, true)), LiveKey::kHelp, state_of(1, 48, 20, 0, 9, true), LiveEffect::kNone},
-      {with_help(state_of(1, 48, 20, 0, 9, false)), LiveKey::kRight, with_help(state_of(1, 48, 20, 5, 9, false)), LiveEffect::kNewView},
+      {state_of(1, 48, 20, 0, 9, false), LiveKey::kHelp, with_help(state_of(1, 48, 20, 0, 9, false)),
+       LiveEffect::kNone},
+      {with_help(state_of(1, 48, 20, 0, 9, true)), LiveKey::kHelp, state_of(1, 48, 20, 0, 9, true),
+       LiveEffect::kNone},
+      {with_help(state_of(1, 48, 20, 0, 9, false)), LiveKey::kRight,
+       with_help(state_of(1, 48, 20, 5, 9, false)), LiveEffect::kNewView},
   };
   for (const Case& c : cases) {
     LiveState state = c.before;
@@ -156,7 +178,8 @@ TEST(SceneTest, ScreenHoldsTheBoxWhereTheDisplayPutsIt) {
   ASSERT_EQ(std::vector<uint8_t>(scene->map, scene->map + kMapSize), map);
 
   std::vector<uint8_t> screen(kScreenPixels);
-  for (ViewParameters view : {ViewParameters{4, 0, 0}, ViewParameters{48, 20, -35}, ViewParameters{64, -90, 300}}) {
+  for (ViewParameters view :
+       {ViewParameters{4, 0, 0}, ViewParameters{48, 20, -35}, ViewParameters{64, -90, 300}}) {
     std::string error;
     ASSERT_TRUE(compile_scene_view(view, scene.get(), &error)) << error;
     auto table_holder = std::make_unique<PixelTable>();
@@ -244,7 +267,8 @@ TEST(HelpTest, TheBoxCoversItsPlaceAndNothingElse) {
       if (inside(i))
         in_box.push_back(help[at]);
       else
-        ASSERT_EQ(help[at], plain[at]) << "outside the box at " << i % kScreenWidth << "," << i / kScreenWidth;
+        ASSERT_EQ(help[at], plain[at])
+            << "outside the box at " << i % kScreenWidth << "," << i / kScreenWidth;
     }
     if (first_help.empty())
       first_help = in_box;
@@ -300,7 +324,9 @@ TEST(SceneTest, ColoursAreThePalettesAsPicturesScaleThem) {
   for (int i = 0; i < kPaletteSize; ++i) {
     uint8_t rgb[3];
     palette_rgb(i, rgb);
-    EXPECT_EQ(argb[static_cast<size_t>(i)], 0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2]) << i;
+    EXPECT_EQ(argb[static_cast<size_t>(i)],
+              0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2])
+        << i;
   }
   EXPECT_EQ(argb[kScreenPixels - 1], argb[(kScreenPixels - 1) % kPaletteSize]);
 }
@@ -314,8 +340,8 @@ TEST(SaveSceneTest, WritesBothFilesAndTheCommandsThatMakeThem) {
   ASSERT_TRUE(compile_scene_view(state.view, scene.get(), &error)) << error;
   std::string map_path = folder.path("TALU.DAT"), gush_path = folder.path("GUSH.DAT");
   ASSERT_TRUE(save_scene(*scene, state, map_path.c_str(), gush_path.c_str(), &report, &error)) << error;
-  EXPECT_EQ(report, map_path + ": mapgen --seed 9\n" + gush_path +
-                        ": viewgen --radius 12 --phi -5 --theta 40\n");
+  EXPECT_EQ(report,
+            map_path + ": mapgen --seed 9\n" + gush_path + ": viewgen --radius 12 --phi -5 --theta 40\n");
   EXPECT_EQ(read_bytes(map_path), std::vector<uint8_t>(scene->map, scene->map + kMapSize));
   EXPECT_EQ(read_bytes(gush_path), scene->gush_file);
 
@@ -333,8 +359,8 @@ TEST(SaveSceneTest, AFailedSaveGivesTheReasonAndLeavesTheFileAsItWas) {
   ASSERT_TRUE(compile_scene_view(state.view, scene.get(), &error)) << error;
   std::string map_path = folder.path("TALU.DAT"), gush_path = folder.path("nowhere/GUSH.DAT");
   ASSERT_TRUE(write_whole(map_path, "old"));
-  EXPECT_FALSE(save_scene(*scene, state, folder.path("nowhere/TALU.DAT").c_str(), gush_path.c_str(),
-                          &report, &error));
+  EXPECT_FALSE(
+      save_scene(*scene, state, folder.path("nowhere/TALU.DAT").c_str(), gush_path.c_str(), &report, &error));
   EXPECT_EQ(error, folder.path("nowhere/TALU.DAT") + ": cannot write: No such file or directory");
   EXPECT_FALSE(save_scene(*scene, state, map_path.c_str(), gush_path.c_str(), &report, &error));
   EXPECT_EQ(error, gush_path + ": cannot write: No such file or directory");
@@ -382,14 +408,10 @@ TEST_F(FrameKeysTest, AReplayShowsEachKeyInItsOwnFrame) {
   std::vector<LiveKey> script;
   ASSERT_TRUE(parse_key_script("right pageup space period period comma space minus up", &script, &error));
   const char* shown[] = {
-      "seed 65535, R 48, phi 20, theta 5, turn 0",
-      "seed 0, R 48, phi 20, theta 5, turn 1",
-      "seed 0, R 48, phi 20, theta 5 (paused), turn 2",
-      "seed 0, R 48, phi 20, theta 5 (paused), turn 3",
-      "seed 0, R 48, phi 20, theta 5 (paused), turn 4",
-      "seed 0, R 48, phi 20, theta 5 (paused), turn 3",
-      "seed 0, R 48, phi 20, theta 5, turn 3",
-      "seed 0, R 44, phi 20, theta 5, turn 4",
+      "seed 65535, R 48, phi 20, theta 5, turn 0",      "seed 0, R 48, phi 20, theta 5, turn 1",
+      "seed 0, R 48, phi 20, theta 5 (paused), turn 2", "seed 0, R 48, phi 20, theta 5 (paused), turn 3",
+      "seed 0, R 48, phi 20, theta 5 (paused), turn 4", "seed 0, R 48, phi 20, theta 5 (paused), turn 3",
+      "seed 0, R 48, phi 20, theta 5, turn 3",          "seed 0, R 44, phi 20, theta 5, turn 4",
       "seed 0, R 44, phi 25, theta 5, turn 5",
   };
   ASSERT_EQ(std::size(shown), script.size());
@@ -401,9 +423,7 @@ TEST_F(FrameKeysTest, AReplayShowsEachKeyInItsOwnFrame) {
               std::string("planetview live: ") + shown[frame]);
     make_map(state.seed, map.data());
     EXPECT_EQ(std::vector<uint8_t>(scene->map, scene->map + kMapSize), map) << frame;
-    EXPECT_EQ(scene->gush_file,
-              view_gush(state.view.radius, state.view.phi, state.view.theta))
-        << frame;
+    EXPECT_EQ(scene->gush_file, view_gush(state.view.radius, state.view.phi, state.view.theta)) << frame;
     advance_turn(1, &state);
   }
 }
@@ -415,9 +435,9 @@ TEST_F(FrameKeysTest, ASaveHoldsTheKeysBeforeItInTheFrame) {
   std::string error;
   ASSERT_TRUE(compile_scene_view(state.view, scene.get(), &error));
   FrameRequests requests;
-  ASSERT_TRUE(apply_frame_keys({LiveKey::kRight, LiveKey::kSave, LiveKey::kRight, LiveKey::kPicture,
-                                LiveKey::kQuit},
-                               &state, scene.get(), &requests, &error));
+  ASSERT_TRUE(
+      apply_frame_keys({LiveKey::kRight, LiveKey::kSave, LiveKey::kRight, LiveKey::kPicture, LiveKey::kQuit},
+                       &state, scene.get(), &requests, &error));
   EXPECT_EQ(requests.out, "TALU.DAT: mapgen --seed 1\nGUSH.DAT: viewgen --radius 48 --phi 20 --theta 5\n");
   EXPECT_TRUE(requests.errors.empty());
   EXPECT_TRUE(requests.picture);

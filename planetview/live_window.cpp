@@ -22,34 +22,34 @@ namespace {
 // so that every other command runs without loading SDL2 and the many
 // libraries it brings.
 #define PLANETVIEW_SDL_FUNCTIONS(X) \
-  X(CreateRenderer) \
-  X(CreateTexture) \
-  X(CreateWindow) \
-  X(Delay) \
-  X(DestroyRenderer) \
-  X(DestroyTexture) \
-  X(DestroyWindow) \
-  X(GetCurrentVideoDriver) \
-  X(GetDisplayUsableBounds) \
-  X(GetError) \
-  X(GetPerformanceCounter) \
-  X(GetPerformanceFrequency) \
-  X(GetRendererInfo) \
-  X(GetTicks) \
-  X(GetWindowDisplayMode) \
-  X(Init) \
-  X(PollEvent) \
-  X(Quit) \
-  X(RenderClear) \
-  X(RenderCopy) \
-  X(RenderPresent) \
-  X(RenderSetIntegerScale) \
-  X(RenderSetLogicalSize) \
-  X(SetHint) \
-  X(SetRenderDrawColor) \
-  X(SetWindowMinimumSize) \
-  X(SetWindowTitle) \
-  X(ShowWindow) \
+  X(CreateRenderer)                 \
+  X(CreateTexture)                  \
+  X(CreateWindow)                   \
+  X(Delay)                          \
+  X(DestroyRenderer)                \
+  X(DestroyTexture)                 \
+  X(DestroyWindow)                  \
+  X(GetCurrentVideoDriver)          \
+  X(GetDisplayUsableBounds)         \
+  X(GetError)                       \
+  X(GetPerformanceCounter)          \
+  X(GetPerformanceFrequency)        \
+  X(GetRendererInfo)                \
+  X(GetTicks)                       \
+  X(GetWindowDisplayMode)           \
+  X(Init)                           \
+  X(PollEvent)                      \
+  X(Quit)                           \
+  X(RenderClear)                    \
+  X(RenderCopy)                     \
+  X(RenderPresent)                  \
+  X(RenderSetIntegerScale)          \
+  X(RenderSetLogicalSize)           \
+  X(SetHint)                        \
+  X(SetRenderDrawColor)             \
+  X(SetWindowMinimumSize)           \
+  X(SetWindowTitle)                 \
+  X(ShowWindow)                     \
   X(UpdateTexture)
 
 struct SdlFunctions {
@@ -70,12 +70,12 @@ bool load_sdl(std::string* error) {
     *error = std::string("live: cannot load SDL2: ") + dlerror();
     return false;
   }
-#define X(name)                                                                      \
-  sdl.name = reinterpret_cast<decltype(sdl.name)>(dlsym(opened, "SDL_" #name));      \
-  if (!sdl.name) {                                                                   \
-    *error = std::string("live: cannot load SDL2: ") + dlerror();                    \
-    dlclose(opened);                                                                 \
-    return false;                                                                    \
+#define X(name)                                                                 \
+  sdl.name = reinterpret_cast<decltype(sdl.name)>(dlsym(opened, "SDL_" #name)); \
+  if (!sdl.name) {                                                              \
+    *error = std::string("live: cannot load SDL2: ") + dlerror();               \
+    dlclose(opened);                                                            \
+    return false;                                                               \
   }
   PLANETVIEW_SDL_FUNCTIONS(X)
 #undef X
@@ -206,9 +206,9 @@ class Window {
     // Hidden until it can be drawn in: a renderer of another kind than the
     // window was made for makes SDL replace the window, and a shown window
     // would appear, titled, and vanish again.
-    window_ = sdl.CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kScreenWidth * scale, kScreenHeight * scale,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    window_ =
+        sdl.CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                         kScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_)
       return fail("cannot open a window", error);
     sdl.SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
@@ -218,18 +218,16 @@ class Window {
     if (!renderer_)
       return fail("cannot draw in the window", error);
     SDL_RendererInfo info;
-    vsync_ = sdl.GetRendererInfo(renderer_, &info) == 0 &&
-             (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    vsync_ = sdl.GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     SDL_DisplayMode mode;
-    refresh_hz_ = sdl.GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
-                      ? mode.refresh_rate
-                      : kFallbackRefreshHz;
+    refresh_hz_ = sdl.GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate
+                                                                                         : kFallbackRefreshHz;
     // Whole-number scaling with the aspect kept, whatever the window's size.
     sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     sdl.RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
     sdl.RenderSetIntegerScale(renderer_, SDL_TRUE);
-    texture_ = sdl.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                 SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    texture_ = sdl.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kScreenWidth, kScreenHeight);
     if (!texture_)
       return fail("cannot make the screen's texture", error);
     sdl.ShowWindow(window_);

@@ -129,12 +129,12 @@ std::vector<uint8_t> expected_screen(const Shown& shown) {
   int seed = shown.seed < 0 ? kMapFileSeed : shown.seed;
   EXPECT_EQ(run_in(folder, MAPGEN_PATH, {"--seed", std::to_string(seed), "-q"}).status, 0);
   EXPECT_EQ(run_in(folder, VIEWGEN_PATH,
-                   {"--radius", std::to_string(shown.radius), "--phi", std::to_string(shown.phi),
-                    "--theta", std::to_string(shown.theta), "-q"})
+                   {"--radius", std::to_string(shown.radius), "--phi", std::to_string(shown.phi), "--theta",
+                    std::to_string(shown.theta), "-q"})
                 .status,
             0);
-  RunOutcome disc = run_in(folder, PLANETVIEW_PATH,
-                           {"disc", "--turn", std::to_string(shown.turn), "-o", "disc.png"});
+  RunOutcome disc =
+      run_in(folder, PLANETVIEW_PATH, {"disc", "--turn", std::to_string(shown.turn), "-o", "disc.png"});
   EXPECT_EQ(disc.status, 0) << disc.err;
   DecodedPng box = decode_png(read_bytes(folder.root() / "disc.png"));
   EXPECT_TRUE(box.ok);
@@ -167,8 +167,7 @@ void expect_shows(const std::vector<uint8_t>& png, const Shown& shown) {
 }
 
 void make_map_file(const ScratchFolder& folder, const char* name) {
-  ASSERT_EQ(run_in(folder, MAPGEN_PATH, {"--seed", std::to_string(kMapFileSeed), "-q", "-o", name})
-                .status,
+  ASSERT_EQ(run_in(folder, MAPGEN_PATH, {"--seed", std::to_string(kMapFileSeed), "-q", "-o", name}).status,
             0);
 }
 
@@ -189,8 +188,8 @@ TEST_P(LiveReplayTest, LastFrameIsTheDiscOfTheSameMapViewAndTurn) {
   ScratchFolder folder;
   make_map_file(folder, "given.dat");
   std::vector<std::string> args = replay.args;
-  args.insert(args.end(), {"--keys", replay.keys, "--frames", std::to_string(replay.frames),
-                           "--screenshot", "shot.png"});
+  args.insert(args.end(),
+              {"--keys", replay.keys, "--frames", std::to_string(replay.frames), "--screenshot", "shot.png"});
   RunOutcome outcome = run_live(folder, args);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out, "");
@@ -278,8 +277,8 @@ TEST(LiveSaveTest, AFailedSaveSaysWhyAndTheRunGoesOn) {
   ScratchFolder folder;
   std::filesystem::create_directory(folder.root() / "TALU.DAT");
   ASSERT_TRUE(write_whole(folder.root() / "GUSH.DAT", "old"));
-  RunOutcome outcome = run_live(folder, {"--seed", "1", "--keys", "s right", "--frames", "3",
-                                         "--screenshot", "shot.png"});
+  RunOutcome outcome =
+      run_live(folder, {"--seed", "1", "--keys", "s right", "--frames", "3", "--screenshot", "shot.png"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err.rfind("planetview: TALU.DAT: cannot write: ", 0), 0u) << outcome.err;
@@ -299,8 +298,8 @@ TEST(LivePictureTest, EachPictureKeySavesTheFrameItCameWith) {
 
 TEST(LiveQuitTest, QuitEndsTheRunAfterItsFrame) {
   ScratchFolder folder;
-  RunOutcome outcome = run_live(folder, {"--seed", "1", "--keys", "right right q right",
-                                         "--screenshot", "shot.png"});
+  RunOutcome outcome =
+      run_live(folder, {"--seed", "1", "--keys", "right right q right", "--screenshot", "shot.png"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   expect_shows(read_bytes(folder.root() / "shot.png"), {1, 48, 20, 10, 2});
 }
@@ -315,16 +314,15 @@ constexpr int kSessionSeconds = 30;
 RunOutcome run_in_session(const ScratchFolder& folder, const std::string& live_args,
                           const std::string& actions) {
   std::string script =
-      "SDL_VIDEODRIVER=x11 timeout -k 5 " + std::to_string(kSessionSeconds) + " \"$1\" live " +
-      live_args + " & pid=$!\n"
+      "SDL_VIDEODRIVER=x11 timeout -k 5 " + std::to_string(kSessionSeconds) + " \"$1\" live " + live_args +
+      " & pid=$!\n"
       "for i in $(seq 100); do\n"
       "  w=$(xdotool search --onlyvisible --name '^planetview live' 2>/dev/null | head -n 1)\n"
       "  [ -n \"$w\" ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.1\n"
       "done\n"
       "[ -n \"$w\" ] || { kill $pid 2>/dev/null; exit 99; }\n"
       "xdotool windowfocus --sync \"$w\"\n" +
-      actions +
-      "\nwait $pid\n";
+      actions + "\nwait $pid\n";
   return run_on_own_display(folder, {"/bin/sh", "-c", script, "sh", PLANETVIEW_PATH, WINDOW_TOOL_PATH});
 }
 
@@ -373,10 +371,10 @@ void expect_window_shows(const Grab& grab, const DecodedPng& shot, int width, in
 
 TEST(LiveKeyboardTest, EveryKeyActsAsItsNameSays) {
   ScratchFolder folder;
-  RunOutcome outcome = run_with_keyboard(
-      folder,
-      "xdotool key Right Right Up KP_Add equal minus minus minus Prior Next Next space period comma "
-      "period s p\nxdotool key q");
+  RunOutcome outcome = run_with_keyboard(folder,
+                                         "xdotool key Right Right Up KP_Add equal minus minus minus Prior "
+                                         "Next Next space period comma "
+                                         "period s p\nxdotool key q");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out,
             "TALU.DAT: mapgen --seed 0\nGUSH.DAT: viewgen --radius 44 --phi 25 --theta 10\n"
@@ -385,12 +383,11 @@ TEST(LiveKeyboardTest, EveryKeyActsAsItsNameSays) {
 
 TEST(LiveKeyboardTest, HeldKeysRepeatButSpaceTogglesOnce) {
   ScratchFolder folder;
-  RunOutcome outcome = run_with_keyboard(
-      folder,
-      "xdotool keydown Left; sleep 1.5; xdotool keyup Left\n"
-      "xdotool keydown space; sleep 1.5; xdotool keyup space; sleep 0.3\n"
-      "xprop -id \"$w\" WM_NAME\n"
-      "xdotool key s Escape");
+  RunOutcome outcome = run_with_keyboard(folder,
+                                         "xdotool keydown Left; sleep 1.5; xdotool keyup Left\n"
+                                         "xdotool keydown space; sleep 1.5; xdotool keyup space; sleep 0.3\n"
+                                         "xprop -id \"$w\" WM_NAME\n"
+                                         "xdotool key s Escape");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(outcome.out.find(" (paused)\""), std::string::npos) << outcome.out;
   const std::string theta = "--theta -";
@@ -445,29 +442,29 @@ TEST(LiveHelpTest, TheStartLineNamesTheHelpKeyUnlessQuietOrAReplay) {
 // each time it is set) and changes only by a key.
 TEST(LiveHelpTest, TheTitleStaysTheSameWhileThePlanetSpins) {
   ScratchFolder folder;
-  RunOutcome outcome = run_with_keyboard(
-      folder,
-      "sleep 0.3; xprop -spy -id \"$w\" WM_NAME > spy.txt & spy=$!\n"
-      "sleep 1; kill $spy; wait $spy\n"
-      "xdotool key Right space; sleep 0.3; xprop -id \"$w\" WM_NAME\n"
-      "xdotool key q");
+  RunOutcome outcome = run_with_keyboard(folder,
+                                         "sleep 0.3; xprop -spy -id \"$w\" WM_NAME > spy.txt & spy=$!\n"
+                                         "sleep 1; kill $spy; wait $spy\n"
+                                         "xdotool key Right space; sleep 0.3; xprop -id \"$w\" WM_NAME\n"
+                                         "xdotool key q");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   std::string spied = read_whole(folder.root() / "spy.txt");
   EXPECT_NE(spied.find("\"planetview live: seed 1, R 48, phi 20, theta 0\"\n"), std::string::npos) << spied;
   EXPECT_EQ(std::count(spied.begin(), spied.end(), '\n'), 1) << spied;
-  EXPECT_NE(outcome.out.find("\"planetview live: seed 1, R 48, phi 20, theta 5 (paused)\"\n"), std::string::npos)
+  EXPECT_NE(outcome.out.find("\"planetview live: seed 1, R 48, phi 20, theta 5 (paused)\"\n"),
+            std::string::npos)
       << outcome.out;
 }
 
 TEST(LiveWindowTest, AResizedWindowKeepsTheAspectAtAWholeScale) {
   ScratchFolder folder;
-  RunOutcome outcome = run_in_session(
-      folder, "--seed 1 --scale 2 --keys space --screenshot shot.png",
-      // A window reaching past the screen's edge cannot be grabbed.
-      "xdotool windowmove \"$w\" 0 0; sleep 0.3; \"$2\" grab \"$w\" start.ppm\n"
-      "xdotool windowsize \"$w\" 1000 700; sleep 0.5; \"$2\" grab \"$w\" wide.ppm\n"
-      "xdotool windowsize \"$w\" 700 650; sleep 0.5; \"$2\" grab \"$w\" tall.ppm\n"
-      "\"$2\" close \"$w\"");
+  RunOutcome outcome =
+      run_in_session(folder, "--seed 1 --scale 2 --keys space --screenshot shot.png",
+                     // A window reaching past the screen's edge cannot be grabbed.
+                     "xdotool windowmove \"$w\" 0 0; sleep 0.3; \"$2\" grab \"$w\" start.ppm\n"
+                     "xdotool windowsize \"$w\" 1000 700; sleep 0.5; \"$2\" grab \"$w\" wide.ppm\n"
+                     "xdotool windowsize \"$w\" 700 650; sleep 0.5; \"$2\" grab \"$w\" tall.ppm\n"
+                     "\"$2\" close \"$w\"");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   DecodedPng shot = decode_png(read_bytes(folder.root() / "shot.png"));
   ASSERT_TRUE(shot.ok);
@@ -482,7 +479,8 @@ TEST(LiveWindowTest, AResizedWindowKeepsTheAspectAtAWholeScale) {
 // turn of its own, is otherwise as it was.
 TEST(LiveHelpTest, TheHelpKeysShowAndHideTheHelpOverThePicture) {
   ScratchFolder folder;
-  RunOutcome replay = run_live(folder, {"--seed", "1", "--keys", "h", "--frames", "1", "--screenshot", "help.png"});
+  RunOutcome replay =
+      run_live(folder, {"--seed", "1", "--keys", "h", "--frames", "1", "--screenshot", "help.png"});
   ASSERT_EQ(replay.status, 0) << replay.err;
   DecodedPng help = decode_png(read_bytes(folder.root() / "help.png"));
   ASSERT_TRUE(help.ok);
@@ -498,22 +496,24 @@ TEST(LiveHelpTest, TheHelpKeysShowAndHideTheHelpOverThePicture) {
     for (int c = 0; c < 3; ++c) {
       const size_t at = static_cast<size_t>(i * 3 + c);
       if (!inside(i))
-        ASSERT_EQ(help.rgb[at], disc[at]) << "outside the help at " << i % kScreenWidth << "," << i / kScreenWidth;
+        ASSERT_EQ(help.rgb[at], disc[at])
+            << "outside the help at " << i % kScreenWidth << "," << i / kScreenWidth;
       else
         differing += help.rgb[at] != disc[at];
     }
   }
   EXPECT_GT(differing, box.width * box.height);
 
-  RunOutcome outcome = run_with_keyboard(
-      folder,
-      "xdotool windowmove \"$w\" 0 0; xdotool key space; sleep 0.3; \"$2\" grab \"$w\" before.ppm\n"
-      "xdotool key h; sleep 0.3; \"$2\" grab \"$w\" h_on.ppm\n"
-      "xdotool key h; sleep 0.3; \"$2\" grab \"$w\" h_off.ppm\n"
-      "xdotool key question; sleep 0.3; \"$2\" grab \"$w\" question_on.ppm\n"
-      "xdotool key F1; sleep 0.3; \"$2\" grab \"$w\" f1_off.ppm\n"
-      "xdotool key F1; sleep 0.3; \"$2\" grab \"$w\" f1_on.ppm\n"
-      "xdotool key q");
+  RunOutcome outcome =
+      run_with_keyboard(folder,
+                        "xdotool windowmove \"$w\" 0 0; xdotool key space; sleep 0.3; \"$2\" grab \"$w\" "
+                        "before.ppm\n"
+                        "xdotool key h; sleep 0.3; \"$2\" grab \"$w\" h_on.ppm\n"
+                        "xdotool key h; sleep 0.3; \"$2\" grab \"$w\" h_off.ppm\n"
+                        "xdotool key question; sleep 0.3; \"$2\" grab \"$w\" question_on.ppm\n"
+                        "xdotool key F1; sleep 0.3; \"$2\" grab \"$w\" f1_off.ppm\n"
+                        "xdotool key F1; sleep 0.3; \"$2\" grab \"$w\" f1_on.ppm\n"
+                        "xdotool key q");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   Grab before = read_grab(folder.root() / "before.ppm");
   ASSERT_EQ(before.rgb.size(), static_cast<size_t>(kScreenPixels) * 3);
@@ -546,8 +546,8 @@ TEST(LiveFailureTest, WithoutADisplayOneLineAndStatusOne) {
   }
   // With a display there, drivers that show nothing still do not count.
   for (const char* driver : {"offscreen", "dummy"}) {
-    RunOutcome outcome = run_on_own_display(
-        folder, {std::string("SDL_VIDEODRIVER=") + driver, PLANETVIEW_PATH, "live", "--frames", "1"});
+    RunOutcome outcome = run_on_own_display(folder, {std::string("SDL_VIDEODRIVER=") + driver,
+                                                     PLANETVIEW_PATH, "live", "--frames", "1"});
     EXPECT_EQ(outcome.status, 1) << driver;
     EXPECT_EQ(outcome.err, "planetview: live: no display\n") << driver;
   }
@@ -575,9 +575,11 @@ TEST(LiveFailureTest, WithoutSdlOnlyLiveFailsInOneLine) {
 TEST(LiveFailureTest, TooFewOpenFilesAreNamed) {
   ScratchFolder folder;
   for (const char* limit : {"4", "5"}) {
-    RunOutcome outcome = run_on_own_display(
-        folder, {"SDL_VIDEODRIVER=x11", "/bin/sh", "-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n \"$1\" && shift && exec \"$@\"",
-                 "sh", limit, PLANETVIEW_PATH, "live", "--seed", "1", "--frames", "1"});
+    RunOutcome outcome =
+        run_on_own_display(folder, {"SDL_VIDEODRIVER=x11", "/bin/sh", "-c",
+                                    "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n \"$1\" && shift && "
+                                    "exec \"$@\"",
+                                    "sh", limit, PLANETVIEW_PATH, "live", "--seed", "1", "--frames", "1"});
     EXPECT_EQ(outcome.status, 1) << limit;
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "planetview: live: no display: Too many open files\n") << limit;

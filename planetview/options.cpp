@@ -8,27 +8,30 @@ namespace {
 
 using Row = OptionRow<PlanetviewOptions>;
 
-const Row kHelpRow = {
-    .entry = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp, .help = "show this help and exit"}};
+const Row kHelpRow = {.entry = {.long_name = "help",
+                                .short_name = 'h',
+                                .kind = OptionKind::kHelp,
+                                .help = "show this help and exit"}};
 const Row kVersionRow = {
     .entry = {.long_name = "version", .kind = OptionKind::kVersion, .help = "show the version and exit"}};
-const Row kQuietRow = {
-    .entry = {.long_name = "quiet", .short_name = 'q', .help = "print nothing when the picture is written"},
-    .flag = &PlanetviewOptions::quiet};
+const Row kQuietRow = {.entry = {.long_name = "quiet",
+                                 .short_name = 'q',
+                                 .help = "print nothing when the picture is written"},
+                       .flag = &PlanetviewOptions::quiet};
 const Row kScaleRow = {.entry = {.long_name = "scale",
-                                .kind = OptionKind::kNumber,
-                                .value_name = "N",
-                                .help = "draw every pixel as an N x N square (1..8, default 1)",
-                                .min = kMinScale,
-                                .max = kMaxScale},
+                                 .kind = OptionKind::kNumber,
+                                 .value_name = "N",
+                                 .help = "draw every pixel as an N x N square (1..8, default 1)",
+                                 .min = kMinScale,
+                                 .max = kMaxScale},
                        .number = &PlanetviewOptions::scale};
 
 Row output_row(const char* help) {
   return {.entry = {.long_name = "output",
-                   .short_name = 'o',
-                   .kind = OptionKind::kFileName,
-                   .value_name = "FILE",
-                   .help = help},
+                    .short_name = 'o',
+                    .kind = OptionKind::kFileName,
+                    .value_name = "FILE",
+                    .help = help},
           .text = &PlanetviewOptions::output_path};
 }
 
@@ -72,77 +75,115 @@ struct CommandRule {
 };
 
 const CommandRule kCommands[] = {
-    {"map", PlanetviewCommand::kMap, ".png", "a PNG picture", "planetview map [TALU.DAT] -o FILE.png [--scale N] [-q]",
-     "Draws the map as a 256 x 128 picture, north at the top.\n", kPictureDetails, 1,
+    {"map",
+     PlanetviewCommand::kMap,
+     ".png",
+     "a PNG picture",
+     "planetview map [TALU.DAT] -o FILE.png [--scale N] [-q]",
+     "Draws the map as a 256 x 128 picture, north at the top.\n",
+     kPictureDetails,
+     1,
      {output_row("the picture to write (replaced whole, or left as it was); its name ends in .png or has no "
                  "extension; - writes it to standard output"),
       kScaleRow, kQuietRow, kHelpRow, kVersionRow}},
-    {"disc", PlanetviewCommand::kDisc, ".png", "a PNG picture",
+    {"disc",
+     PlanetviewCommand::kDisc,
+     ".png",
+     "a PNG picture",
      "planetview disc [TALU.DAT] [GUSH.DAT] -o FILE.png [--turn N] [--scale N]\n"
      "                       [-q]",
-     "Draws the planet as the display draws it, turned by N map columns.\n", kPictureDetails, 2,
+     "Draws the planet as the display draws it, turned by N map columns.\n",
+     kPictureDetails,
+     2,
      {output_row("the picture to write (replaced whole, or left as it was); its name ends in .png or has no "
                  "extension; - writes it to standard output"),
       {.entry = {.long_name = "turn",
-                .kind = OptionKind::kNumber,
-                .value_name = "N",
-                .help = "turn the planet by N map columns (0..255, default 0)",
-                .min = 0,
-                .max = kMaxTurn},
+                 .kind = OptionKind::kNumber,
+                 .value_name = "N",
+                 .help = "turn the planet by N map columns (0..255, default 0)",
+                 .min = 0,
+                 .max = kMaxTurn},
        .number = &PlanetviewOptions::turn},
-      kScaleRow, kQuietRow, kHelpRow, kVersionRow}},
-    {"spin", PlanetviewCommand::kSpin, ".gif", "a GIF animation",
+      kScaleRow,
+      kQuietRow,
+      kHelpRow,
+      kVersionRow}},
+    {"spin",
+     PlanetviewCommand::kSpin,
+     ".gif",
+     "a GIF animation",
      "planetview spin [TALU.DAT] [GUSH.DAT] -o FILE.gif [--frames N]\n"
      "                       [--delay MS] [--scale N] [-q]",
-     "Draws one whole turn of the planet as a GIF animation that loops forever.\n", kPictureDetails, 2,
-     {output_row("the animation to write (replaced whole, or left as it was); its name ends in .gif or has no "
-                 "extension; - writes it to standard output"),
+     "Draws one whole turn of the planet as a GIF animation that loops forever.\n",
+     kPictureDetails,
+     2,
+     {output_row(
+          "the animation to write (replaced whole, or left as it was); its name ends in .gif or has no "
+          "extension; - writes it to standard output"),
       {.entry = {.long_name = "frames",
-                .kind = OptionKind::kNumber,
-                .value_name = "N",
-                .help = "N frames for the whole turn (1..256, default 64)",
-                .min = kMinFrames,
-                .max = kMaxFrames},
+                 .kind = OptionKind::kNumber,
+                 .value_name = "N",
+                 .help = "N frames for the whole turn (1..256, default 64)",
+                 .min = kMinFrames,
+                 .max = kMaxFrames},
        .number = &PlanetviewOptions::frames},
       {.entry = {.long_name = "delay",
-                .kind = OptionKind::kNumber,
-                .value_name = "MS",
-                .help = "MS milliseconds a frame (default 40; 10..10000 in steps of 10)",
-                .min = kMinDelayMs,
-                .max = kMaxDelayMs,
-                .step = kMillisecondsPerTick},
+                 .kind = OptionKind::kNumber,
+                 .value_name = "MS",
+                 .help = "MS milliseconds a frame (default 40; 10..10000 in steps of 10)",
+                 .min = kMinDelayMs,
+                 .max = kMaxDelayMs,
+                 .step = kMillisecondsPerTick},
        .number = &PlanetviewOptions::delay_ms},
-      kScaleRow, kQuietRow, kHelpRow, kVersionRow}},
-    {"dump", PlanetviewCommand::kDump, nullptr, nullptr, "planetview dump [GUSH.DAT] [--code] [--cycles]",
-     "Prints a gush's radius, its entries and what each plane code holds.\n", kDumpDetails, 1,
+      kScaleRow,
+      kQuietRow,
+      kHelpRow,
+      kVersionRow}},
+    {"dump",
+     PlanetviewCommand::kDump,
+     nullptr,
+     nullptr,
+     "planetview dump [GUSH.DAT] [--code] [--cycles]",
+     "Prints a gush's radius, its entries and what each plane code holds.\n",
+     kDumpDetails,
+     1,
      {{.entry = {.long_name = "code", .help = "list every instruction with its offset"},
        .flag = &PlanetviewOptions::code},
       {.entry = {.long_name = "cycles",
-                .help = "add the estimated clocks and frames a second on an 8088, an 8086 and an 80286"},
+                 .help = "add the estimated clocks and frames a second on an 8088, an 8086 and an 80286"},
        .flag = &PlanetviewOptions::cycles},
-      kHelpRow, kVersionRow}},
-    {"import", PlanetviewCommand::kImport, nullptr, nullptr,
+      kHelpRow,
+      kVersionRow}},
+    {"import",
+     PlanetviewCommand::kImport,
+     nullptr,
+     nullptr,
      "planetview import PICTURE.png [-o TALU.DAT] [--stretch] [--sea-level L]\n"
      "                       [-q]",
      "Makes a map file from a PNG height map twice as wide as high, north at the\n"
      "top: grey level or luma as height, area-averaged onto the map's 256 x 128\n"
      "cells, the lowest class 1 and the highest 80.\n",
-     kImportDetails, 1,
-     {output_row("the map file to write (replaced whole, or left as it was), TALU.DAT unless told; - writes it "
-                 "to standard output"),
+     kImportDetails,
+     1,
+     {output_row(
+          "the map file to write (replaced whole, or left as it was), TALU.DAT unless told; - writes it "
+          "to standard output"),
       {.entry = {.long_name = "stretch", .help = "take a picture of any shape, stretched to the map"},
        .flag = &PlanetviewOptions::stretch},
       {.entry = {.long_name = "sea-level",
-                .kind = OptionKind::kNumber,
-                .value_name = "L",
-                .help = "put grey level L (0..255, times 257 for a 16-bit picture) where the sea meets the "
-                        "land: below it classes 1..34, from it 35..80",
-                .min = 0,
-                .max = kMaxSeaLevel},
+                 .kind = OptionKind::kNumber,
+                 .value_name = "L",
+                 .help = "put grey level L (0..255, times 257 for a 16-bit picture) where the sea meets the "
+                         "land: below it classes 1..34, from it 35..80",
+                 .min = 0,
+                 .max = kMaxSeaLevel},
        .number = &PlanetviewOptions::sea_level},
-      {.entry = {.long_name = "quiet", .short_name = 'q', .help = "print nothing when the map file is written"},
+      {.entry = {.long_name = "quiet",
+                 .short_name = 'q',
+                 .help = "print nothing when the map file is written"},
        .flag = &PlanetviewOptions::quiet},
-      kHelpRow, kVersionRow}},
+      kHelpRow,
+      kVersionRow}},
 };
 
 constexpr const char* kLiveCommand = "live";
@@ -311,22 +352,24 @@ ParseResult parse_planetview_options(int argc, char** argv, PlanetviewOptions* o
 CommandSpec planetview_top_command() {
   return {.program = kProgramName,
           .usage = "planetview COMMAND [FILES] [OPTIONS]",
-          .summary = "Shows a planet map file and a gush as pictures, or describes a gush, or\n"
-                     "shows a planet live in a window while its seed and view are chosen, or\n"
-                     "makes a map file from a picture.\n"
-                     "\n"
-                     "Commands:\n"
-                     "  map    the map as a 256 x 128 picture\n"
-                     "  disc   the planet as the display draws it, as a picture\n"
-                     "  spin   one whole turn of the planet as a GIF animation\n"
-                     "  dump   a gush's radius, entries and plane codes, and their clocks\n"
-                     "  live   the planet spinning in a window, its seed and view at the keys\n"
-                     "  import a map file from a PNG height map\n",
+          .summary =
+              "Shows a planet map file and a gush as pictures, or describes a gush, or\n"
+              "shows a planet live in a window while its seed and view are chosen, or\n"
+              "makes a map file from a picture.\n"
+              "\n"
+              "Commands:\n"
+              "  map    the map as a 256 x 128 picture\n"
+              "  disc   the planet as the display draws it, as a picture\n"
+              "  spin   one whole turn of the planet as a GIF animation\n"
+              "  dump   a gush's radius, entries and plane codes, and their clocks\n"
+              "  live   the planet spinning in a window, its seed and view at the keys\n"
+              "  import a map file from a PNG height map\n",
           .options = specs_of(kTopTable),
-          .details = "Run 'planetview COMMAND --help' for the files and options of a command.\n"
-                     "\n"
-                     "Exit status: 0 done, 1 an input that cannot be read or an output that cannot\n"
-                     "be written (for live also: no display), 2 a bad command line.\n"};
+          .details =
+              "Run 'planetview COMMAND --help' for the files and options of a command.\n"
+              "\n"
+              "Exit status: 0 done, 1 an input that cannot be read or an output that cannot\n"
+              "be written (for live also: no display), 2 a bad command line.\n"};
 }
 
 std::vector<CommandSpec> planetview_commands() {

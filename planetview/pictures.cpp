@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // Copies a width x height picture into out, each pixel as a scale x scale
 // square; out holds (width * scale) x (height * scale) indices.
 void scale_up(const uint8_t* pixels, size_t width, size_t height, size_t scale, uint8_t* out) {
@@ -32,9 +31,7 @@ void scale_up(const uint8_t* pixels, size_t width, size_t height, size_t scale, 
 
 // The number of pixels of a width x height picture; both are counts, never
 // negative.
-size_t pixel_count(int width, int height) {
-  return static_cast<size_t>(width) * static_cast<size_t>(height);
-}
+size_t pixel_count(int width, int height) { return static_cast<size_t>(width) * static_cast<size_t>(height); }
 
 uint8_t screen_pixel(const DisplayMemory& memory, int x, int y) {
   return memory.planes[static_cast<size_t>(x % kPixelsPerPlaneByte)]
@@ -88,8 +85,7 @@ void clear_plane(uint8_t* plane) {
 
 }  // namespace
 
-void read_screen_by_pixel(const DisplayMemory& memory, int x, int y, int width, int height,
-                          uint8_t* out) {
+void read_screen_by_pixel(const DisplayMemory& memory, int x, int y, int width, int height, uint8_t* out) {
   for (int r = 0; r < height; ++r) {
     for (int k = 0; k < width; ++k)
       out[r * width + k] = screen_pixel(memory, x + k, y + r);
@@ -162,7 +158,8 @@ void draw_disc(const Gush& gush, int turn, int scale, DisplayMemory* memory, uin
   }
   std::vector<uint8_t> box(pixel_count(side, side));
   read_screen(*memory, x0, y0, side, side, box.data());
-  scale_up(box.data(), static_cast<size_t>(side), static_cast<size_t>(side), static_cast<size_t>(scale), pixels);
+  scale_up(box.data(), static_cast<size_t>(side), static_cast<size_t>(side), static_cast<size_t>(scale),
+           pixels);
 }
 
 Picture make_disc_picture(const Gush& gush, const uint8_t map[kMapSize], int turn, int scale) {

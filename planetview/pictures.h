@@ -33,15 +33,14 @@ struct DisplayMemory {
 // Lays map out in memory and gives the planes their 64 KB.
 void prepare_display(const uint8_t map[kMapSize], DisplayMemory* memory);
 
-// Reads the width x height rectangle at (x, y) of the unchained 320 x 200 screen held in memory's planes into out, row by row, as palette indices.
-// Pixel (x, y) of the screen is byte y * 80 + x / 4 of plane x % 4.
+// Reads the width x height rectangle at (x, y) of the unchained 320 x 200 screen held in memory's planes into
+// out, row by row, as palette indices. Pixel (x, y) of the screen is byte y * 80 + x / 4 of plane x % 4.
 // Requires: prepare_display has run; the rectangle lies on the screen.
 void read_screen(const DisplayMemory& memory, int x, int y, int width, int height, uint8_t* out);
 
 // The same, one pixel at a time: the plain form that read_screen's faster
 // paths are tested against.
-void read_screen_by_pixel(const DisplayMemory& memory, int x, int y, int width, int height,
-                          uint8_t* out);
+void read_screen_by_pixel(const DisplayMemory& memory, int x, int y, int width, int height, uint8_t* out);
 
 // Side of the disc picture in pixels: 2R at scale 1.
 int disc_side(const Gush& gush, int scale);

@@ -31,8 +31,7 @@ TEST(MapPictureTest, PixelsAreTheCellsNorthAtTheTop) {
 
 // What the display shows at box pixel (r, k) with SI = turn, worked out from
 // the pixel table and the map file's own rows of 256.
-uint8_t expected_pixel(const PixelTable& table, const std::vector<uint8_t>& map, int r, int k,
-                       int turn) {
+uint8_t expected_pixel(const PixelTable& table, const std::vector<uint8_t>& map, int r, int k, int turn) {
   if (!on_planet(table, r, k))
     return kBackgroundColour;
   int row = latitude_byte(table, r, k);
@@ -73,14 +72,15 @@ TEST_P(DiscPictureTest, PixelsShowTheTurnedCellsOnABackground) {
 }
 
 std::string view_name(const testing::TestParamInfo<View>& info) {
-  auto signed_name = [](int value) { return value < 0 ? "Minus" + std::to_string(-value) : std::to_string(value); };
+  auto signed_name = [](int value) {
+    return value < 0 ? "Minus" + std::to_string(-value) : std::to_string(value);
+  };
   return "R" + std::to_string(info.param.radius) + "Phi" + signed_name(info.param.phi) + "Theta" +
          signed_name(info.param.theta);
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, DiscPictureTest,
-                         testing::Values(View{4, 0, 0}, View{48, 20, 0}, View{32, 0, 90},
-                                         View{64, -45, 30}),
+                         testing::Values(View{4, 0, 0}, View{48, 20, 0}, View{32, 0, 90}, View{64, -45, 30}),
                          view_name);
 
 // A constructed table reaches the corners of the map that a sampled one
@@ -162,8 +162,10 @@ TEST(ReadScreenTest, ReadsWhatThePixelsHold) {
   struct Rectangle {
     int x, y, width, height;
   };
-  std::vector<Rectangle> rectangles = {{0, 0, kScreenWidth, kScreenHeight}, {32, 36, 128, 128},
-                                       {319, 199, 1, 1}, {0, 5, 0, 3}};
+  std::vector<Rectangle> rectangles = {{0, 0, kScreenWidth, kScreenHeight},
+                                       {32, 36, 128, 128},
+                                       {319, 199, 1, 1},
+                                       {0, 5, 0, 3}};
   for (int x = 0; x < 8; ++x) {
     for (int width = 1; width <= 80; width += (width < 12 ? 1 : 17))
       rectangles.push_back({x, 2 * x, width, 3});

@@ -11,5 +11,4 @@
 // Encodes width x height indices, row 0 at the top, into png. Returns false
 // with error filled when libpng refuses.
 // Requires: every index is below kPaletteSize; width, height >= 1.
-bool encode_png(const uint8_t* indices, int width, int height, std::vector<uint8_t>* png,
-                std::string* error);
+bool encode_png(const uint8_t* indices, int width, int height, std::vector<uint8_t>* png, std::string* error);

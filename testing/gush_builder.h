@@ -54,8 +54,7 @@ class PlaneBuilder {
   size_t next_ = 0;
 };
 
-inline std::vector<uint8_t> build_gush(uint8_t radius,
-                                       const std::vector<uint8_t> (&planes)[kGushPlanes]) {
+inline std::vector<uint8_t> build_gush(uint8_t radius, const std::vector<uint8_t> (&planes)[kGushPlanes]) {
   std::vector<uint8_t> file(kGushHeaderSize);
   file[0] = radius;
   uint16_t start = kGushHeaderSize;

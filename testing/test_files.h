@@ -28,12 +28,12 @@ struct DecodedGif {
   bool ok = false;
   int width = 0;
   int height = 0;
-  bool loops_forever = false;  // a NETSCAPE2.0 block with repeat count 0
-  std::vector<std::vector<uint8_t>> frames;  // indices, as the file holds them
-  std::vector<int> delays;                   // centiseconds, one a frame
-  std::vector<int> disposals;                // the disposal mode of each frame, -1 without one
-  std::vector<int> transparent;              // the transparent index of each frame, -1 for none
-  std::vector<bool> whole_canvas;            // whether each frame covers the canvas from 0,0
+  bool loops_forever = false;                 // a NETSCAPE2.0 block with repeat count 0
+  std::vector<std::vector<uint8_t>> frames;   // indices, as the file holds them
+  std::vector<int> delays;                    // centiseconds, one a frame
+  std::vector<int> disposals;                 // the disposal mode of each frame, -1 without one
+  std::vector<int> transparent;               // the transparent index of each frame, -1 for none
+  std::vector<bool> whole_canvas;             // whether each frame covers the canvas from 0,0
   std::vector<std::vector<uint8_t>> colours;  // the global table, 3 bytes each
 };
 DecodedGif decode_gif(const std::vector<uint8_t>& gif);

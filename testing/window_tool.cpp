@@ -43,8 +43,7 @@ bool grab_window(Display* display, Window window, const char* path) {
   if (!XGetWindowAttributes(display, window, &attributes))
     return false;
   XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                             static_cast<unsigned>(attributes.height), AllPlanes,
-                            ZPixmap);
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
   if (!image)
     return false;
   FILE* file = fopen(path, "wb");
@@ -53,8 +52,7 @@ bool grab_window(Display* display, Window window, const char* path) {
     return false;
   }
   fprintf(file, "P6\n%d %d\n255\n", image->width, image->height);
-  int red = shift_of(image->red_mask), green = shift_of(image->green_mask),
-      blue = shift_of(image->blue_mask);
+  int red = shift_of(image->red_mask), green = shift_of(image->green_mask), blue = shift_of(image->blue_mask);
   for (int y = 0; y < image->height; ++y) {
     for (int x = 0; x < image->width; ++x) {
       unsigned long pixel = XGetPixel(image, x, y);

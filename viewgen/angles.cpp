@@ -9,6 +9,7 @@ constexpr int kDegreesPerTurn = 360;
 // Entry d is the cosine or sine of d degrees; a negative angle is the
 // mirror image (the angle and the sine change sign exactly, the cosine not
 // at all).
+// clang-format off
 constexpr double kDegreeCosines[kDegreesPerTurn] = {
     0x1p+0, 0x1.ffec097f5ae23p-1, 0x1.ffb0278beffcep-1, 0x1.ff4c5ed12d987p-1,
     0x1.fec0b7170e997p-1, 0x1.fe0d3b417f2b1p-1, 0x1.fd31f94f8357dp-1, 0x1.fc2f025a1fa24p-1,
@@ -101,7 +102,9 @@ constexpr double kDegreeCosines[kDegreesPerTurn] = {
     0x1.fb046a93fec89p-1, 0x1.fc2f025afb7fdp-1, 0x1.fd31f9503fec7p-1, 0x1.fe0d3b421c681p-1,
     0x1.fec0b7178c72ap-1, 0x1.ff4c5ed18c03ep-1, 0x1.ffb0278c2ef34p-1, 0x1.ffec097f7a5eap-1,
 };
+// clang-format on
 
+// clang-format off
 constexpr double kDegreeSines[kDegreesPerTurn] = {
     0x0p+0, 0x1.1df0b2b93e292p-6, 0x1.1de58ca01e06fp-5, 0x1.acbc748fecc8bp-5,
     0x1.1db8f6d7450cp-4, 0x1.64fd6b8cefc1cp-4, 0x1.ac2609b4b4b1ap-4, 0x1.f32d44c60cb95p-4,
@@ -194,6 +197,7 @@ constexpr double kDegreeSines[kDegreesPerTurn] = {
     -0x1.1d06c94d8e7bep-3, -0x1.f32d448e17712p-4, -0x1.ac26097ca2e5cp-4, -0x1.64fd6b54c5d16p-4,
     -0x1.1db8f69f07547p-4, -0x1.acbc741f52989p-5, -0x1.1de58c2f6dddap-5, -0x1.1df0b1d7c3777p-6,
 };
+// clang-format on
 
 }  // namespace
 

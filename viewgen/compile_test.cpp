@@ -63,8 +63,8 @@ std::vector<uint16_t> plane_sources(const PixelTable& table, int radius, int pla
   for (int r = 0; r < 2 * radius; ++r)
     for (int k = plane; k < 2 * radius; k += kGushPlanes)
       if (on_planet(table, r, k))
-        sources.push_back(
-            static_cast<uint16_t>(kSourceRowPitch * latitude_byte(table, r, k) + longitude_byte(table, r, k)));
+        sources.push_back(static_cast<uint16_t>(kSourceRowPitch * latitude_byte(table, r, k) +
+                                                longitude_byte(table, r, k)));
   return sources;
 }
 
@@ -205,8 +205,8 @@ TEST_F(ConstructedTableTest, LongitudeFFWithAnOrdinaryLatitudeIsDrawn) {
   Bytes code = plane_code(generated.gush, 0);
   uint16_t d = kSourceRowPitch * 127 + 0xFF;
   EXPECT_EQ(code, (Bytes{kOpMovByte, kModRmAlSi, static_cast<uint8_t>(d & 0xFF), static_cast<uint8_t>(d >> 8),
-                         kOpMovByte, kModRmAhSi, 0xFF, 0x00, kOpStosw,
-                         kOpMovByte, kModRmAlSi, 0x00, 0xFE, kOpStosb, kOpRetf}));
+                         kOpMovByte, kModRmAhSi, 0xFF, 0x00, kOpStosw, kOpMovByte, kModRmAlSi, 0x00, 0xFE,
+                         kOpStosb, kOpRetf}));
 }
 
 // Planes 0 to 2 wholly on the planet take 3 x 18814 bytes after the header,
@@ -254,7 +254,8 @@ class CompileGushTest : public ::testing::Test {
   CompileResult compile(int radius, GushAllocator allocate = malloc, const std::string& name = "") {
     ConsoleCapture console;
     error.clear();
-    CompileResult result = compile_gush(radius, table, (name.empty() ? path : name).c_str(), allocate, &error);
+    CompileResult result =
+        compile_gush(radius, table, (name.empty() ? path : name).c_str(), allocate, &error);
     printed = console.text();
     return result;
   }

@@ -24,14 +24,34 @@ struct Typed {
 // Radii outside 4..64 fall back to 32, not to the nearer bound; angles keep
 // the sign they were typed with.
 const Typed kTyped[] = {
-    {"64", 64, 64},       {"63", 60, 63},          {"62", 60, 62},   {"5", 4, 5},
-    {"6", 4, 6},          {"7", 4, 7},             {"4", 4, 4},      {"65", 32, 65},
-    {"100", 32, 100},     {"3", 32, 3},            {"0", 32, 0},     {"-8", 32, -8},
-    {"360", 32, 0},       {"-360", 32, 0},         {"400", 32, 40},  {"-400", 32, -40},
-    {"725", 32, 5},       {"-30", 32, -30},        {"-370", 32, -10}, {"719", 32, 359},
-    {"+8", 8, 8},         {"-0", 32, 0},           {"0004", 4, 4},
+    {"64", 64, 64},
+    {"63", 60, 63},
+    {"62", 60, 62},
+    {"5", 4, 5},
+    {"6", 4, 6},
+    {"7", 4, 7},
+    {"4", 4, 4},
+    {"65", 32, 65},
+    {"100", 32, 100},
+    {"3", 32, 3},
+    {"0", 32, 0},
+    {"-8", 32, -8},
+    {"360", 32, 0},
+    {"-360", 32, 0},
+    {"400", 32, 40},
+    {"-400", 32, -40},
+    {"725", 32, 5},
+    {"-30", 32, -30},
+    {"-370", 32, -10},
+    {"719", 32, 359},
+    {"+8", 8, 8},
+    {"-0", 32, 0},
+    {"0004", 4, 4},
     // Beyond 16 bits, and beyond any machine word: reduced digit by digit.
-    {"100000", 32, 280},  {"-100000", 32, -280},   {"65540", 32, 20}, {"-32772", 32, -12},
+    {"100000", 32, 280},
+    {"-100000", 32, -280},
+    {"65540", 32, 20},
+    {"-32772", 32, -12},
     {"100000000000000000000000000000000000000000000000000", 32, 280},
     {"-100000000000000000000000000000000000000000000000000", 32, -280},
     {"123456789012345678901234567890", 32, 90},
@@ -174,7 +194,8 @@ constexpr long kMostGrowthKilobytes = 8 << 10;
 constexpr unsigned kMostSeconds = 60;
 
 template <typename Check>
-PipeRun run_over_pipe(const std::string& head, char filler, size_t fill, const std::string& tail, Check check) {
+PipeRun run_over_pipe(const std::string& head, char filler, size_t fill, const std::string& tail,
+                      Check check) {
   PipeRun run;
   int ends[2];
   if (pipe(ends) != 0)
@@ -248,11 +269,13 @@ TEST(DialoguePipeTest, ANonDigitIsRefusedAtOnce) {
     std::string error;
   };
   const Flood kFloods[] = {
-      {"12x", 'x', "cannot read the planet radius: '12xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' is not a whole number"},
+      {"12x", 'x',
+       "cannot read the planet radius: '12xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' is not a whole number"},
       {"", '\0',
        "cannot read the planet radius: "
        "'\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
-       "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00...' is not a whole number"},
+       "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00...' is not a whole "
+       "number"},
   };
   for (const Flood& flood : kFloods) {
     SCOPED_TRACE(flood.error);

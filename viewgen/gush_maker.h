@@ -15,8 +15,7 @@
 // gush's length. Returns false with error filled when the gush outgrows its
 // buffer (no admitted view does); gush then holds what was emitted.
 // Requires: view as settle_view_parameters leaves it.
-bool make_gush(const ViewParameters& view, PixelTable* table, std::vector<uint8_t>* gush,
-               std::string* error);
+bool make_gush(const ViewParameters& view, PixelTable* table, std::vector<uint8_t>* gush, std::string* error);
 
 // The same for a caller that keeps no pixel table.
 bool make_gush(const ViewParameters& view, std::vector<uint8_t>* gush, std::string* error);

@@ -9,8 +9,8 @@
 #include "gush/format.h"
 #include "viewgen/compile.h"
 
-CompileResult compile_gush(int radius, const PixelTable& table, const char* file_name,
-                           GushAllocator allocate, std::string* error) {
+CompileResult compile_gush(int radius, const PixelTable& table, const char* file_name, GushAllocator allocate,
+                           std::string* error) {
   console_print("Compiling data\n");
   uint8_t* buffer = static_cast<uint8_t*>(allocate(kGushBufferSize));
   if (!buffer) {

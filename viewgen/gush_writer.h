@@ -25,5 +25,5 @@ enum class CompileResult { kSaved, kOutOfMemory, kOutOfSpace, kCannotSave };
 //                 system's reason"; an existing file is left as it was
 // The lines go through the console printer; a quiet console holds them, for
 // the caller to release on every result but kSaved.
-CompileResult compile_gush(int radius, const PixelTable& table, const char* file_name,
-                           GushAllocator allocate, std::string* error);
+CompileResult compile_gush(int radius, const PixelTable& table, const char* file_name, GushAllocator allocate,
+                           std::string* error);

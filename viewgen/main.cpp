@@ -6,8 +6,8 @@
 
 #include "common/console.h"
 #include "common/options.h"
-#include "viewgen/gush_writer.h"
 #include "viewgen/dialogue.h"
+#include "viewgen/gush_writer.h"
 #include "viewgen/options.h"
 #include "viewgen/sampling.h"
 

@@ -26,21 +26,25 @@ constexpr std::array kTable = {
     Row{.entry = view_value_option("phi", "P", "the backward tilt in degrees, without asking", -719, 719, 1),
         .number = &Flat::phi,
         .given = &Flat::phi_given},
-    Row{.entry = view_value_option("theta", "T", "the clockwise turn in degrees, without asking", -719, 719, 1),
+    Row{.entry =
+            view_value_option("theta", "T", "the clockwise turn in degrees, without asking", -719, 719, 1),
         .number = &Flat::theta,
         .given = &Flat::theta_given},
     Row{.entry = {.long_name = "output",
-                 .short_name = 'o',
-                 .kind = OptionKind::kFileName,
-                 .value_name = "FILE",
-                 .help = "write the code to FILE instead of GUSH.DAT",
-                 .dash_refused = "standard output carries the console lines"},
+                  .short_name = 'o',
+                  .kind = OptionKind::kFileName,
+                  .value_name = "FILE",
+                  .help = "write the code to FILE instead of GUSH.DAT",
+                  .dash_refused = "standard output carries the console lines"},
         .text = &Flat::output},
     Row{.entry = {.long_name = "quiet",
-                 .short_name = 'q',
-                 .help = "print only the prompts on standard output, unless the code cannot be written"},
+                  .short_name = 'q',
+                  .help = "print only the prompts on standard output, unless the code cannot be written"},
         .flag = &Flat::quiet},
-    Row{.entry = {.long_name = "help", .short_name = 'h', .kind = OptionKind::kHelp, .help = "show this help and exit"}},
+    Row{.entry = {.long_name = "help",
+                  .short_name = 'h',
+                  .kind = OptionKind::kHelp,
+                  .help = "show this help and exit"}},
     Row{.entry = {.long_name = "version", .kind = OptionKind::kVersion, .help = "show the version and exit"}},
 };
 
@@ -58,7 +62,9 @@ ParseResult parse_viewgen_options(int argc, char** argv, ViewgenOptions* options
     *error = "unexpected argument " + quote_word(words[0]);
     return ParseResult::kUsageError;
   }
-  options->presets = {{flat.radius_given, flat.radius}, {flat.phi_given, flat.phi}, {flat.theta_given, flat.theta}};
+  options->presets = {{flat.radius_given, flat.radius},
+                      {flat.phi_given, flat.phi},
+                      {flat.theta_given, flat.theta}};
   options->output = flat.output;
   options->quiet = flat.quiet;
   return result;
@@ -68,19 +74,21 @@ CommandSpec viewgen_command() {
   return {
       .program = "viewgen",
       .usage = "viewgen [OPTION]...",
-      .summary = "Asks for the planet's radius on screen and two viewing angles, works out\n"
-                 "which map cell is seen at every pixel of the planet's disc, and writes the\n"
-                 "drawing code for the display as GUSH.DAT.\n",
+      .summary =
+          "Asks for the planet's radius on screen and two viewing angles, works out\n"
+          "which map cell is seen at every pixel of the planet's disc, and writes the\n"
+          "drawing code for the display as GUSH.DAT.\n",
       .options = specs_of(kTable),
-      .details = "Values, typed or given, are whole decimal numbers of any length. A radius\n"
-                 "outside 4..64 becomes 32, and a radius is rounded down to a multiple of 4.\n"
-                 "An angle is reduced modulo 360 at its full width and keeps its sign, so\n"
-                 "100000 means 280 and -100000 means -280. Anything else, such as 3.5 or\n"
-                 "abc, or the end of the input, stops the run.\n"
-                 "\n"
-                 "Exit status: 0 when the code was written, and also when it would not fit\n"
-                 "its 65535-byte buffer (nothing is written then); 1 when a value could not\n"
-                 "be read, memory is short or the file could not be written (the old file\n"
-                 "is left as it was); 2 for a bad command line.\n",
+      .details =
+          "Values, typed or given, are whole decimal numbers of any length. A radius\n"
+          "outside 4..64 becomes 32, and a radius is rounded down to a multiple of 4.\n"
+          "An angle is reduced modulo 360 at its full width and keeps its sign, so\n"
+          "100000 means 280 and -100000 means -280. Anything else, such as 3.5 or\n"
+          "abc, or the end of the input, stops the run.\n"
+          "\n"
+          "Exit status: 0 when the code was written, and also when it would not fit\n"
+          "its 65535-byte buffer (nothing is written then); 1 when a value could not\n"
+          "be read, memory is short or the file could not be written (the old file\n"
+          "is left as it was); 2 for a bad command line.\n",
   };
 }

@@ -27,8 +27,8 @@ bool read_view_value(const char* text, int* value);
 
 // A view value's option, read by read_view_value; min..max in steps of step
 // are the usual values, which completion offers.
-constexpr OptionSpec view_value_option(const char* name, const char* value_name, const char* help, int min, int max,
-                                       int step) {
+constexpr OptionSpec view_value_option(const char* name, const char* value_name, const char* help, int min,
+                                       int max, int step) {
   return {.long_name = name,
           .kind = OptionKind::kNumber,
           .value_name = value_name,

@@ -16,41 +16,135 @@
 #include "viewgen/angles.h"
 
 // cos(n * pi / 128) at extended precision, rounded to double.
-constexpr double kCellBoundCosines[129] = {
-    0x1p+0, 0x1.ffd886084ca48p-1, 0x1.ff621e379626dp-1, 0x1.fe9cdad016f58p-1,
-    0x1.fd88da3d0f8fp-1, 0x1.fc26470e15adp-1, 0x1.fa7557f0841d2p-1, 0x1.f8764fa70c4b9p-1,
-    0x1.f6297cff6acb5p-1, 0x1.f38f3ac64073p-1, 0x1.f0a7efb911eddp-1, 0x1.ed740e766fe94p-1,
-    0x1.e9f4156c4a513p-1, 0x1.e6288ec471543p-1, 0x1.e212104f47315p-1, 0x1.ddb13b6ca6187p-1,
-    0x1.d906bcf2fdadfp-1, 0x1.d4134d14ac06fp-1, 0x1.ced7af43963acp-1, 0x1.c954b21304eb8p-1,
-    0x1.c38b2f17c96a1p-1, 0x1.bd7c0ac6b0608p-1, 0x1.b7283451472efp-1, 0x1.b090a580f9688p-1,
-    0x1.a9b662908c22cp-1, 0x1.a29a7a03fd05ap-1, 0x1.9b3e047ecb4dbp-1, 0x1.93a22498b12f3p-1,
-    0x1.8bc806b0d445ap-1, 0x1.83b0e0bf73f97p-1, 0x1.7b5df2261dp-1, 0x1.72d0837e69553p-1,
-    0x1.6a09e66754468p-1, 0x1.610b75512a5f7p-1, 0x1.57d693481d404p-1, 0x1.4e6cabbd83998p-1,
-    0x1.44cf324fcdcp-1, 0x1.3affa291377bep-1, 0x1.30ff7fcd3fea8p-1, 0x1.26d054ccf0787p-1,
-    0x1.1c73b399fc2a1p-1, 0x1.11eb3540c095ap-1, 0x1.07387991321e9p-1, 0x1.f8ba4dbd7a56cp-2,
-    0x1.e2b5d37e4c748p-2, 0x1.cc66e990e5bd4p-2, 0x1.b5d1009bcbb1bp-2, 0x1.9ef79438313b5p-2,
-    0x1.87de2a68798b7p-2, 0x1.7088530d1ffe5p-2, 0x1.58f9a7581a751p-2, 0x1.4135c93ecbd4dp-2,
-    0x1.294062ea9c944p-2, 0x1.111d26284f734p-2, 0x1.f19f97ac5158bp-3, 0x1.c0b826a1fc3a4p-3,
-    0x1.8f8b83c08e1d7p-3, 0x1.5e21444284db8p-3, 0x1.2c8106e294ccbp-3, 0x1.f564e55db1e1bp-4,
-    0x1.917a6bb574d8ap-4, 0x1.2d52091f7bdbfp-4, 0x1.91f65ef597017p-5, 0x1.92155f42bb54cp-6,
-    -0x1.c306f04cece67p-33, -0x1.92155fb3745f3p-6, -0x1.91f65f2de67cfp-5, -0x1.2d52093b98bd5p-4,
-    -0x1.917a6bd18287dp-4, -0x1.f564e579ac0b6p-4, -0x1.2c8106f085f68p-3, -0x1.5e21445067f3fp-3,
-    -0x1.8f8b83ce61004p-3, -0x1.c0b826afbcc5cp-3, -0x1.f19f97b9fd6dfp-3, -0x1.111d262f1a34fp-2,
-    -0x1.294062f15b00dp-2, -0x1.4135c9457ce21p-2, -0x1.58f9a75ebd1adp-2, -0x1.70885313b336bp-2,
-    -0x1.87de2a6efc52dp-2, -0x1.9ef7943ea290bp-2, -0x1.b5d100a22a96cp-2, -0x1.cc66e99731368p-2,
-    -0x1.e2b5d38483896p-2, -0x1.f8ba4dc39c11fp-2, -0x1.0738799437d65p-1, -0x1.11eb3543bab03p-1,
-    -0x1.1c73b39cea31fp-1, -0x1.26d054cfd1f9fp-1, -0x1.30ff7fd01473fp-1, -0x1.3affa293fe9d7p-1,
-    -0x1.44cf3252870c1p-1, -0x1.4e6cabc02ea4ap-1, -0x1.57d6934ab9a11p-1, -0x1.610b7553b7aeep-1,
-    -0x1.6a09e669d21fcp-1, -0x1.72d08380d755fp-1, -0x1.7b5df2287ac85p-1, -0x1.83b0e0c1c12bfp-1,
-    -0x1.8bc806b310878p-1, -0x1.93a2249adc282p-1, -0x1.9b3e0480e4a81p-1, -0x1.a29a7a06046eap-1,
-    -0x1.a9b66292814a5p-1, -0x1.b090a582dc015p-1, -0x1.b728345316ee9p-1, -0x1.bd7c0ac86cff8p-1,
-    -0x1.c38b2f1972a3cp-1, -0x1.c954b2149a7e6p-1, -0x1.ced7af4517e85p-1, -0x1.d4134d161993ap-1,
-    -0x1.d906bcf456e17p-1, -0x1.ddb13b6deabd8p-1, -0x1.e21210507715ep-1, -0x1.e6288ec58c497p-1,
-    -0x1.e9f4156d502b7p-1, -0x1.ed740e7760802p-1, -0x1.f0a7efb9ed1c4p-1, -0x1.f38f3ac706172p-1,
-    -0x1.f6297d001ac6bp-1, -0x1.f8764fa7a6831p-1, -0x1.fa7557f10879p-1, -0x1.fc26470e8418dp-1,
-    -0x1.fd88da3d67f9bp-1, -0x1.fe9cdad059517p-1, -0x1.ff621e37c269dp-1, -0x1.ffd8860862c7cp-1,
-    -0x1p+0
-};
+constexpr double kCellBoundCosines[129] = {0x1p+0,
+                                           0x1.ffd886084ca48p-1,
+                                           0x1.ff621e379626dp-1,
+                                           0x1.fe9cdad016f58p-1,
+                                           0x1.fd88da3d0f8fp-1,
+                                           0x1.fc26470e15adp-1,
+                                           0x1.fa7557f0841d2p-1,
+                                           0x1.f8764fa70c4b9p-1,
+                                           0x1.f6297cff6acb5p-1,
+                                           0x1.f38f3ac64073p-1,
+                                           0x1.f0a7efb911eddp-1,
+                                           0x1.ed740e766fe94p-1,
+                                           0x1.e9f4156c4a513p-1,
+                                           0x1.e6288ec471543p-1,
+                                           0x1.e212104f47315p-1,
+                                           0x1.ddb13b6ca6187p-1,
+                                           0x1.d906bcf2fdadfp-1,
+                                           0x1.d4134d14ac06fp-1,
+                                           0x1.ced7af43963acp-1,
+                                           0x1.c954b21304eb8p-1,
+                                           0x1.c38b2f17c96a1p-1,
+                                           0x1.bd7c0ac6b0608p-1,
+                                           0x1.b7283451472efp-1,
+                                           0x1.b090a580f9688p-1,
+                                           0x1.a9b662908c22cp-1,
+                                           0x1.a29a7a03fd05ap-1,
+                                           0x1.9b3e047ecb4dbp-1,
+                                           0x1.93a22498b12f3p-1,
+                                           0x1.8bc806b0d445ap-1,
+                                           0x1.83b0e0bf73f97p-1,
+                                           0x1.7b5df2261dp-1,
+                                           0x1.72d0837e69553p-1,
+                                           0x1.6a09e66754468p-1,
+                                           0x1.610b75512a5f7p-1,
+                                           0x1.57d693481d404p-1,
+                                           0x1.4e6cabbd83998p-1,
+                                           0x1.44cf324fcdcp-1,
+                                           0x1.3affa291377bep-1,
+                                           0x1.30ff7fcd3fea8p-1,
+                                           0x1.26d054ccf0787p-1,
+                                           0x1.1c73b399fc2a1p-1,
+                                           0x1.11eb3540c095ap-1,
+                                           0x1.07387991321e9p-1,
+                                           0x1.f8ba4dbd7a56cp-2,
+                                           0x1.e2b5d37e4c748p-2,
+                                           0x1.cc66e990e5bd4p-2,
+                                           0x1.b5d1009bcbb1bp-2,
+                                           0x1.9ef79438313b5p-2,
+                                           0x1.87de2a68798b7p-2,
+                                           0x1.7088530d1ffe5p-2,
+                                           0x1.58f9a7581a751p-2,
+                                           0x1.4135c93ecbd4dp-2,
+                                           0x1.294062ea9c944p-2,
+                                           0x1.111d26284f734p-2,
+                                           0x1.f19f97ac5158bp-3,
+                                           0x1.c0b826a1fc3a4p-3,
+                                           0x1.8f8b83c08e1d7p-3,
+                                           0x1.5e21444284db8p-3,
+                                           0x1.2c8106e294ccbp-3,
+                                           0x1.f564e55db1e1bp-4,
+                                           0x1.917a6bb574d8ap-4,
+                                           0x1.2d52091f7bdbfp-4,
+                                           0x1.91f65ef597017p-5,
+                                           0x1.92155f42bb54cp-6,
+                                           -0x1.c306f04cece67p-33,
+                                           -0x1.92155fb3745f3p-6,
+                                           -0x1.91f65f2de67cfp-5,
+                                           -0x1.2d52093b98bd5p-4,
+                                           -0x1.917a6bd18287dp-4,
+                                           -0x1.f564e579ac0b6p-4,
+                                           -0x1.2c8106f085f68p-3,
+                                           -0x1.5e21445067f3fp-3,
+                                           -0x1.8f8b83ce61004p-3,
+                                           -0x1.c0b826afbcc5cp-3,
+                                           -0x1.f19f97b9fd6dfp-3,
+                                           -0x1.111d262f1a34fp-2,
+                                           -0x1.294062f15b00dp-2,
+                                           -0x1.4135c9457ce21p-2,
+                                           -0x1.58f9a75ebd1adp-2,
+                                           -0x1.70885313b336bp-2,
+                                           -0x1.87de2a6efc52dp-2,
+                                           -0x1.9ef7943ea290bp-2,
+                                           -0x1.b5d100a22a96cp-2,
+                                           -0x1.cc66e99731368p-2,
+                                           -0x1.e2b5d38483896p-2,
+                                           -0x1.f8ba4dc39c11fp-2,
+                                           -0x1.0738799437d65p-1,
+                                           -0x1.11eb3543bab03p-1,
+                                           -0x1.1c73b39cea31fp-1,
+                                           -0x1.26d054cfd1f9fp-1,
+                                           -0x1.30ff7fd01473fp-1,
+                                           -0x1.3affa293fe9d7p-1,
+                                           -0x1.44cf3252870c1p-1,
+                                           -0x1.4e6cabc02ea4ap-1,
+                                           -0x1.57d6934ab9a11p-1,
+                                           -0x1.610b7553b7aeep-1,
+                                           -0x1.6a09e669d21fcp-1,
+                                           -0x1.72d08380d755fp-1,
+                                           -0x1.7b5df2287ac85p-1,
+                                           -0x1.83b0e0c1c12bfp-1,
+                                           -0x1.8bc806b310878p-1,
+                                           -0x1.93a2249adc282p-1,
+                                           -0x1.9b3e0480e4a81p-1,
+                                           -0x1.a29a7a06046eap-1,
+                                           -0x1.a9b66292814a5p-1,
+                                           -0x1.b090a582dc015p-1,
+                                           -0x1.b728345316ee9p-1,
+                                           -0x1.bd7c0ac86cff8p-1,
+                                           -0x1.c38b2f1972a3cp-1,
+                                           -0x1.c954b2149a7e6p-1,
+                                           -0x1.ced7af4517e85p-1,
+                                           -0x1.d4134d161993ap-1,
+                                           -0x1.d906bcf456e17p-1,
+                                           -0x1.ddb13b6deabd8p-1,
+                                           -0x1.e21210507715ep-1,
+                                           -0x1.e6288ec58c497p-1,
+                                           -0x1.e9f4156d502b7p-1,
+                                           -0x1.ed740e7760802p-1,
+                                           -0x1.f0a7efb9ed1c4p-1,
+                                           -0x1.f38f3ac706172p-1,
+                                           -0x1.f6297d001ac6bp-1,
+                                           -0x1.f8764fa7a6831p-1,
+                                           -0x1.fa7557f10879p-1,
+                                           -0x1.fc26470e8418dp-1,
+                                           -0x1.fd88da3d67f9bp-1,
+                                           -0x1.fe9cdad059517p-1,
+                                           -0x1.ff621e37c269dp-1,
+                                           -0x1.ffd8860862c7cp-1,
+                                           -0x1p+0};
 
 namespace {
 
@@ -88,12 +182,12 @@ struct RayMeeting {
 // with the same roundings as from a, b and h.
 struct MeetingTerms {
   bool on_planet;
-  double a_ct, a_st;    // a * ct, a * st
-  double b_st_cp;       // b * st * cp
-  double b_ct_cp;       // b * ct * cp
-  double h_st_sp;       // h * st * sp
-  double h_ct_sp;       // h * ct * sp
-  double b_sp, h_cp;    // b * sp, h * cp
+  double a_ct, a_st;  // a * ct, a * st
+  double b_st_cp;     // b * st * cp
+  double b_ct_cp;     // b * ct * cp
+  double h_st_sp;     // h * st * sp
+  double h_ct_sp;     // h * ct * sp
+  double b_sp, h_cp;  // b * sp, h * cp
 };
 
 // The quadrant right of and above the box centre, (|x|, |y|) = (j + 0.5, i + 0.5).
@@ -290,8 +384,8 @@ inline void store_cell(const ViewFrame& view, const MeetingTerms& t, const CellB
 // Samples pixels k = first..last - 1 of a row whose quadrant row is i; j
 // runs from the centre outward east of it and inward west of it.
 template <bool kWest, bool kSouth>
-void sample_run(const ViewFrame& view, const MeetingTerms* quadrant_row, int first, int last,
-                int radius, const CellBuckets& buckets, CellGuess* guess, uint8_t* row) {
+void sample_run(const ViewFrame& view, const MeetingTerms* quadrant_row, int first, int last, int radius,
+                const CellBuckets& buckets, CellGuess* guess, uint8_t* row) {
   // A copy the compiler can keep in registers.
   CellGuess last_cells = *guess;
   for (int k = first; k < last; ++k) {
@@ -316,7 +410,8 @@ namespace {
 void sample(int radius, int phi, int theta, bool report, PixelTable* table) {
   ViewFrame view;
   view.radius = radius;
-  view.model = radius * kViewDistance / std::sqrt(static_cast<double>(radius * radius) + kViewDistanceSquared);
+  view.model =
+      radius * kViewDistance / std::sqrt(static_cast<double>(radius * radius) + kViewDistanceSquared);
   view.ct = degree_cosine(theta);
   view.st = degree_sine(theta);
   view.cp = degree_cosine(phi);

@@ -35,8 +35,7 @@ TEST(WebTest, StartsWithTheSeedAndTheSettledView) {
   EXPECT_EQ(web_turn(), 0);
   EXPECT_EQ(web_paused(), 0);
   EXPECT_EQ(std::vector<uint8_t>(web_map_file(), web_map_file() + kMapSize), map_of(65535));
-  EXPECT_EQ(std::vector<uint8_t>(web_gush_file(), web_gush_file() + web_gush_size()),
-            gush_of(60, 5, -280));
+  EXPECT_EQ(std::vector<uint8_t>(web_gush_file(), web_gush_file() + web_gush_size()), gush_of(60, 5, -280));
   EXPECT_STREQ(web_mapgen_command(), "mapgen --seed 65535");
   EXPECT_STREQ(web_viewgen_command(), "viewgen --radius 60 --phi 5 --theta -280");
   EXPECT_STREQ(web_title(""), "planetview live: seed 65535, R 60, phi 5, theta -280");

@@ -54,9 +54,9 @@ RunRequest request_for(Program program, std::vector<std::string> args, std::stri
 
 // Reference files, made once by the programs themselves.
 struct References {
-  std::string map;        // mapgen --seed 7
-  std::string gush4;      // viewgen, radius 4, phi 0, theta 0
-  std::string gush64;     // viewgen, radius 64, phi 30, theta -45
+  std::string map;     // mapgen --seed 7
+  std::string gush4;   // viewgen, radius 4, phi 0, theta 0
+  std::string gush64;  // viewgen, radius 64, phi 30, theta -45
 };
 
 const References& references() {
@@ -96,7 +96,9 @@ std::string grey_png(uint32_t width, uint32_t height, Level level) {
 }
 
 // 256 x 128, each column at its own level: the map of class 1 + 79 * x / 255.
-std::string ramp_png() { return grey_png(256, 128, [](uint32_t x, uint32_t) { return x; }); }
+std::string ramp_png() {
+  return grey_png(256, 128, [](uint32_t x, uint32_t) { return x; });
+}
 
 std::string ramp_map() {
   std::string map(kMapSize, '\0');
@@ -164,8 +166,7 @@ std::string content_of(const std::string& token) {
 
 // A map file: kMapSize bytes, each a height class.
 bool is_map(const std::string& content) {
-  return content.size() == kMapSize &&
-         std::all_of(content.begin(), content.end(), [](unsigned char byte) {
+  return content.size() == kMapSize && std::all_of(content.begin(), content.end(), [](unsigned char byte) {
            return byte >= kLowestClass && byte <= kHighestClass;
          });
 }
@@ -205,7 +206,10 @@ enum class Kind { kFile, kFolder, kLink, kFifo };
 
 struct FileSetup {
   FileSetup(std::string name_in, std::string content_in, mode_t mode_in = 0644, bool folder = false)
-      : name(std::move(name_in)), content(std::move(content_in)), mode(mode_in), kind(folder ? Kind::kFolder : Kind::kFile) {}
+      : name(std::move(name_in)),
+        content(std::move(content_in)),
+        mode(mode_in),
+        kind(folder ? Kind::kFolder : Kind::kFile) {}
   FileSetup(std::string name_in, Kind kind_in, std::string content_in = "", mode_t mode_in = 0755)
       : name(std::move(name_in)), content(std::move(content_in)), mode(mode_in), kind(kind_in) {}
 
@@ -213,7 +217,7 @@ struct FileSetup {
   std::string content;  // a token of content_of, the bytes themselves, or a link's body
   mode_t mode = 0644;   // of a file or a folder
   Kind kind = Kind::kFile;
-  uid_t owner = 0;      // of a link
+  uid_t owner = 0;  // of a link
 };
 
 FileSetup link_to(std::string name, std::string body, uid_t owner = 0) {
@@ -280,7 +284,19 @@ class FifoReader {
   std::string read_;
 };
 
-enum class Check { kEmpty, kAny, kExact, kContains, kLacks, kStartsWith, kEndsWith, kAll, kOneLine, kLinesAtMost, kUsage };
+enum class Check {
+  kEmpty,
+  kAny,
+  kExact,
+  kContains,
+  kLacks,
+  kStartsWith,
+  kEndsWith,
+  kAll,
+  kOneLine,
+  kLinesAtMost,
+  kUsage
+};
 
 struct TextCheck {
   Check check;
@@ -307,19 +323,16 @@ TextCheck usage_error(const std::string& program) { return {Check::kUsage, progr
 
 void expect_text(const char* stream, const TextCheck& check, const std::string& actual) {
   switch (check.check) {
-    case Check::kEmpty:
-      EXPECT_EQ(actual, "") << stream;
-      break;
-    case Check::kAny:
-      break;
-    case Check::kExact:
-      EXPECT_EQ(actual, check.text) << stream;
-      break;
+    case Check::kEmpty: EXPECT_EQ(actual, "") << stream; break;
+    case Check::kAny: break;
+    case Check::kExact: EXPECT_EQ(actual, check.text) << stream; break;
     case Check::kContains:
-      EXPECT_NE(actual.find(check.text), std::string::npos) << stream << " lacks '" << check.text << "': " << actual;
+      EXPECT_NE(actual.find(check.text), std::string::npos)
+          << stream << " lacks '" << check.text << "': " << actual;
       break;
     case Check::kLacks:
-      EXPECT_EQ(actual.find(check.text), std::string::npos) << stream << " holds '" << check.text << "': " << actual;
+      EXPECT_EQ(actual.find(check.text), std::string::npos)
+          << stream << " holds '" << check.text << "': " << actual;
       break;
     case Check::kLinesAtMost: {
       int lines = 0;
@@ -333,7 +346,8 @@ void expect_text(const char* stream, const TextCheck& check, const std::string& 
       break;
     }
     case Check::kStartsWith:
-      EXPECT_EQ(actual.rfind(check.text, 0), 0u) << stream << " does not start with '" << check.text << "': " << actual;
+      EXPECT_EQ(actual.rfind(check.text, 0), 0u)
+          << stream << " does not start with '" << check.text << "': " << actual;
       break;
     case Check::kEndsWith:
       EXPECT_TRUE(actual.size() >= check.text.size() &&
@@ -347,7 +361,8 @@ void expect_text(const char* stream, const TextCheck& check, const std::string& 
     case Check::kOneLine:
       EXPECT_FALSE(actual.empty()) << stream;
       EXPECT_EQ(actual.find('\n'), actual.size() - 1) << stream << " is not one line: " << actual;
-      EXPECT_NE(actual.find(check.text), std::string::npos) << stream << " lacks '" << check.text << "': " << actual;
+      EXPECT_NE(actual.find(check.text), std::string::npos)
+          << stream << " lacks '" << check.text << "': " << actual;
       break;
     case Check::kUsage: {
       std::string hint = "Try '" + check.text + " --help' for more information.\n";
@@ -362,11 +377,18 @@ void expect_text(const char* stream, const TextCheck& check, const std::string& 
 
 struct Row {
   Row(std::string name_in, Program program_in, std::vector<std::string> args_in, std::string input_in,
-      std::vector<FileSetup> files_in, int status_in, TextCheck out_in, TextCheck err_in, std::vector<std::string> changed_in,
-      std::string result_in = "")
-      : name(std::move(name_in)), program(program_in), args(std::move(args_in)), input(std::move(input_in)),
-        files(std::move(files_in)), status(status_in), out(std::move(out_in)), err(std::move(err_in)),
-        changed(std::move(changed_in)), result(std::move(result_in)) {}
+      std::vector<FileSetup> files_in, int status_in, TextCheck out_in, TextCheck err_in,
+      std::vector<std::string> changed_in, std::string result_in = "")
+      : name(std::move(name_in)),
+        program(program_in),
+        args(std::move(args_in)),
+        input(std::move(input_in)),
+        files(std::move(files_in)),
+        status(status_in),
+        out(std::move(out_in)),
+        err(std::move(err_in)),
+        changed(std::move(changed_in)),
+        result(std::move(result_in)) {}
 
   std::string name;
   Program program;
@@ -393,8 +415,15 @@ struct Row {
 void add_usage_rows(std::vector<Row>* rows, Program program, const char* name,
                     const std::vector<std::pair<std::string, std::vector<std::string>>>& lines) {
   for (const auto& [label, args] : lines) {
-    Row row{std::string(name) + "_usage_" + label, program, args, "4 0 0\n", {}, 2, empty(),
-            usage_error(name), {}};
+    Row row{std::string(name) + "_usage_" + label,
+            program,
+            args,
+            "4 0 0\n",
+            {},
+            2,
+            empty(),
+            usage_error(name),
+            {}};
     // The same with a map and a gush present, which must stay as they are.
     rows->push_back(row);
     row.name += "_with_files";
@@ -415,69 +444,198 @@ bool links_protected_here() {
 void add_output_kind_rows(std::vector<Row>* rows) {
   const std::vector<FileSetup> inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
   const FileSetup dos("dos", Kind::kFolder);
-  rows->push_back({"mapgen_link_kept", Program::kMapgen, {"--seed", "7", "-q"}, "",
-                   {dos, {"dos/TALU.DAT", "old map"}, link_to("TALU.DAT", "dos/TALU.DAT")}, 0, any(), empty(),
-                   {"dos/TALU.DAT"}, "@map"});
-  rows->push_back({"mapgen_link_chain", Program::kMapgen, {"--seed", "7", "-q", "-o", "first"}, "",
-                   {dos, FileSetup("hops", Kind::kFolder), {"dos/TALU.DAT", "old map"}, link_to("first", "hops/second"),
+  rows->push_back({"mapgen_link_kept",
+                   Program::kMapgen,
+                   {"--seed", "7", "-q"},
+                   "",
+                   {dos, {"dos/TALU.DAT", "old map"}, link_to("TALU.DAT", "dos/TALU.DAT")},
+                   0,
+                   any(),
+                   empty(),
+                   {"dos/TALU.DAT"},
+                   "@map"});
+  rows->push_back({"mapgen_link_chain",
+                   Program::kMapgen,
+                   {"--seed", "7", "-q", "-o", "first"},
+                   "",
+                   {dos,
+                    FileSetup("hops", Kind::kFolder),
+                    {"dos/TALU.DAT", "old map"},
+                    link_to("first", "hops/second"),
                     link_to("hops/second", "../dos/TALU.DAT")},
-                   0, any(), empty(), {"dos/TALU.DAT"}, "@map"});
-  rows->push_back({"mapgen_link_dangling", Program::kMapgen, {"--seed", "7", "-q"}, "",
-                   {dos, link_to("TALU.DAT", "dos/TALU.DAT")}, 0, any(), empty(), {"dos/TALU.DAT"}, "@map"});
-  rows->push_back({"mapgen_link_dangling_no_folder", Program::kMapgen, {"-q"}, "",
-                   {link_to("TALU.DAT", "nowhere/TALU.DAT")}, 1, contains("ERROR: Cannot create file TALU.DAT\n"),
-                   one_line("TALU.DAT: No such file or directory"), {}});
-  rows->push_back({"mapgen_link_loop", Program::kMapgen, {"-q"}, "",
-                   {link_to("TALU.DAT", "other"), link_to("other", "TALU.DAT")}, 1, any(),
-                   one_line("TALU.DAT: Too many levels of symbolic links"), {}});
-  rows->push_back({"viewgen_link_kept", Program::kViewgen, {"-q"}, "4 0 0",
-                   {dos, {"dos/GUSH.DAT", "old gush"}, link_to("GUSH.DAT", "dos/GUSH.DAT")}, 0, any(), empty(),
-                   {"dos/GUSH.DAT"}, "@gush4"});
-  rows->push_back({"planetview_link_kept", Program::kPlanetview, {"map", "-o", "m.png"}, "",
-                   {inputs[0], FileSetup("pics", Kind::kFolder), {"pics/m.png", "old picture"},
+                   0,
+                   any(),
+                   empty(),
+                   {"dos/TALU.DAT"},
+                   "@map"});
+  rows->push_back({"mapgen_link_dangling",
+                   Program::kMapgen,
+                   {"--seed", "7", "-q"},
+                   "",
+                   {dos, link_to("TALU.DAT", "dos/TALU.DAT")},
+                   0,
+                   any(),
+                   empty(),
+                   {"dos/TALU.DAT"},
+                   "@map"});
+  rows->push_back({"mapgen_link_dangling_no_folder",
+                   Program::kMapgen,
+                   {"-q"},
+                   "",
+                   {link_to("TALU.DAT", "nowhere/TALU.DAT")},
+                   1,
+                   contains("ERROR: Cannot create file TALU.DAT\n"),
+                   one_line("TALU.DAT: No such file or directory"),
+                   {}});
+  rows->push_back({"mapgen_link_loop",
+                   Program::kMapgen,
+                   {"-q"},
+                   "",
+                   {link_to("TALU.DAT", "other"), link_to("other", "TALU.DAT")},
+                   1,
+                   any(),
+                   one_line("TALU.DAT: Too many levels of symbolic links"),
+                   {}});
+  rows->push_back({"viewgen_link_kept",
+                   Program::kViewgen,
+                   {"-q"},
+                   "4 0 0",
+                   {dos, {"dos/GUSH.DAT", "old gush"}, link_to("GUSH.DAT", "dos/GUSH.DAT")},
+                   0,
+                   any(),
+                   empty(),
+                   {"dos/GUSH.DAT"},
+                   "@gush4"});
+  rows->push_back({"planetview_link_kept",
+                   Program::kPlanetview,
+                   {"map", "-o", "m.png"},
+                   "",
+                   {inputs[0],
+                    FileSetup("pics", Kind::kFolder),
+                    {"pics/m.png", "old picture"},
                     link_to("m.png", "pics/m.png")},
-                   0, contains("m.png: 256 x 128 pixels"), empty(), {"pics/m.png"}});
+                   0,
+                   contains("m.png: 256 x 128 pixels"),
+                   empty(),
+                   {"pics/m.png"}});
   {
     // A link of another user in a sticky world-writable folder: followed
     // only where the system would follow it.
     bool refused = links_protected_here();
-    Row row{"mapgen_link_protected", Program::kMapgen, {"--seed", "7", "-q"}, "",
-            {FileSetup("dos", Kind::kFolder, "", 0777), {"dos/TALU.DAT", "old map", 0666},
+    Row row{"mapgen_link_protected",
+            Program::kMapgen,
+            {"--seed", "7", "-q"},
+            "",
+            {FileSetup("dos", Kind::kFolder, "", 0777),
+             {"dos/TALU.DAT", "old map", 0666},
              link_to("TALU.DAT", "dos/TALU.DAT", 1)},
-            refused ? 1 : 0, any(), refused ? one_line("TALU.DAT: Permission denied") : empty(),
-            refused ? std::vector<std::string>{} : std::vector<std::string>{"dos/TALU.DAT"}, refused ? "" : "@map"};
+            refused ? 1 : 0,
+            any(),
+            refused ? one_line("TALU.DAT: Permission denied") : empty(),
+            refused ? std::vector<std::string>{} : std::vector<std::string>{"dos/TALU.DAT"},
+            refused ? "" : "@map"};
     row.as_nobody = true;
     row.folder_mode = 01777;
     rows->push_back(row);
   }
 
   const std::string longest(255, 'n');
-  rows->push_back({"mapgen_longest_name", Program::kMapgen, {"--seed", "7", "-q", "-o", longest}, "",
-                   {{longest, "old map"}}, 0, any(), empty(), {longest}, "@map"});
-  rows->push_back({"mapgen_name_too_long", Program::kMapgen, {"-q", "-o", longest + "n"}, "", {}, 1,
-                   contains("ERROR: Cannot create file"), one_line("File name too long"), {}});
-  rows->push_back({"viewgen_longest_name", Program::kViewgen, {"-o", longest}, "4 0 0", {}, 0,
-                   contains("Data saved to " + longest), empty(), {longest}, "@gush4"});
-  rows->push_back({"planetview_longest_name", Program::kPlanetview,
-                   {"map", "-o", std::string(251, 'n') + ".png"}, "", inputs, 0, contains(" 256 x 128 pixels"),
-                   empty(), {std::string(251, 'n') + ".png"}});
+  rows->push_back({"mapgen_longest_name",
+                   Program::kMapgen,
+                   {"--seed", "7", "-q", "-o", longest},
+                   "",
+                   {{longest, "old map"}},
+                   0,
+                   any(),
+                   empty(),
+                   {longest},
+                   "@map"});
+  rows->push_back({"mapgen_name_too_long",
+                   Program::kMapgen,
+                   {"-q", "-o", longest + "n"},
+                   "",
+                   {},
+                   1,
+                   contains("ERROR: Cannot create file"),
+                   one_line("File name too long"),
+                   {}});
+  rows->push_back({"viewgen_longest_name",
+                   Program::kViewgen,
+                   {"-o", longest},
+                   "4 0 0",
+                   {},
+                   0,
+                   contains("Data saved to " + longest),
+                   empty(),
+                   {longest},
+                   "@gush4"});
+  rows->push_back({"planetview_longest_name",
+                   Program::kPlanetview,
+                   {"map", "-o", std::string(251, 'n') + ".png"},
+                   "",
+                   inputs,
+                   0,
+                   contains(" 256 x 128 pixels"),
+                   empty(),
+                   {std::string(251, 'n') + ".png"}});
 
-  rows->push_back({"mapgen_null_device", Program::kMapgen, {"-o", "/dev/null"}, "", {}, 0,
-                   contains("Rescaling\n"), empty(), {}});
-  rows->push_back({"viewgen_null_device", Program::kViewgen, {"-o", "/dev/null"}, "4 0 0", {}, 0,
-                   contains("Data saved to /dev/null, length 347 bytes"), empty(), {}});
-  rows->push_back({"planetview_null_device", Program::kPlanetview, {"map", "-o", "/dev/null"}, "", inputs, 0,
-                   contains("/dev/null: 256 x 128 pixels"), empty(), {}});
-  rows->push_back({"mapgen_full_device", Program::kMapgen, {"-q", "-o", "/dev/full"}, "", {}, 1,
+  rows->push_back({"mapgen_null_device",
+                   Program::kMapgen,
+                   {"-o", "/dev/null"},
+                   "",
+                   {},
+                   0,
+                   contains("Rescaling\n"),
+                   empty(),
+                   {}});
+  rows->push_back({"viewgen_null_device",
+                   Program::kViewgen,
+                   {"-o", "/dev/null"},
+                   "4 0 0",
+                   {},
+                   0,
+                   contains("Data saved to /dev/null, length 347 bytes"),
+                   empty(),
+                   {}});
+  rows->push_back({"planetview_null_device",
+                   Program::kPlanetview,
+                   {"map", "-o", "/dev/null"},
+                   "",
+                   inputs,
+                   0,
+                   contains("/dev/null: 256 x 128 pixels"),
+                   empty(),
+                   {}});
+  rows->push_back({"mapgen_full_device",
+                   Program::kMapgen,
+                   {"-q", "-o", "/dev/full"},
+                   "",
+                   {},
+                   1,
                    contains("ERROR: Cannot create file /dev/full\n"),
-                   one_line("/dev/full: No space left on device"), {}});
-  rows->push_back({"mapgen_link_to_null_device", Program::kMapgen, {"-q"}, "",
-                   {link_to("TALU.DAT", "/dev/null")}, 0, any(), empty(), {}});
+                   one_line("/dev/full: No space left on device"),
+                   {}});
+  rows->push_back({"mapgen_link_to_null_device",
+                   Program::kMapgen,
+                   {"-q"},
+                   "",
+                   {link_to("TALU.DAT", "/dev/null")},
+                   0,
+                   any(),
+                   empty(),
+                   {}});
 
   const FileSetup fifo("out.fifo", Kind::kFifo);
   {
-    Row row{"mapgen_fifo", Program::kMapgen, {"--seed", "7", "-q", "-o", "out.fifo"}, "", {fifo}, 0, any(),
-            empty(), {}};
+    Row row{"mapgen_fifo",
+            Program::kMapgen,
+            {"--seed", "7", "-q", "-o", "out.fifo"},
+            "",
+            {fifo},
+            0,
+            any(),
+            empty(),
+            {}};
     row.fifo = "out.fifo";
     row.fifo_result = "@map";
     rows->push_back(row);
@@ -505,12 +663,24 @@ void add_output_kind_rows(std::vector<Row>* rows) {
   }
   // With no reader the map is not lost for ever in a hang: after a short
   // wait for a reader the run ends with the reason.
-  rows->push_back({"mapgen_fifo_no_reader", Program::kMapgen, {"-q", "-o", "out.fifo"}, "", {fifo}, 1,
+  rows->push_back({"mapgen_fifo_no_reader",
+                   Program::kMapgen,
+                   {"-q", "-o", "out.fifo"},
+                   "",
+                   {fifo},
+                   1,
                    contains("ERROR: Cannot create file out.fifo\n"),
-                   one_line("out.fifo: no process opened the FIFO for reading"), {}});
-  rows->push_back({"planetview_output_is_folder_link", Program::kPlanetview, {"map", "-o", "m.png"}, "",
-                   {inputs[0], FileSetup("pics", Kind::kFolder), link_to("m.png", "pics")}, 1, empty(),
-                   one_line("m.png: cannot write: Is a directory"), {}});
+                   one_line("out.fifo: no process opened the FIFO for reading"),
+                   {}});
+  rows->push_back({"planetview_output_is_folder_link",
+                   Program::kPlanetview,
+                   {"map", "-o", "m.png"},
+                   "",
+                   {inputs[0], FileSetup("pics", Kind::kFolder), link_to("m.png", "pics")},
+                   1,
+                   empty(),
+                   one_line("m.png: cannot write: Is a directory"),
+                   {}});
 }
 
 std::vector<Row> make_rows() {
@@ -608,13 +778,33 @@ std::vector<Row> make_rows() {
                   {"scale_on_import", {"import", "p.png", "--scale", "2"}}});
 
   // The exact complaints, for one line of each program.
-  rows.push_back({"mapgen_usage_exact", Program::kMapgen, {"--bogus"}, "", {}, 2, empty(),
-                  exact("mapgen: unknown option '--bogus'\nTry 'mapgen --help' for more information.\n"), {}});
-  rows.push_back({"viewgen_usage_exact", Program::kViewgen, {"--radius", "abc"}, "", {}, 2, empty(),
-                  exact("viewgen: --radius takes a whole number, not 'abc'\nTry 'viewgen --help' for more information.\n"),
+  rows.push_back({"mapgen_usage_exact",
+                  Program::kMapgen,
+                  {"--bogus"},
+                  "",
+                  {},
+                  2,
+                  empty(),
+                  exact("mapgen: unknown option '--bogus'\nTry 'mapgen --help' for more information.\n"),
                   {}});
-  rows.push_back({"planetview_usage_exact", Program::kPlanetview, {"map", "-o", "m.png", "--scale", "9"}, "", {},
-                  2, empty(),
+  rows.push_back(
+      {"viewgen_usage_exact",
+       Program::kViewgen,
+       {"--radius", "abc"},
+       "",
+       {},
+       2,
+       empty(),
+       exact(
+           "viewgen: --radius takes a whole number, not 'abc'\nTry 'viewgen --help' for more information.\n"),
+       {}});
+  rows.push_back({"planetview_usage_exact",
+                  Program::kPlanetview,
+                  {"map", "-o", "m.png", "--scale", "9"},
+                  "",
+                  {},
+                  2,
+                  empty(),
                   exact("planetview: --scale takes a whole number from 1 to 8, not '9'\n"
                         "Try 'planetview --help' for more information.\n"),
                   {}});
@@ -637,8 +827,13 @@ std::vector<Row> make_rows() {
       {"output_empty", {"--output", ""}, "--output takes a file name, not ''"},
   };
   for (const Complaint& complaint : viewgen_complaints) {
-    rows.push_back({std::string("viewgen_usage_says_") + complaint.label, Program::kViewgen, complaint.args,
-                    "4\n0\n0\n", {{"GUSH.DAT", "an old gush"}}, 2, empty(),
+    rows.push_back({std::string("viewgen_usage_says_") + complaint.label,
+                    Program::kViewgen,
+                    complaint.args,
+                    "4\n0\n0\n",
+                    {{"GUSH.DAT", "an old gush"}},
+                    2,
+                    empty(),
                     exact(std::string("viewgen: ") + complaint.message +
                           "\nTry 'viewgen --help' for more information.\n"),
                     {}});
@@ -647,15 +842,29 @@ std::vector<Row> make_rows() {
   for (auto [program, name, args] :
        {std::tuple{Program::kMapgen, "mapgen", std::vector<std::string>{"--seed", "x"}},
         std::tuple{Program::kPlanetview, "planetview", std::vector<std::string>{"live", "--seed", "x"}}}) {
-    rows.push_back({std::string(name) + "_usage_same_seed_fault", program, args, "", {}, 2, empty(),
-                    exact(std::string(name) + ": --seed takes a whole number from 0 to 65535, not 'x'\nTry '" + name +
-                          " --help' for more information.\n"),
-                    {}});
+    rows.push_back(
+        {std::string(name) + "_usage_same_seed_fault",
+         program,
+         args,
+         "",
+         {},
+         2,
+         empty(),
+         exact(std::string(name) + ": --seed takes a whole number from 0 to 65535, not 'x'\nTry '" + name +
+               " --help' for more information.\n"),
+         {}});
   }
   for (auto [program, name, args] :
        {std::tuple{Program::kViewgen, "viewgen", std::vector<std::string>{"--radius", "big"}},
-        std::tuple{Program::kPlanetview, "planetview", std::vector<std::string>{"live", "--radius", "big"}}}) {
-    rows.push_back({std::string(name) + "_usage_same_radius_fault", program, args, "", {}, 2, empty(),
+        std::tuple{Program::kPlanetview, "planetview",
+                   std::vector<std::string>{"live", "--radius", "big"}}}) {
+    rows.push_back({std::string(name) + "_usage_same_radius_fault",
+                    program,
+                    args,
+                    "",
+                    {},
+                    2,
+                    empty(),
                     exact(std::string(name) + ": --radius takes a whole number, not 'big'\nTry '" + name +
                           " --help' for more information.\n"),
                     {}});
@@ -664,115 +873,303 @@ std::vector<Row> make_rows() {
        {std::tuple{Program::kMapgen, "mapgen", std::vector<std::string>{"-o", ""}},
         std::tuple{Program::kViewgen, "viewgen", std::vector<std::string>{"-o", ""}},
         std::tuple{Program::kPlanetview, "planetview", std::vector<std::string>{"map", "-o", ""}}}) {
-    rows.push_back({std::string(name) + "_usage_same_empty_output", program, args, "", {}, 2, empty(),
+    rows.push_back({std::string(name) + "_usage_same_empty_output",
+                    program,
+                    args,
+                    "",
+                    {},
+                    2,
+                    empty(),
                     exact(std::string(name) + ": --output takes a file name, not ''\nTry '" + name +
                           " --help' for more information.\n"),
                     {}});
   }
   // The first word is the command, whatever follows it.
-  rows.push_back({"planetview_usage_unknown_command_with_options", Program::kPlanetview,
-                  {"frobnicate", "x.png", "-o", "y.png"}, "", {}, 2, empty(),
+  rows.push_back({"planetview_usage_unknown_command_with_options",
+                  Program::kPlanetview,
+                  {"frobnicate", "x.png", "-o", "y.png"},
+                  "",
+                  {},
+                  2,
+                  empty(),
                   exact("planetview: unknown command 'frobnicate' (map, disc, spin, dump, live or import)\n"
                         "Try 'planetview --help' for more information.\n"),
                   {}});
   // live refuses a screenshot in another format, as map refuses its picture.
-  rows.push_back({"planetview_usage_live_screenshot_gif", Program::kPlanetview,
-                  {"live", "--screenshot", "x.gif", "--frames", "1"}, "", {}, 2, empty(),
+  rows.push_back({"planetview_usage_live_screenshot_gif",
+                  Program::kPlanetview,
+                  {"live", "--screenshot", "x.gif", "--frames", "1"},
+                  "",
+                  {},
+                  2,
+                  empty(),
                   exact("planetview: --screenshot writes a PNG picture: 'x.gif' should end in .png\n"
                         "Try 'planetview --help' for more information.\n"),
                   {}});
   // A bad word is quoted in the complaint; one holding a line feed must not
   // break it into two lines.
-  for (auto [program, name, word] : {std::tuple{Program::kMapgen, "mapgen", "--x\ny"},
-                                     std::tuple{Program::kViewgen, "viewgen", "--x\ny"},
-                                     std::tuple{Program::kPlanetview, "planetview", "map\nx"}}) {
-    rows.push_back({std::string(name) + "_usage_line_feed_in_word", program, {word}, "", {}, 2, empty(),
-                    usage_error(name), {}});
+  for (auto [program, name, word] :
+       {std::tuple{Program::kMapgen, "mapgen", "--x\ny"}, std::tuple{Program::kViewgen, "viewgen", "--x\ny"},
+        std::tuple{Program::kPlanetview, "planetview", "map\nx"}}) {
+    rows.push_back({std::string(name) + "_usage_line_feed_in_word",
+                    program,
+                    {word},
+                    "",
+                    {},
+                    2,
+                    empty(),
+                    usage_error(name),
+                    {}});
   }
 
   // Help and version print to standard output and touch nothing.
-  rows.push_back({"mapgen_help", Program::kMapgen, {"--help"}, "", {}, 0, starts_with("Usage: mapgen"), empty(), {}});
-  rows.push_back({"mapgen_version", Program::kMapgen, {"--version"}, "", {}, 0,
-                  exact("mapgen (planet tools) " PLANET_VERSION "\n"), empty(), {}});
-  rows.push_back({"mapgen_help_short", Program::kMapgen, {"-h"}, "", {}, 0, contains("Usage: mapgen"), empty(), {}});
-  rows.push_back({"viewgen_help_short", Program::kViewgen, {"-qh"}, "", {}, 0, contains("Usage: viewgen"), empty(),
+  rows.push_back(
+      {"mapgen_help", Program::kMapgen, {"--help"}, "", {}, 0, starts_with("Usage: mapgen"), empty(), {}});
+  rows.push_back({"mapgen_version",
+                  Program::kMapgen,
+                  {"--version"},
+                  "",
+                  {},
+                  0,
+                  exact("mapgen (planet tools) " PLANET_VERSION "\n"),
+                  empty(),
                   {}});
-  rows.push_back({"planetview_help_short", Program::kPlanetview, {"dump", "-h"}, "", {}, 0,
-                  contains("Usage: planetview"), empty(), {}});
-  rows.push_back({"viewgen_help", Program::kViewgen, {"--help"}, "", {}, 0,
-                  all_of({contains("Usage: viewgen"), contains("100000 means 280")}), empty(), {}});
-  rows.push_back({"viewgen_version", Program::kViewgen, {"--vers"}, "", {}, 0,
-                  exact("viewgen (planet tools) " PLANET_VERSION "\n"), empty(), {}});
-  rows.push_back({"viewgen_version_whole_word", Program::kViewgen, {"--version"}, "", {}, 0,
-                  exact("viewgen (planet tools) " PLANET_VERSION "\n"), empty(), {}});
-  rows.push_back({"planetview_help", Program::kPlanetview, {"--help"}, "", {}, 0,
-                  all_of({starts_with("Usage: planetview COMMAND"), contains("\n  live "), lines_at_most(24)}),
-                  empty(), {}});
+  rows.push_back(
+      {"mapgen_help_short", Program::kMapgen, {"-h"}, "", {}, 0, contains("Usage: mapgen"), empty(), {}});
+  rows.push_back(
+      {"viewgen_help_short", Program::kViewgen, {"-qh"}, "", {}, 0, contains("Usage: viewgen"), empty(), {}});
+  rows.push_back({"planetview_help_short",
+                  Program::kPlanetview,
+                  {"dump", "-h"},
+                  "",
+                  {},
+                  0,
+                  contains("Usage: planetview"),
+                  empty(),
+                  {}});
+  rows.push_back({"viewgen_help",
+                  Program::kViewgen,
+                  {"--help"},
+                  "",
+                  {},
+                  0,
+                  all_of({contains("Usage: viewgen"), contains("100000 means 280")}),
+                  empty(),
+                  {}});
+  rows.push_back({"viewgen_version",
+                  Program::kViewgen,
+                  {"--vers"},
+                  "",
+                  {},
+                  0,
+                  exact("viewgen (planet tools) " PLANET_VERSION "\n"),
+                  empty(),
+                  {}});
+  rows.push_back({"viewgen_version_whole_word",
+                  Program::kViewgen,
+                  {"--version"},
+                  "",
+                  {},
+                  0,
+                  exact("viewgen (planet tools) " PLANET_VERSION "\n"),
+                  empty(),
+                  {}});
+  rows.push_back(
+      {"planetview_help",
+       Program::kPlanetview,
+       {"--help"},
+       "",
+       {},
+       0,
+       all_of({starts_with("Usage: planetview COMMAND"), contains("\n  live "), lines_at_most(24)}),
+       empty(),
+       {}});
   // A command's help is its usage and its options only.
-  rows.push_back({"planetview_help_of_map", Program::kPlanetview, {"map", "--help"}, "", {}, 0,
+  rows.push_back({"planetview_help_of_map",
+                  Program::kPlanetview,
+                  {"map", "--help"},
+                  "",
+                  {},
+                  0,
                   all_of({starts_with("Usage: planetview map "), contains("--scale N"), lacks("--turn"),
                           lacks("--frames"), lines_at_most(24)}),
-                  empty(), {}});
-  rows.push_back({"planetview_help_of_dump", Program::kPlanetview, {"dump", "-h"}, "", {}, 0,
-                  all_of({starts_with("Usage: planetview dump "), contains("--cycles"), lacks("--output")}), empty(),
+                  empty(),
                   {}});
-  rows.push_back({"planetview_help_of_import", Program::kPlanetview, {"import", "--help"}, "", {}, 0,
-                  all_of({starts_with("Usage: planetview import "), contains("--sea-level L"), lacks("--scale"),
-                          lines_at_most(24)}),
-                  empty(), {}});
-  rows.push_back({"planetview_help_after_bad", Program::kPlanetview, {"map", "--bogus", "-h"}, "", {}, 0,
-                  contains("Usage: planetview"), empty(), {}});
-  rows.push_back({"planetview_version", Program::kPlanetview, {"--version"}, "", {}, 0,
-                  exact("planetview (planet tools) " PLANET_VERSION "\n"), empty(), {}});
+  rows.push_back({"planetview_help_of_dump",
+                  Program::kPlanetview,
+                  {"dump", "-h"},
+                  "",
+                  {},
+                  0,
+                  all_of({starts_with("Usage: planetview dump "), contains("--cycles"), lacks("--output")}),
+                  empty(),
+                  {}});
+  rows.push_back({"planetview_help_of_import",
+                  Program::kPlanetview,
+                  {"import", "--help"},
+                  "",
+                  {},
+                  0,
+                  all_of({starts_with("Usage: planetview import "), contains("--sea-level L"),
+                          lacks("--scale"), lines_at_most(24)}),
+                  empty(),
+                  {}});
+  rows.push_back({"planetview_help_after_bad",
+                  Program::kPlanetview,
+                  {"map", "--bogus", "-h"},
+                  "",
+                  {},
+                  0,
+                  contains("Usage: planetview"),
+                  empty(),
+                  {}});
+  rows.push_back({"planetview_version",
+                  Program::kPlanetview,
+                  {"--version"},
+                  "",
+                  {},
+                  0,
+                  exact("planetview (planet tools) " PLANET_VERSION "\n"),
+                  empty(),
+                  {}});
 
   // mapgen: a run, whole maps, and the ways its file cannot be written.
   const std::string map_made = "Composing riffs\nMaking 8000 fractures\n";
-  rows.push_back({"mapgen_creates", Program::kMapgen, {"--seed", "7"}, "", {}, 0,
-                  exact(mapgen_lines("Max: 203   Min: -109      \n")), empty(), {"TALU.DAT"}, "@map"});
+  rows.push_back({"mapgen_creates",
+                  Program::kMapgen,
+                  {"--seed", "7"},
+                  "",
+                  {},
+                  0,
+                  exact(mapgen_lines("Max: 203   Min: -109      \n")),
+                  empty(),
+                  {"TALU.DAT"},
+                  "@map"});
   // Any change in the draws, the riff table, the strike or the rescaling
   // shows in these.
-  for (auto [seed, max_min, hash] : {std::tuple{"0", "Max: 243   Min: -219      \n", "70075c3629f992d0"},
-                                     std::tuple{"1", "Max: 175   Min: -91      \n", "f9db09f6c7e8a5c2"},
-                                     std::tuple{"65535", "Max: 312   Min: -106      \n", "9ae6de7d19e10932"}}) {
-    rows.push_back({std::string("mapgen_golden_seed_") + seed, Program::kMapgen, {"--seed", seed}, "", {}, 0,
-                    exact(mapgen_lines(max_min)), empty(), {"TALU.DAT"}, std::string("@fnv1a64:") + hash});
+  for (auto [seed, max_min, hash] :
+       {std::tuple{"0", "Max: 243   Min: -219      \n", "70075c3629f992d0"},
+        std::tuple{"1", "Max: 175   Min: -91      \n", "f9db09f6c7e8a5c2"},
+        std::tuple{"65535", "Max: 312   Min: -106      \n", "9ae6de7d19e10932"}}) {
+    rows.push_back({std::string("mapgen_golden_seed_") + seed,
+                    Program::kMapgen,
+                    {"--seed", seed},
+                    "",
+                    {},
+                    0,
+                    exact(mapgen_lines(max_min)),
+                    empty(),
+                    {"TALU.DAT"},
+                    std::string("@fnv1a64:") + hash});
   }
   {
     // The clock's seed: every progress line, then the extremes of that map.
     std::string lines = mapgen_lines("Max: ");
-    rows.push_back({"mapgen_no_arguments", Program::kMapgen, {}, "", {}, 0,
-                    all_of({starts_with(lines.substr(0, lines.find("Max: ") + 5)), ends_with("      \nRescaling\n")}),
-                    empty(), {"TALU.DAT"}, "@a-map"});
+    rows.push_back(
+        {"mapgen_no_arguments",
+         Program::kMapgen,
+         {},
+         "",
+         {},
+         0,
+         all_of({starts_with(lines.substr(0, lines.find("Max: ") + 5)), ends_with("      \nRescaling\n")}),
+         empty(),
+         {"TALU.DAT"},
+         "@a-map"});
   }
-  rows.push_back({"mapgen_replaces_longer", Program::kMapgen, {"--seed", "7"}, "",
-                  {{"TALU.DAT", std::string(40000, 'x')}}, 0, contains("Rescaling\n"), empty(), {"TALU.DAT"}, "@map"});
-  rows.push_back({"mapgen_replaces_shorter", Program::kMapgen, {"--seed=7", "--quiet"}, "",
-                  {{"TALU.DAT", "old"}, {"GUSH.DAT", "@gush4"}}, 0, empty(), empty(), {"TALU.DAT"},
+  rows.push_back({"mapgen_replaces_longer",
+                  Program::kMapgen,
+                  {"--seed", "7"},
+                  "",
+                  {{"TALU.DAT", std::string(40000, 'x')}},
+                  0,
+                  contains("Rescaling\n"),
+                  empty(),
+                  {"TALU.DAT"},
                   "@map"});
-  rows.push_back({"mapgen_output_option", Program::kMapgen, {"--seed", "7", "-q", "-o", "sub/other.dat"}, "",
-                  {{"sub", "", 0, true}, {"TALU.DAT", "old"}}, 0, any(), empty(), {"sub/other.dat"}, "@map"});
-  rows.push_back({"mapgen_verbose", Program::kMapgen, {"--seed", "7", "-q", "-v"}, "", {}, 0, any(),
-                  exact("mapgen: seed 7\n"), {"TALU.DAT"}, "@map"});
+  rows.push_back({"mapgen_replaces_shorter",
+                  Program::kMapgen,
+                  {"--seed=7", "--quiet"},
+                  "",
+                  {{"TALU.DAT", "old"}, {"GUSH.DAT", "@gush4"}},
+                  0,
+                  empty(),
+                  empty(),
+                  {"TALU.DAT"},
+                  "@map"});
+  rows.push_back({"mapgen_output_option",
+                  Program::kMapgen,
+                  {"--seed", "7", "-q", "-o", "sub/other.dat"},
+                  "",
+                  {{"sub", "", 0, true}, {"TALU.DAT", "old"}},
+                  0,
+                  any(),
+                  empty(),
+                  {"sub/other.dat"},
+                  "@map"});
+  rows.push_back({"mapgen_verbose",
+                  Program::kMapgen,
+                  {"--seed", "7", "-q", "-v"},
+                  "",
+                  {},
+                  0,
+                  any(),
+                  exact("mapgen: seed 7\n"),
+                  {"TALU.DAT"},
+                  "@map"});
   // A refused map: the quiet console's lines, its error line last, and the
   // system's reason on standard error.
   auto refused_map = [](const std::string& name) {
     return all_of({starts_with("Composing riffs\n"), ends_with("ERROR: Cannot create file " + name + "\n")});
   };
-  rows.push_back({"mapgen_folder_missing", Program::kMapgen, {"-q", "-o", "nowhere/TALU.DAT"}, "", {}, 1,
-                  refused_map("nowhere/TALU.DAT"), exact("mapgen: nowhere/TALU.DAT: No such file or directory\n"),
+  rows.push_back({"mapgen_folder_missing",
+                  Program::kMapgen,
+                  {"-q", "-o", "nowhere/TALU.DAT"},
+                  "",
+                  {},
+                  1,
+                  refused_map("nowhere/TALU.DAT"),
+                  exact("mapgen: nowhere/TALU.DAT: No such file or directory\n"),
                   {}});
-  rows.push_back({"mapgen_output_is_folder", Program::kMapgen, {"-q"}, "",
-                  {{"TALU.DAT", "", 0, true}, {"TALU.DAT/inside", "kept"}}, 1, refused_map("TALU.DAT"),
-                  exact("mapgen: TALU.DAT: Is a directory\n"), {}});
-  rows.push_back({"mapgen_disk_full", Program::kMapgen, {"-q"}, "", {{"TALU.DAT", "old map"}}, 1,
-                  refused_map("TALU.DAT"), exact("mapgen: TALU.DAT: File too large\n"), {}});
+  rows.push_back({"mapgen_output_is_folder",
+                  Program::kMapgen,
+                  {"-q"},
+                  "",
+                  {{"TALU.DAT", "", 0, true}, {"TALU.DAT/inside", "kept"}},
+                  1,
+                  refused_map("TALU.DAT"),
+                  exact("mapgen: TALU.DAT: Is a directory\n"),
+                  {}});
+  rows.push_back({"mapgen_disk_full",
+                  Program::kMapgen,
+                  {"-q"},
+                  "",
+                  {{"TALU.DAT", "old map"}},
+                  1,
+                  refused_map("TALU.DAT"),
+                  exact("mapgen: TALU.DAT: File too large\n"),
+                  {}});
   rows.back().file_limit = 16384;
-  rows.push_back({"mapgen_disk_full_no_old_file", Program::kMapgen, {"-q"}, "", {}, 1, refused_map("TALU.DAT"),
-                  exact("mapgen: TALU.DAT: File too large\n"), {}});
+  rows.push_back({"mapgen_disk_full_no_old_file",
+                  Program::kMapgen,
+                  {"-q"},
+                  "",
+                  {},
+                  1,
+                  refused_map("TALU.DAT"),
+                  exact("mapgen: TALU.DAT: File too large\n"),
+                  {}});
   rows.back().file_limit = 512;
   {
-    Row row{"mapgen_read_only_file", Program::kMapgen, {"-q"}, "", {{"TALU.DAT", "old map", 0444}}, 1,
-            refused_map("TALU.DAT"), exact("mapgen: TALU.DAT: Permission denied\n"), {}};
+    Row row{"mapgen_read_only_file",
+            Program::kMapgen,
+            {"-q"},
+            "",
+            {{"TALU.DAT", "old map", 0444}},
+            1,
+            refused_map("TALU.DAT"),
+            exact("mapgen: TALU.DAT: Permission denied\n"),
+            {}};
     row.as_nobody = true;
     rows.push_back(row);
     row.name = "mapgen_read_only_folder";
@@ -805,23 +1202,68 @@ std::vector<Row> make_rows() {
       text += "   Line: " + std::to_string(r) + "\r";
     return text;
   };
-  rows.push_back({"viewgen_creates", Program::kViewgen, {}, "4\n0\n0\n", {}, 0,
-                  exact(prompts + "\nRadius = 4, Phi = 0, Theta = 0\n\nCalculating 8 lines\n" + progress_lines(8) +
-                        "Compiling data\n" + saved4),
-                  empty(), {"GUSH.DAT"}, "@gush4"});
-  rows.push_back({"viewgen_options_settle_values", Program::kViewgen,
-                  {"--radius", "70", "--phi=100000", "--theta", "-100000", "-o", "other.dat"}, "", {}, 0,
-                  exact("\nRadius = 32, Phi = 280, Theta = -280\n\nCalculating 64 lines\n" + progress_lines(64) +
-                        "Compiling data\n\nData saved to other.dat, length 15369 bytes\n"),
-                  empty(), {"other.dat"}, "@bytes:15369"});
-  rows.push_back({"viewgen_settles_values", Program::kViewgen, {}, "7 360 -720", {}, 0,
-                  contains("\nRadius = 4, Phi = 0, Theta = 0\n\n"), empty(), {"GUSH.DAT"}, "@gush4"});
-  rows.push_back({"viewgen_presets", Program::kViewgen, {"--radius", "4", "--phi=0", "--theta", "0"}, "", {}, 0,
-                  contains(saved4), empty(), {"GUSH.DAT"}, "@gush4"});
-  rows.push_back({"viewgen_replaces", Program::kViewgen, {}, "64 30 -45", {{"GUSH.DAT", "@gush4"}}, 0,
-                  contains("Data saved to GUSH.DAT"), empty(), {"GUSH.DAT"}, "@gush64"});
-  rows.push_back({"viewgen_output_option", Program::kViewgen, {"--output", "g.dat"}, "4 0 0",
-                  {{"GUSH.DAT", "old"}}, 0, contains("Data saved to g.dat, length 347 bytes"), empty(), {"g.dat"},
+  rows.push_back({"viewgen_creates",
+                  Program::kViewgen,
+                  {},
+                  "4\n0\n0\n",
+                  {},
+                  0,
+                  exact(prompts + "\nRadius = 4, Phi = 0, Theta = 0\n\nCalculating 8 lines\n" +
+                        progress_lines(8) + "Compiling data\n" + saved4),
+                  empty(),
+                  {"GUSH.DAT"},
+                  "@gush4"});
+  rows.push_back(
+      {"viewgen_options_settle_values",
+       Program::kViewgen,
+       {"--radius", "70", "--phi=100000", "--theta", "-100000", "-o", "other.dat"},
+       "",
+       {},
+       0,
+       exact("\nRadius = 32, Phi = 280, Theta = -280\n\nCalculating 64 lines\n" + progress_lines(64) +
+             "Compiling data\n\nData saved to other.dat, length 15369 bytes\n"),
+       empty(),
+       {"other.dat"},
+       "@bytes:15369"});
+  rows.push_back({"viewgen_settles_values",
+                  Program::kViewgen,
+                  {},
+                  "7 360 -720",
+                  {},
+                  0,
+                  contains("\nRadius = 4, Phi = 0, Theta = 0\n\n"),
+                  empty(),
+                  {"GUSH.DAT"},
+                  "@gush4"});
+  rows.push_back({"viewgen_presets",
+                  Program::kViewgen,
+                  {"--radius", "4", "--phi=0", "--theta", "0"},
+                  "",
+                  {},
+                  0,
+                  contains(saved4),
+                  empty(),
+                  {"GUSH.DAT"},
+                  "@gush4"});
+  rows.push_back({"viewgen_replaces",
+                  Program::kViewgen,
+                  {},
+                  "64 30 -45",
+                  {{"GUSH.DAT", "@gush4"}},
+                  0,
+                  contains("Data saved to GUSH.DAT"),
+                  empty(),
+                  {"GUSH.DAT"},
+                  "@gush64"});
+  rows.push_back({"viewgen_output_option",
+                  Program::kViewgen,
+                  {"--output", "g.dat"},
+                  "4 0 0",
+                  {{"GUSH.DAT", "old"}},
+                  0,
+                  contains("Data saved to g.dat, length 347 bytes"),
+                  empty(),
+                  {"g.dat"},
                   "@gush4"});
   struct Unreadable {
     const char* label;
@@ -840,35 +1282,81 @@ std::vector<Row> make_rows() {
       {"nul_byte", std::string("4\0 0 0", 6), "\\x00"},
   };
   for (const auto& [label, input, what] : unreadable) {
-    rows.push_back({std::string("viewgen_unreadable_") + label, Program::kViewgen, {"-q"}, input,
-                    {{"GUSH.DAT", "@gush4"}}, 1, any(), one_line(what), {}});
+    rows.push_back({std::string("viewgen_unreadable_") + label,
+                    Program::kViewgen,
+                    {"-q"},
+                    input,
+                    {{"GUSH.DAT", "@gush4"}},
+                    1,
+                    any(),
+                    one_line(what),
+                    {}});
   }
   // The exact reasons, after the prompts shown up to the fault, whose line
   // is ended: no value is echoed.
   const std::string radius_prompt = "\nPlanet radius (max 64): ";
   const std::vector<std::tuple<const char*, std::string, std::string, std::string>> unreadable_said = {
-      {"word", "abc\n0\n0\n", radius_prompt + "\n", "cannot read the planet radius: 'abc' is not a whole number"},
-      {"fraction", "3.5\n0\n0\n", radius_prompt + "\n", "cannot read the planet radius: '3.5' is not a whole number"},
-      {"dashes", "--\n0\n0\n", radius_prompt + "\n", "cannot read the planet radius: '--' is not a whole number"},
+      {"word", "abc\n0\n0\n", radius_prompt + "\n",
+       "cannot read the planet radius: 'abc' is not a whole number"},
+      {"fraction", "3.5\n0\n0\n", radius_prompt + "\n",
+       "cannot read the planet radius: '3.5' is not a whole number"},
+      {"dashes", "--\n0\n0\n", radius_prompt + "\n",
+       "cannot read the planet radius: '--' is not a whole number"},
       {"empty", "", radius_prompt + "\n", "cannot read the planet radius: the input ended"},
-      {"ended_before_theta", "32\n10\n", prompts + "\n", "cannot read the clockwise turn (theta): the input ended"},
+      {"ended_before_theta", "32\n10\n", prompts + "\n",
+       "cannot read the clockwise turn (theta): the input ended"},
   };
   for (const auto& [label, input, out, reason] : unreadable_said) {
-    rows.push_back({std::string("viewgen_unreadable_says_") + label, Program::kViewgen, {}, input,
-                    {{"GUSH.DAT", "an old gush"}}, 1, exact(out), exact("viewgen: " + reason + "\n"), {}});
+    rows.push_back({std::string("viewgen_unreadable_says_") + label,
+                    Program::kViewgen,
+                    {},
+                    input,
+                    {{"GUSH.DAT", "an old gush"}},
+                    1,
+                    exact(out),
+                    exact("viewgen: " + reason + "\n"),
+                    {}});
   }
-  rows.push_back({"viewgen_folder_missing", Program::kViewgen, {"-q", "-o", "nowhere/GUSH.DAT"}, "4 0 0", {}, 1,
-                  contains("ERROR: Cannot create nowhere/GUSH.DAT\n"), one_line("nowhere/GUSH.DAT"), {}});
-  rows.push_back({"viewgen_output_is_folder", Program::kViewgen, {"-q"}, "4 0 0", {{"GUSH.DAT", "", 0, true}}, 1,
-                  contains("ERROR: Cannot create GUSH.DAT\n"), one_line("GUSH.DAT: Is a directory"), {}});
-  rows.push_back({"viewgen_disk_full", Program::kViewgen, {"-q"}, "64 0 0", {{"GUSH.DAT", "@gush4"}}, 1,
-                  exact(prompts + "\nRadius = 64, Phi = 0, Theta = 0\n\nCalculating 128 lines\nCompiling data\n"
-                                  "ERROR: Cannot create GUSH.DAT\n"),
-                  exact("viewgen: GUSH.DAT: File too large\n"), {}});
+  rows.push_back({"viewgen_folder_missing",
+                  Program::kViewgen,
+                  {"-q", "-o", "nowhere/GUSH.DAT"},
+                  "4 0 0",
+                  {},
+                  1,
+                  contains("ERROR: Cannot create nowhere/GUSH.DAT\n"),
+                  one_line("nowhere/GUSH.DAT"),
+                  {}});
+  rows.push_back({"viewgen_output_is_folder",
+                  Program::kViewgen,
+                  {"-q"},
+                  "4 0 0",
+                  {{"GUSH.DAT", "", 0, true}},
+                  1,
+                  contains("ERROR: Cannot create GUSH.DAT\n"),
+                  one_line("GUSH.DAT: Is a directory"),
+                  {}});
+  rows.push_back(
+      {"viewgen_disk_full",
+       Program::kViewgen,
+       {"-q"},
+       "64 0 0",
+       {{"GUSH.DAT", "@gush4"}},
+       1,
+       exact(prompts + "\nRadius = 64, Phi = 0, Theta = 0\n\nCalculating 128 lines\nCompiling data\n"
+                       "ERROR: Cannot create GUSH.DAT\n"),
+       exact("viewgen: GUSH.DAT: File too large\n"),
+       {}});
   rows.back().file_limit = 4096;
   {
-    Row row{"viewgen_read_only_file", Program::kViewgen, {"-q"}, "4 0 0", {{"GUSH.DAT", "old gush", 0444}}, 1,
-            contains("ERROR: Cannot create GUSH.DAT\n"), one_line("GUSH.DAT"), {}};
+    Row row{"viewgen_read_only_file",
+            Program::kViewgen,
+            {"-q"},
+            "4 0 0",
+            {{"GUSH.DAT", "old gush", 0444}},
+            1,
+            contains("ERROR: Cannot create GUSH.DAT\n"),
+            one_line("GUSH.DAT"),
+            {}};
     row.as_nobody = true;
     rows.push_back(row);
     row.name = "viewgen_read_only_folder";
@@ -880,43 +1368,152 @@ std::vector<Row> make_rows() {
   // planetview: each command, missing, unreadable and damaged inputs, and
   // outputs that cannot be written. A failure writes nothing.
   const std::vector<FileSetup> inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
-  rows.push_back({"planetview_map", Program::kPlanetview, {"map", "-o", "m.png"}, "", inputs, 0,
-                  contains("m.png: 256 x 128 pixels, "), empty(), {"m.png"}});
-  rows.push_back({"planetview_map_scaled", Program::kPlanetview, {"map", "TALU.DAT", "-o", "m.png", "--scale=2"}, "",
-                  inputs, 0, contains("m.png: 512 x 256 pixels, "), empty(), {"m.png"}});
-  rows.push_back({"planetview_disc", Program::kPlanetview, {"disc", "-o", "d.png", "--turn", "255"}, "", inputs, 0,
-                  contains("d.png: 8 x 8 pixels, "), empty(), {"d.png"}});
-  rows.push_back({"planetview_disc_replaces", Program::kPlanetview, {"disc", "-o", "d.png"}, "",
-                  {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}, {"d.png", "old picture"}}, 0,
-                  contains("d.png: 8 x 8 pixels, "), empty(), {"d.png"}});
-  rows.push_back({"planetview_spin", Program::kPlanetview, {"spin", "-o", "s.gif", "--frames", "4", "--delay", "20"},
-                  "", inputs, 0, contains("s.gif: 8 x 8 pixels, "), empty(), {"s.gif"}});
-  rows.push_back({"planetview_dump", Program::kPlanetview, {"dump"}, "", inputs, 0, contains("radius 4"), empty(), {}});
-  rows.push_back({"planetview_dump_code", Program::kPlanetview, {"dump", "--code"}, "", inputs, 0,
-                  contains("RETF"), empty(), {}});
-  rows.push_back({"planetview_dump_cycles", Program::kPlanetview, {"dump", "--cycles"}, "", inputs, 0,
-                  contains("80286 at 12.00 MHz:"), empty(), {}});
+  rows.push_back({"planetview_map",
+                  Program::kPlanetview,
+                  {"map", "-o", "m.png"},
+                  "",
+                  inputs,
+                  0,
+                  contains("m.png: 256 x 128 pixels, "),
+                  empty(),
+                  {"m.png"}});
+  rows.push_back({"planetview_map_scaled",
+                  Program::kPlanetview,
+                  {"map", "TALU.DAT", "-o", "m.png", "--scale=2"},
+                  "",
+                  inputs,
+                  0,
+                  contains("m.png: 512 x 256 pixels, "),
+                  empty(),
+                  {"m.png"}});
+  rows.push_back({"planetview_disc",
+                  Program::kPlanetview,
+                  {"disc", "-o", "d.png", "--turn", "255"},
+                  "",
+                  inputs,
+                  0,
+                  contains("d.png: 8 x 8 pixels, "),
+                  empty(),
+                  {"d.png"}});
+  rows.push_back({"planetview_disc_replaces",
+                  Program::kPlanetview,
+                  {"disc", "-o", "d.png"},
+                  "",
+                  {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}, {"d.png", "old picture"}},
+                  0,
+                  contains("d.png: 8 x 8 pixels, "),
+                  empty(),
+                  {"d.png"}});
+  rows.push_back({"planetview_spin",
+                  Program::kPlanetview,
+                  {"spin", "-o", "s.gif", "--frames", "4", "--delay", "20"},
+                  "",
+                  inputs,
+                  0,
+                  contains("s.gif: 8 x 8 pixels, "),
+                  empty(),
+                  {"s.gif"}});
+  rows.push_back(
+      {"planetview_dump", Program::kPlanetview, {"dump"}, "", inputs, 0, contains("radius 4"), empty(), {}});
+  rows.push_back({"planetview_dump_code",
+                  Program::kPlanetview,
+                  {"dump", "--code"},
+                  "",
+                  inputs,
+                  0,
+                  contains("RETF"),
+                  empty(),
+                  {}});
+  rows.push_back({"planetview_dump_cycles",
+                  Program::kPlanetview,
+                  {"dump", "--cycles"},
+                  "",
+                  inputs,
+                  0,
+                  contains("80286 at 12.00 MHz:"),
+                  empty(),
+                  {}});
   // import: a picture becomes the map file, through the saver; a picture it
   // cannot take leaves everything as it was.
   const std::vector<FileSetup> ramp = {{"p.png", "@png-ramp"}, {"TALU.DAT", "old map"}};
-  rows.push_back({"planetview_import", Program::kPlanetview, {"import", "p.png", "-o", "T.DAT"}, "", ramp, 0,
-                  exact("T.DAT: the map of a 256 x 128 picture\n"), empty(), {"T.DAT"}, "@map-of-ramp"});
-  rows.push_back({"planetview_import_default_name", Program::kPlanetview, {"import", "p.png"}, "", ramp, 0,
-                  exact("TALU.DAT: the map of a 256 x 128 picture\n"), empty(), {"TALU.DAT"}, "@map-of-ramp"});
-  rows.push_back({"planetview_import_quiet", Program::kPlanetview, {"import", "-q", "p.png"}, "", ramp, 0, empty(),
-                  empty(), {"TALU.DAT"}, "@map-of-ramp"});
-  rows.push_back({"planetview_import_from_stdin", Program::kPlanetview, {"import", "-"}, ramp_png(), {}, 0,
-                  exact("TALU.DAT: the map of a 256 x 128 picture\n"), empty(), {"TALU.DAT"}, "@map-of-ramp"});
-  rows.push_back({"planetview_import_to_stdout", Program::kPlanetview, {"import", "p.png", "-o", "-"}, "", ramp, 0,
-                  exact(ramp_map()), empty(), {}});
-  rows.push_back({"planetview_import_sea_level", Program::kPlanetview, {"import", "p.png", "--sea-level", "128"}, "",
-                  ramp, 0, any(), empty(), {"TALU.DAT"}, "@a-map"});
-  rows.push_back({"planetview_import_stretch", Program::kPlanetview, {"import", "w.png", "--stretch"}, "",
-                  {{"w.png", "@png-300x200"}}, 0, exact("TALU.DAT: the map of a 300 x 200 picture\n"), empty(),
-                  {"TALU.DAT"}, "@a-map"});
-  rows.push_back({"planetview_disc_of_imported", Program::kPlanetview, {"disc", "-o", "d.png"}, "",
-                  {{"TALU.DAT", "@map-of-ramp"}, {"GUSH.DAT", "@gush4"}}, 0, contains("d.png: 8 x 8 pixels, "),
-                  empty(), {"d.png"}});
+  rows.push_back({"planetview_import",
+                  Program::kPlanetview,
+                  {"import", "p.png", "-o", "T.DAT"},
+                  "",
+                  ramp,
+                  0,
+                  exact("T.DAT: the map of a 256 x 128 picture\n"),
+                  empty(),
+                  {"T.DAT"},
+                  "@map-of-ramp"});
+  rows.push_back({"planetview_import_default_name",
+                  Program::kPlanetview,
+                  {"import", "p.png"},
+                  "",
+                  ramp,
+                  0,
+                  exact("TALU.DAT: the map of a 256 x 128 picture\n"),
+                  empty(),
+                  {"TALU.DAT"},
+                  "@map-of-ramp"});
+  rows.push_back({"planetview_import_quiet",
+                  Program::kPlanetview,
+                  {"import", "-q", "p.png"},
+                  "",
+                  ramp,
+                  0,
+                  empty(),
+                  empty(),
+                  {"TALU.DAT"},
+                  "@map-of-ramp"});
+  rows.push_back({"planetview_import_from_stdin",
+                  Program::kPlanetview,
+                  {"import", "-"},
+                  ramp_png(),
+                  {},
+                  0,
+                  exact("TALU.DAT: the map of a 256 x 128 picture\n"),
+                  empty(),
+                  {"TALU.DAT"},
+                  "@map-of-ramp"});
+  rows.push_back({"planetview_import_to_stdout",
+                  Program::kPlanetview,
+                  {"import", "p.png", "-o", "-"},
+                  "",
+                  ramp,
+                  0,
+                  exact(ramp_map()),
+                  empty(),
+                  {}});
+  rows.push_back({"planetview_import_sea_level",
+                  Program::kPlanetview,
+                  {"import", "p.png", "--sea-level", "128"},
+                  "",
+                  ramp,
+                  0,
+                  any(),
+                  empty(),
+                  {"TALU.DAT"},
+                  "@a-map"});
+  rows.push_back({"planetview_import_stretch",
+                  Program::kPlanetview,
+                  {"import", "w.png", "--stretch"},
+                  "",
+                  {{"w.png", "@png-300x200"}},
+                  0,
+                  exact("TALU.DAT: the map of a 300 x 200 picture\n"),
+                  empty(),
+                  {"TALU.DAT"},
+                  "@a-map"});
+  rows.push_back({"planetview_disc_of_imported",
+                  Program::kPlanetview,
+                  {"disc", "-o", "d.png"},
+                  "",
+                  {{"TALU.DAT", "@map-of-ramp"}, {"GUSH.DAT", "@gush4"}},
+                  0,
+                  contains("d.png: 8 x 8 pixels, "),
+                  empty(),
+                  {"d.png"}});
   struct BadPicture {
     const char* label;
     std::string content;
@@ -928,21 +1525,49 @@ std::vector<Row> make_rows() {
       {"damaged", "@png-ramp-cut", "planetview: p.png: a damaged PNG picture: the file ends early"},
       {"one_pixel", "@png-1x1", "planetview: p.png: 1 x 1 pixels, too few for a map (at least 2 x 1)"},
       {"huge", "@png-huge",
-       "planetview: p.png: 100000 x 50000 pixels, more than import reads (at most 65536 wide and 268435456 in all)"},
+       "planetview: p.png: 100000 x 50000 pixels, more than import reads (at most 65536 wide and 268435456 "
+       "in all)"},
       {"not_two_to_one", "@png-300x200",
        "planetview: p.png: 300 x 200 pixels, not twice as wide as high (--stretch takes it all the same)"},
   };
   for (const BadPicture& bad : bad_pictures) {
-    rows.push_back({std::string("planetview_import_") + bad.label, Program::kPlanetview, {"import", "p.png"}, "",
-                    {{"p.png", bad.content}, {"TALU.DAT", "old map"}}, 1, empty(), exact(std::string(bad.what) + "\n"),
+    rows.push_back({std::string("planetview_import_") + bad.label,
+                    Program::kPlanetview,
+                    {"import", "p.png"},
+                    "",
+                    {{"p.png", bad.content}, {"TALU.DAT", "old map"}},
+                    1,
+                    empty(),
+                    exact(std::string(bad.what) + "\n"),
                     {}});
   }
-  rows.push_back({"planetview_import_missing", Program::kPlanetview, {"import", "p.png"}, "", {}, 1, empty(),
-                  exact("planetview: p.png: cannot open: No such file or directory\n"), {}});
-  rows.push_back({"planetview_import_folder_missing", Program::kPlanetview, {"import", "p.png", "-o", "no/T.DAT"}, "",
-                  ramp, 1, empty(), one_line("no/T.DAT: cannot write"), {}});
-  rows.push_back({"planetview_import_disk_full", Program::kPlanetview, {"import", "p.png"}, "", ramp, 1, empty(),
-                  one_line("TALU.DAT: cannot write"), {}});
+  rows.push_back({"planetview_import_missing",
+                  Program::kPlanetview,
+                  {"import", "p.png"},
+                  "",
+                  {},
+                  1,
+                  empty(),
+                  exact("planetview: p.png: cannot open: No such file or directory\n"),
+                  {}});
+  rows.push_back({"planetview_import_folder_missing",
+                  Program::kPlanetview,
+                  {"import", "p.png", "-o", "no/T.DAT"},
+                  "",
+                  ramp,
+                  1,
+                  empty(),
+                  one_line("no/T.DAT: cannot write"),
+                  {}});
+  rows.push_back({"planetview_import_disk_full",
+                  Program::kPlanetview,
+                  {"import", "p.png"},
+                  "",
+                  ramp,
+                  1,
+                  empty(),
+                  one_line("TALU.DAT: cannot write"),
+                  {}});
   rows.back().file_limit = 1024;
 
   struct BadInput {
@@ -955,48 +1580,102 @@ std::vector<Row> make_rows() {
       {"map_missing", {"disc", "-o", "d.png"}, {{"GUSH.DAT", "@gush4"}}, "TALU.DAT: cannot open"},
       {"map_100_bytes", {"map", "-o", "m.png"}, {{"TALU.DAT", "@map-100"}}, "TALU.DAT: 100 bytes"},
       {"map_empty", {"map", "-o", "m.png"}, {{"TALU.DAT", ""}}, "TALU.DAT: 0 bytes"},
-      {"map_one_too_long", {"map", "-o", "m.png"}, {{"TALU.DAT", "@map-long"}}, "TALU.DAT: more than 32768 bytes"},
-      {"map_is_gush", {"map", "-o", "m.png"}, {{"TALU.DAT", "@gush4"}},
+      {"map_one_too_long",
+       {"map", "-o", "m.png"},
+       {{"TALU.DAT", "@map-long"}},
+       "TALU.DAT: more than 32768 bytes"},
+      {"map_is_gush",
+       {"map", "-o", "m.png"},
+       {{"TALU.DAT", "@gush4"}},
        "TALU.DAT: 347 bytes, a map file holds exactly 32768 (it looks like a gush file)"},
       {"map_from_dev_zero", {"map", "/dev/zero", "-o", "m.png"}, {}, "/dev/zero: more than 32768 bytes"},
-      {"map_no_height_class", {"disc", "-o", "d.png"}, {{"TALU.DAT", "@map-zero"}, {"GUSH.DAT", "@gush4"}},
+      {"map_no_height_class",
+       {"disc", "-o", "d.png"},
+       {{"TALU.DAT", "@map-zero"}, {"GUSH.DAT", "@gush4"}},
        "TALU.DAT: offset 0"},
       {"map_is_folder", {"map", "-o", "m.png"}, {{"TALU.DAT", "", 0, true}}, "TALU.DAT"},
-      {"map_truncated_for_spin", {"spin", "-o", "s.gif"}, {{"TALU.DAT", "@map-100"}, {"GUSH.DAT", "@gush4"}},
+      {"map_truncated_for_spin",
+       {"spin", "-o", "s.gif"},
+       {{"TALU.DAT", "@map-100"}, {"GUSH.DAT", "@gush4"}},
        "TALU.DAT: 100 bytes"},
       {"gush_missing", {"disc", "-o", "d.png"}, {{"TALU.DAT", "@map"}}, "GUSH.DAT: cannot open"},
       {"gush_empty", {"disc", "-o", "d.png"}, {{"TALU.DAT", "@map"}, {"GUSH.DAT", ""}}, "GUSH.DAT: offset 0"},
-      {"gush_truncated", {"disc", "-o", "d.png"}, {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4-short"}},
+      {"gush_truncated",
+       {"disc", "-o", "d.png"},
+       {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4-short"}},
        "GUSH.DAT: offset 200"},
-      {"gush_bad_opcode", {"spin", "-o", "s.gif"}, {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4-opcode"}},
+      {"gush_bad_opcode",
+       {"spin", "-o", "s.gif"},
+       {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4-opcode"}},
        "GUSH.DAT: offset 13: byte 0x90 begins no gush instruction"},
       {"gush_bad_jump", {"dump"}, {{"GUSH.DAT", "@gush4-jump"}}, "GUSH.DAT: offset"},
       {"gush_huge", {"dump"}, {{"GUSH.DAT", "@gush-huge"}}, "GUSH.DAT: more than 65502 bytes"},
       {"gush_from_dev_zero", {"dump", "/dev/zero"}, {}, "/dev/zero: more than 65502 bytes"},
-      {"gush_is_map", {"disc", "-o", "d.png"}, {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@map"}},
+      {"gush_is_map",
+       {"disc", "-o", "d.png"},
+       {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@map"}},
        "(32768 bytes: it looks like a map file)"},
       {"gush_is_folder", {"dump"}, {{"GUSH.DAT", "", 0, true}}, "GUSH.DAT"},
   };
   for (const BadInput& bad : bad_inputs) {
-    rows.push_back({std::string("planetview_input_") + bad.label, Program::kPlanetview, bad.args, "", bad.files, 1,
-                    empty(), one_line(bad.what), {}});
+    rows.push_back({std::string("planetview_input_") + bad.label,
+                    Program::kPlanetview,
+                    bad.args,
+                    "",
+                    bad.files,
+                    1,
+                    empty(),
+                    one_line(bad.what),
+                    {}});
   }
-  rows.push_back({"planetview_folder_missing", Program::kPlanetview, {"map", "-o", "nowhere/m.png"}, "", inputs, 1,
-                  empty(), one_line("nowhere/m.png: cannot write"), {}});
-  rows.push_back({"planetview_output_is_folder", Program::kPlanetview, {"disc", "-o", "out"}, "",
-                  {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}, {"out", "", 0, true}}, 1, empty(),
-                  one_line("out: cannot write: Is a directory"), {}});
-  rows.push_back({"planetview_disk_full", Program::kPlanetview, {"map", "-o", "m.png"}, "",
-                  {{"TALU.DAT", "@map"}, {"m.png", "old picture"}}, 1, empty(), one_line("m.png: cannot write"), {}});
+  rows.push_back({"planetview_folder_missing",
+                  Program::kPlanetview,
+                  {"map", "-o", "nowhere/m.png"},
+                  "",
+                  inputs,
+                  1,
+                  empty(),
+                  one_line("nowhere/m.png: cannot write"),
+                  {}});
+  rows.push_back({"planetview_output_is_folder",
+                  Program::kPlanetview,
+                  {"disc", "-o", "out"},
+                  "",
+                  {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}, {"out", "", 0, true}},
+                  1,
+                  empty(),
+                  one_line("out: cannot write: Is a directory"),
+                  {}});
+  rows.push_back({"planetview_disk_full",
+                  Program::kPlanetview,
+                  {"map", "-o", "m.png"},
+                  "",
+                  {{"TALU.DAT", "@map"}, {"m.png", "old picture"}},
+                  1,
+                  empty(),
+                  one_line("m.png: cannot write"),
+                  {}});
   rows.back().file_limit = 1024;
-  rows.push_back({"planetview_disk_full_large", Program::kPlanetview,
-                  {"spin", "-o", "s.gif", "--frames", "64", "--scale", "4"}, "",
-                  {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}, {"s.gif", "old"}}, 1, empty(),
-                  one_line("s.gif: cannot write"), {}});
+  rows.push_back({"planetview_disk_full_large",
+                  Program::kPlanetview,
+                  {"spin", "-o", "s.gif", "--frames", "64", "--scale", "4"},
+                  "",
+                  {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}, {"s.gif", "old"}},
+                  1,
+                  empty(),
+                  one_line("s.gif: cannot write"),
+                  {}});
   rows.back().file_limit = 70000;
   {
-    Row row{"planetview_read_only_file", Program::kPlanetview, {"map", "-o", "m.png"}, "",
-            {{"TALU.DAT", "@map"}, {"m.png", "old picture", 0444}}, 1, empty(), one_line("m.png: cannot write"), {}};
+    Row row{"planetview_read_only_file",
+            Program::kPlanetview,
+            {"map", "-o", "m.png"},
+            "",
+            {{"TALU.DAT", "@map"}, {"m.png", "old picture", 0444}},
+            1,
+            empty(),
+            one_line("m.png: cannot write"),
+            {}};
     row.as_nobody = true;
     rows.push_back(row);
     row.name = "planetview_read_only_folder";
@@ -1035,45 +1714,167 @@ std::vector<Row> make_rows() {
   const int closed_pipe = kSignalStatusBase + SIGPIPE;
   const std::vector<FileSetup> view_inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
   const std::vector<Stream> streams = {
-      {"mapgen_closed_pipe", Program::kMapgen, {"--seed", "7"}, "", OutputTarget::kClosedPipe, 0, empty(),
-       {"TALU.DAT"}, "@map"},
-      {"mapgen_full", Program::kMapgen, {"--seed", "7"}, "", OutputTarget::kFull, 0, one_line(full), {"TALU.DAT"},
+      {"mapgen_closed_pipe",
+       Program::kMapgen,
+       {"--seed", "7"},
+       "",
+       OutputTarget::kClosedPipe,
+       0,
+       empty(),
+       {"TALU.DAT"},
        "@map"},
-      {"mapgen_quiet_full", Program::kMapgen, {"-q", "--seed", "7"}, "", OutputTarget::kFull, 0, empty(),
-       {"TALU.DAT"}, "@map"},
-      {"mapgen_help_full", Program::kMapgen, {"--help"}, "", OutputTarget::kFull, 1, one_line("mapgen: " + full), {}},
-      {"mapgen_version_closed_pipe", Program::kMapgen, {"--version"}, "", OutputTarget::kClosedPipe, closed_pipe,
-       empty(), {}},
-      {"viewgen_closed_pipe", Program::kViewgen, {}, "4 0 0\n", OutputTarget::kClosedPipe, 0, empty(), {"GUSH.DAT"},
+      {"mapgen_full",
+       Program::kMapgen,
+       {"--seed", "7"},
+       "",
+       OutputTarget::kFull,
+       0,
+       one_line(full),
+       {"TALU.DAT"},
+       "@map"},
+      {"mapgen_quiet_full",
+       Program::kMapgen,
+       {"-q", "--seed", "7"},
+       "",
+       OutputTarget::kFull,
+       0,
+       empty(),
+       {"TALU.DAT"},
+       "@map"},
+      {"mapgen_help_full",
+       Program::kMapgen,
+       {"--help"},
+       "",
+       OutputTarget::kFull,
+       1,
+       one_line("mapgen: " + full),
+       {}},
+      {"mapgen_version_closed_pipe",
+       Program::kMapgen,
+       {"--version"},
+       "",
+       OutputTarget::kClosedPipe,
+       closed_pipe,
+       empty(),
+       {}},
+      {"viewgen_closed_pipe",
+       Program::kViewgen,
+       {},
+       "4 0 0\n",
+       OutputTarget::kClosedPipe,
+       0,
+       empty(),
+       {"GUSH.DAT"},
        "@gush4"},
-      {"viewgen_full", Program::kViewgen, {}, "4 0 0\n", OutputTarget::kFull, 0, one_line(full), {"GUSH.DAT"},
+      {"viewgen_full",
+       Program::kViewgen,
+       {},
+       "4 0 0\n",
+       OutputTarget::kFull,
+       0,
+       one_line(full),
+       {"GUSH.DAT"},
        "@gush4"},
-      {"viewgen_closed_pipe_input_ended", Program::kViewgen, {}, "4 0", OutputTarget::kClosedPipe, 1,
-       one_line("the input ended"), {}},
-      {"viewgen_help_closed_pipe", Program::kViewgen, {"--help"}, "", OutputTarget::kClosedPipe, closed_pipe,
-       empty(), {}},
-      {"viewgen_version_full", Program::kViewgen, {"--version"}, "", OutputTarget::kFull, 1,
-       one_line("viewgen: " + full), {}},
-      {"planetview_dump_full", Program::kPlanetview, {"dump"}, "", OutputTarget::kFull, 1,
-       one_line("planetview: " + full), {}},
-      {"planetview_dump_closed_pipe", Program::kPlanetview, {"dump", "--code"}, "", OutputTarget::kClosedPipe,
-       closed_pipe, empty(), {}},
-      {"planetview_help_full", Program::kPlanetview, {"-h"}, "", OutputTarget::kFull, 1,
-       one_line("planetview: " + full), {}},
-      {"planetview_version_closed_pipe", Program::kPlanetview, {"--version"}, "", OutputTarget::kClosedPipe,
-       closed_pipe, empty(), {}},
-      {"planetview_picture_to_full", Program::kPlanetview, {"map", "-o", "-"}, "", OutputTarget::kFull, 1,
-       one_line("planetview: standard output: cannot write: No space left on device"), {}},
-      {"planetview_picture_to_closed_pipe", Program::kPlanetview, {"disc", "-o", "-"}, "",
-       OutputTarget::kClosedPipe, closed_pipe, empty(), {}},
-      {"planetview_picture_file_closed_pipe", Program::kPlanetview, {"map", "-o", "m.png"}, "",
-       OutputTarget::kClosedPipe, 0, empty(), {"m.png"}},
-      {"planetview_picture_file_full", Program::kPlanetview, {"map", "-o", "m.png"}, "", OutputTarget::kFull, 0,
-       one_line(full), {"m.png"}},
+      {"viewgen_closed_pipe_input_ended",
+       Program::kViewgen,
+       {},
+       "4 0",
+       OutputTarget::kClosedPipe,
+       1,
+       one_line("the input ended"),
+       {}},
+      {"viewgen_help_closed_pipe",
+       Program::kViewgen,
+       {"--help"},
+       "",
+       OutputTarget::kClosedPipe,
+       closed_pipe,
+       empty(),
+       {}},
+      {"viewgen_version_full",
+       Program::kViewgen,
+       {"--version"},
+       "",
+       OutputTarget::kFull,
+       1,
+       one_line("viewgen: " + full),
+       {}},
+      {"planetview_dump_full",
+       Program::kPlanetview,
+       {"dump"},
+       "",
+       OutputTarget::kFull,
+       1,
+       one_line("planetview: " + full),
+       {}},
+      {"planetview_dump_closed_pipe",
+       Program::kPlanetview,
+       {"dump", "--code"},
+       "",
+       OutputTarget::kClosedPipe,
+       closed_pipe,
+       empty(),
+       {}},
+      {"planetview_help_full",
+       Program::kPlanetview,
+       {"-h"},
+       "",
+       OutputTarget::kFull,
+       1,
+       one_line("planetview: " + full),
+       {}},
+      {"planetview_version_closed_pipe",
+       Program::kPlanetview,
+       {"--version"},
+       "",
+       OutputTarget::kClosedPipe,
+       closed_pipe,
+       empty(),
+       {}},
+      {"planetview_picture_to_full",
+       Program::kPlanetview,
+       {"map", "-o", "-"},
+       "",
+       OutputTarget::kFull,
+       1,
+       one_line("planetview: standard output: cannot write: No space left on device"),
+       {}},
+      {"planetview_picture_to_closed_pipe",
+       Program::kPlanetview,
+       {"disc", "-o", "-"},
+       "",
+       OutputTarget::kClosedPipe,
+       closed_pipe,
+       empty(),
+       {}},
+      {"planetview_picture_file_closed_pipe",
+       Program::kPlanetview,
+       {"map", "-o", "m.png"},
+       "",
+       OutputTarget::kClosedPipe,
+       0,
+       empty(),
+       {"m.png"}},
+      {"planetview_picture_file_full",
+       Program::kPlanetview,
+       {"map", "-o", "m.png"},
+       "",
+       OutputTarget::kFull,
+       0,
+       one_line(full),
+       {"m.png"}},
   };
   for (const Stream& stream : streams) {
-    Row row{std::string("stdout_") + stream.label, stream.program, stream.args, stream.input, {}, stream.status,
-            any(), stream.err, stream.changed, stream.result};
+    Row row{std::string("stdout_") + stream.label,
+            stream.program,
+            stream.args,
+            stream.input,
+            {},
+            stream.status,
+            any(),
+            stream.err,
+            stream.changed,
+            stream.result};
     if (stream.program == Program::kPlanetview)
       row.files = view_inputs;
     row.output = stream.output;
@@ -1082,49 +1883,155 @@ std::vector<Row> make_rows() {
 
   // -q: a run that writes its file prints nothing but its prompts; any other
   // outcome prints every line.
-  rows.push_back({"mapgen_quiet", Program::kMapgen, {"-q", "--seed", "7"}, "", {}, 0, empty(), empty(),
-                  {"TALU.DAT"}, "@map"});
-  rows.push_back({"mapgen_quiet_failure_shows_the_lines", Program::kMapgen, {"-q", "-o", "nowhere/m.dat"}, "", {}, 1,
-                  starts_with("Composing riffs\nMaking 8000 fractures\nMax: "), one_line("nowhere/m.dat"), {}});
+  rows.push_back({"mapgen_quiet",
+                  Program::kMapgen,
+                  {"-q", "--seed", "7"},
+                  "",
+                  {},
+                  0,
+                  empty(),
+                  empty(),
+                  {"TALU.DAT"},
+                  "@map"});
+  rows.push_back({"mapgen_quiet_failure_shows_the_lines",
+                  Program::kMapgen,
+                  {"-q", "-o", "nowhere/m.dat"},
+                  "",
+                  {},
+                  1,
+                  starts_with("Composing riffs\nMaking 8000 fractures\nMax: "),
+                  one_line("nowhere/m.dat"),
+                  {}});
   // Answers that come from no terminal end no line: the last prompt's line
   // is ended once the run is over.
-  rows.push_back({"viewgen_quiet_prompts_only", Program::kViewgen, {"-q"}, "4 0 0\n", {}, 0, exact(prompts + "\n"),
-                  empty(), {"GUSH.DAT"}, "@gush4"});
-  rows.push_back({"viewgen_quiet_presets", Program::kViewgen, {"-q", "--radius=4", "--phi", "0", "--th", "0"}, "",
-                  {}, 0, empty(), empty(), {"GUSH.DAT"}, "@gush4"});
-  rows.push_back({"viewgen_quiet_failure_shows_the_lines", Program::kViewgen, {"-q", "-o", "nowhere/g.dat"},
-                  "4 0 0\n", {}, 1,
+  rows.push_back({"viewgen_quiet_prompts_only",
+                  Program::kViewgen,
+                  {"-q"},
+                  "4 0 0\n",
+                  {},
+                  0,
+                  exact(prompts + "\n"),
+                  empty(),
+                  {"GUSH.DAT"},
+                  "@gush4"});
+  rows.push_back({"viewgen_quiet_presets",
+                  Program::kViewgen,
+                  {"-q", "--radius=4", "--phi", "0", "--th", "0"},
+                  "",
+                  {},
+                  0,
+                  empty(),
+                  empty(),
+                  {"GUSH.DAT"},
+                  "@gush4"});
+  rows.push_back({"viewgen_quiet_failure_shows_the_lines",
+                  Program::kViewgen,
+                  {"-q", "-o", "nowhere/g.dat"},
+                  "4 0 0\n",
+                  {},
+                  1,
                   exact(prompts + "\nRadius = 4, Phi = 0, Theta = 0\n\nCalculating 8 lines\nCompiling data\n"
                                   "ERROR: Cannot create nowhere/g.dat\n"),
-                  one_line("nowhere/g.dat"), {}});
+                  one_line("nowhere/g.dat"),
+                  {}});
   // The end of the input at a prompt ends the prompt's line first.
-  rows.push_back({"viewgen_input_ends_at_a_prompt", Program::kViewgen, {"-q"}, "64 30", {}, 1, exact(prompts + "\n"),
-                  exact("viewgen: cannot read the clockwise turn (theta): the input ended\n"), {}});
-  rows.push_back({"viewgen_word_at_a_prompt", Program::kViewgen, {"--radius", "4"}, "abc\n", {}, 1,
+  rows.push_back({"viewgen_input_ends_at_a_prompt",
+                  Program::kViewgen,
+                  {"-q"},
+                  "64 30",
+                  {},
+                  1,
+                  exact(prompts + "\n"),
+                  exact("viewgen: cannot read the clockwise turn (theta): the input ended\n"),
+                  {}});
+  rows.push_back({"viewgen_word_at_a_prompt",
+                  Program::kViewgen,
+                  {"--radius", "4"},
+                  "abc\n",
+                  {},
+                  1,
                   exact("\nBackward tilt in degrees (phi): \n"),
-                  exact("viewgen: cannot read the backward tilt (phi): 'abc' is not a whole number\n"), {}});
-  rows.push_back({"planetview_quiet", Program::kPlanetview, {"disc", "-qo", "d.png", "--tu=3", "--sc", "2"}, "",
-                  view_inputs, 0, empty(), empty(), {"d.png"}});
-  rows.push_back({"planetview_quiet_failure", Program::kPlanetview, {"map", "-q", "-o", "m.png"}, "",
-                  {{"TALU.DAT", "@map-100"}}, 1, empty(), one_line("TALU.DAT: 100 bytes"), {}});
+                  exact("viewgen: cannot read the backward tilt (phi): 'abc' is not a whole number\n"),
+                  {}});
+  rows.push_back({"planetview_quiet",
+                  Program::kPlanetview,
+                  {"disc", "-qo", "d.png", "--tu=3", "--sc", "2"},
+                  "",
+                  view_inputs,
+                  0,
+                  empty(),
+                  empty(),
+                  {"d.png"}});
+  rows.push_back({"planetview_quiet_failure",
+                  Program::kPlanetview,
+                  {"map", "-q", "-o", "m.png"},
+                  "",
+                  {{"TALU.DAT", "@map-100"}},
+                  1,
+                  empty(),
+                  one_line("TALU.DAT: 100 bytes"),
+                  {}});
 
   // Option forms that must run.
-  rows.push_back({"mapgen_bundled_and_abbreviated", Program::kMapgen, {"-qvo", "m.dat", "--se", "7", "--"}, "", {}, 0,
-                  empty(), exact("mapgen: seed 7\n"), {"m.dat"}, "@map"});
-  rows.push_back({"viewgen_options_anywhere", Program::kViewgen, {"--rad", "4", "-qoout.dat", "--phi=0"}, "0\n", {},
-                  0, exact("\nClockwise turn in degrees (theta): \n"), empty(), {"out.dat"}, "@gush4"});
-  rows.push_back({"planetview_spin_abbreviated", Program::kPlanetview,
-                  {"spin", "--fr", "2", "--de=20", "-o", "S.GIF", "--", "TALU.DAT"}, "", view_inputs, 0,
-                  contains("S.GIF: 8 x 8 pixels"), empty(), {"S.GIF"}});
-  rows.push_back({"planetview_output_without_extension", Program::kPlanetview, {"map", "-o", "picture"}, "",
-                  view_inputs, 0, contains("picture: 256 x 128 pixels"), empty(), {"picture"}});
+  rows.push_back({"mapgen_bundled_and_abbreviated",
+                  Program::kMapgen,
+                  {"-qvo", "m.dat", "--se", "7", "--"},
+                  "",
+                  {},
+                  0,
+                  empty(),
+                  exact("mapgen: seed 7\n"),
+                  {"m.dat"},
+                  "@map"});
+  rows.push_back({"viewgen_options_anywhere",
+                  Program::kViewgen,
+                  {"--rad", "4", "-qoout.dat", "--phi=0"},
+                  "0\n",
+                  {},
+                  0,
+                  exact("\nClockwise turn in degrees (theta): \n"),
+                  empty(),
+                  {"out.dat"},
+                  "@gush4"});
+  rows.push_back({"planetview_spin_abbreviated",
+                  Program::kPlanetview,
+                  {"spin", "--fr", "2", "--de=20", "-o", "S.GIF", "--", "TALU.DAT"},
+                  "",
+                  view_inputs,
+                  0,
+                  contains("S.GIF: 8 x 8 pixels"),
+                  empty(),
+                  {"S.GIF"}});
+  rows.push_back({"planetview_output_without_extension",
+                  Program::kPlanetview,
+                  {"map", "-o", "picture"},
+                  "",
+                  view_inputs,
+                  0,
+                  contains("picture: 256 x 128 pixels"),
+                  empty(),
+                  {"picture"}});
 
   // "-" and streams on the input side: read to the end, never sought.
-  rows.push_back({"planetview_picture_to_stdout", Program::kPlanetview, {"map", "-o", "-"}, "", view_inputs, 0,
-                  contains("\x89PNG\r\n"), exact("standard output: 256 x 128 pixels, "), {}});
+  rows.push_back({"planetview_picture_to_stdout",
+                  Program::kPlanetview,
+                  {"map", "-o", "-"},
+                  "",
+                  view_inputs,
+                  0,
+                  contains("\x89PNG\r\n"),
+                  exact("standard output: 256 x 128 pixels, "),
+                  {}});
   rows.back().err = contains("standard output: 256 x 128 pixels, ");
-  rows.push_back({"planetview_quiet_picture_to_stdout", Program::kPlanetview, {"spin", "-qo-", "--frames=2"}, "",
-                  view_inputs, 0, contains("GIF89a"), empty(), {}});
+  rows.push_back({"planetview_quiet_picture_to_stdout",
+                  Program::kPlanetview,
+                  {"spin", "-qo-", "--frames=2"},
+                  "",
+                  view_inputs,
+                  0,
+                  contains("GIF89a"),
+                  empty(),
+                  {}});
   struct Piped {
     const char* label;
     std::vector<std::string> args;
@@ -1138,16 +2045,31 @@ std::vector<Row> make_rows() {
       {"map_from_dev_stdin", {"map", "/dev/stdin", "-o", "m.png"}, "@map", 0, empty(), {"m.png"}},
       {"gush_from_dash", {"disc", "TALU.DAT", "-", "-o", "d.png"}, "@gush4", 0, empty(), {"d.png"}},
       {"dump_from_dash", {"dump", "-"}, "@gush4", 0, empty(), {}},
-      {"map_short_from_pipe", {"map", "-", "-o", "m.png"}, "@map-100", 1,
-       one_line("planetview: standard input: 100 bytes, a map file holds exactly 32768"), {}},
-      {"map_long_from_pipe", {"map", "-", "-o", "m.png"}, "@map-long", 1,
-       one_line("planetview: standard input: more than 32768 bytes"), {}},
+      {"map_short_from_pipe",
+       {"map", "-", "-o", "m.png"},
+       "@map-100",
+       1,
+       one_line("planetview: standard input: 100 bytes, a map file holds exactly 32768"),
+       {}},
+      {"map_long_from_pipe",
+       {"map", "-", "-o", "m.png"},
+       "@map-long",
+       1,
+       one_line("planetview: standard input: more than 32768 bytes"),
+       {}},
       {"map_empty_pipe", {"map", "-", "-o", "m.png"}, "", 1, one_line("standard input: 0 bytes"), {}},
       {"gush_is_map_from_pipe", {"dump", "-"}, "@map", 1, one_line("it looks like a map file"), {}},
   };
   for (const Piped& pipe_case : piped) {
-    Row row{std::string("planetview_piped_") + pipe_case.label, Program::kPlanetview, pipe_case.args,
-            content_of(pipe_case.input), view_inputs, pipe_case.status, any(), pipe_case.err, pipe_case.changed};
+    Row row{std::string("planetview_piped_") + pipe_case.label,
+            Program::kPlanetview,
+            pipe_case.args,
+            content_of(pipe_case.input),
+            view_inputs,
+            pipe_case.status,
+            any(),
+            pipe_case.err,
+            pipe_case.changed};
     row.input_piped = true;
     rows.push_back(row);
   }
@@ -1157,36 +2079,89 @@ std::vector<Row> make_rows() {
   // programs start in some 24 MB of address space; this spin's GIF alone
   // is 32 MB, so 40 MB leave room on either side.
   constexpr long kKilobyte = 1024;
-  const std::vector<std::string> big_spin = {"spin", "TALU.DAT", "GUSH.DAT", "--frames", "256", "--scale", "8"};
+  const std::vector<std::string> big_spin = {"spin", "TALU.DAT", "GUSH.DAT", "--frames",
+                                             "256",  "--scale",  "8"};
   for (auto [label, output] : {std::pair{"file", "big.gif"}, std::pair{"stdout", "-"}}) {
     std::vector<std::string> args = big_spin;
     args.insert(args.end(), {"-o", output});
-    rows.push_back({std::string("planetview_out_of_memory_spin_") + label, Program::kPlanetview, args, "",
-                    {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}, {"big.gif", "old picture"}}, 1, empty(),
-                    exact("planetview: out of memory\n"), {}});
+    rows.push_back({std::string("planetview_out_of_memory_spin_") + label,
+                    Program::kPlanetview,
+                    args,
+                    "",
+                    {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}, {"big.gif", "old picture"}},
+                    1,
+                    empty(),
+                    exact("planetview: out of memory\n"),
+                    {}});
     rows.back().address_limit = 40000 * kKilobyte;
   }
 
   // Names holding control codes are shown in the shell's $'...' quoting:
   // every message stays one line and sends no codes to the terminal.
-  rows.push_back({"mapgen_name_with_line_feed", Program::kMapgen, {"-q", "-o", "a\nb/TALU.DAT"}, "", {}, 1,
+  rows.push_back({"mapgen_name_with_line_feed",
+                  Program::kMapgen,
+                  {"-q", "-o", "a\nb/TALU.DAT"},
+                  "",
+                  {},
+                  1,
                   ends_with("\nERROR: Cannot create file $'a\\nb/TALU.DAT'\n"),
-                  exact("mapgen: $'a\\nb/TALU.DAT': No such file or directory\n"), {}});
-  rows.push_back({"mapgen_name_with_escape", Program::kMapgen, {"-q", "-o", "\033[2J/TALU.DAT"}, "", {}, 1,
+                  exact("mapgen: $'a\\nb/TALU.DAT': No such file or directory\n"),
+                  {}});
+  rows.push_back({"mapgen_name_with_escape",
+                  Program::kMapgen,
+                  {"-q", "-o", "\033[2J/TALU.DAT"},
+                  "",
+                  {},
+                  1,
                   all_of({ends_with("\nERROR: Cannot create file $'\\e[2J/TALU.DAT'\n"), lacks("\033")}),
-                  exact("mapgen: $'\\e[2J/TALU.DAT': No such file or directory\n"), {}});
-  rows.push_back({"viewgen_name_with_line_feed", Program::kViewgen, {"-o", "a\nb"}, "4 0 0\n", {}, 0,
-                  ends_with("\nData saved to $'a\\nb', length 347 bytes\n"), empty(), {"a\nb"}, "@gush4"});
-  rows.push_back({"viewgen_name_with_escape", Program::kViewgen, {"-q", "-o", "\033[2J/g"}, "4 0 0\n", {}, 1,
+                  exact("mapgen: $'\\e[2J/TALU.DAT': No such file or directory\n"),
+                  {}});
+  rows.push_back({"viewgen_name_with_line_feed",
+                  Program::kViewgen,
+                  {"-o", "a\nb"},
+                  "4 0 0\n",
+                  {},
+                  0,
+                  ends_with("\nData saved to $'a\\nb', length 347 bytes\n"),
+                  empty(),
+                  {"a\nb"},
+                  "@gush4"});
+  rows.push_back({"viewgen_name_with_escape",
+                  Program::kViewgen,
+                  {"-q", "-o", "\033[2J/g"},
+                  "4 0 0\n",
+                  {},
+                  1,
                   all_of({ends_with("\nERROR: Cannot create $'\\e[2J/g'\n"), lacks("\033")}),
-                  exact("viewgen: $'\\e[2J/g': No such file or directory\n"), {}});
-  rows.push_back({"planetview_name_with_line_feed", Program::kPlanetview, {"map", "-o", "a\nb.png"}, "",
-                  {{"TALU.DAT", "@map"}}, 0, all_of({starts_with("$'a\\nb.png': 256 x 128 pixels, "), one_line(" bytes")}), empty(),
+                  exact("viewgen: $'\\e[2J/g': No such file or directory\n"),
+                  {}});
+  rows.push_back({"planetview_name_with_line_feed",
+                  Program::kPlanetview,
+                  {"map", "-o", "a\nb.png"},
+                  "",
+                  {{"TALU.DAT", "@map"}},
+                  0,
+                  all_of({starts_with("$'a\\nb.png': 256 x 128 pixels, "), one_line(" bytes")}),
+                  empty(),
                   {"a\nb.png"}});
-  rows.push_back({"planetview_name_with_escape", Program::kPlanetview, {"dump", "\033[2J"}, "", {}, 1, empty(),
-                  exact("planetview: $'\\e[2J': cannot open: No such file or directory\n"), {}});
-  rows.push_back({"planetview_import_name_with_line_feed", Program::kPlanetview, {"import", "a\nb.png"}, "", {}, 1,
-                  empty(), exact("planetview: $'a\\nb.png': cannot open: No such file or directory\n"), {}});
+  rows.push_back({"planetview_name_with_escape",
+                  Program::kPlanetview,
+                  {"dump", "\033[2J"},
+                  "",
+                  {},
+                  1,
+                  empty(),
+                  exact("planetview: $'\\e[2J': cannot open: No such file or directory\n"),
+                  {}});
+  rows.push_back({"planetview_import_name_with_line_feed",
+                  Program::kPlanetview,
+                  {"import", "a\nb.png"},
+                  "",
+                  {},
+                  1,
+                  empty(),
+                  exact("planetview: $'a\\nb.png': cannot open: No such file or directory\n"),
+                  {}});
   return rows;
 }
 
@@ -1207,8 +2182,14 @@ TEST_P(EndToEnd, EndsAsStated) {
   chmod(folder.root().c_str(), row.folder_mode);
   Snapshot before = take_snapshot(folder.root());
 
-  RunRequest request{program_path(row.program), row.args,   row.input,       row.as_nobody,
-                     row.file_limit,                 row.output, row.input_piped, row.address_limit};
+  RunRequest request{program_path(row.program),
+                     row.args,
+                     row.input,
+                     row.as_nobody,
+                     row.file_limit,
+                     row.output,
+                     row.input_piped,
+                     row.address_limit};
   std::optional<FifoReader> reader;
   if (!row.fifo.empty())
     reader.emplace(folder.root() / row.fifo);
@@ -1258,7 +2239,8 @@ TEST(EndToEndReferences, FilesHaveTheirSizesAndShapes) {
   EXPECT_NE(map.find(static_cast<char>(kLowestClass)), std::string::npos);
   EXPECT_NE(map.find(static_cast<char>(kHighestClass)), std::string::npos);
   EXPECT_EQ(references().gush4.size(), kGushSize4);
-  EXPECT_EQ(references().gush4.substr(0, 13), std::string("\x04\xE9\x09\x00\xE9\x57\x00\xE9\xAD\x00\xE9\x00\x01", 13));
+  EXPECT_EQ(references().gush4.substr(0, 13),
+            std::string("\x04\xE9\x09\x00\xE9\x57\x00\xE9\xAD\x00\xE9\x00\x01", 13));
   EXPECT_GT(references().gush64.size(), references().gush4.size());
 }
 
@@ -1273,9 +2255,10 @@ TEST(EndToEndClockSeed, ReportedSeedMakesTheSameMap) {
   std::string map = read_whole(folder.root() / "TALU.DAT");
   ASSERT_TRUE(is_map(map));
 
-  RunOutcome again = run_program(
-      request_for(Program::kMapgen, {"--seed", std::to_string(seed), "--quiet", "-o", "again.dat"}, ""),
-      folder.root());
+  RunOutcome again =
+      run_program(request_for(Program::kMapgen,
+                              {"--seed", std::to_string(seed), "--quiet", "-o", "again.dat"}, ""),
+                  folder.root());
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, first.out);
   EXPECT_EQ(read_whole(folder.root() / "again.dat"), map);
@@ -1300,19 +2283,34 @@ RunRequest into_closed_pipe(RunRequest request) {
 std::vector<KillCase> make_kill_cases() {
   std::vector<FileSetup> inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}};
   return {
-      {"mapgen", request_for(Program::kMapgen, {"--seed", "4242"}, ""), {{"TALU.DAT", "an old map"}}, "TALU.DAT"},
-      {"viewgen", request_for(Program::kViewgen, {}, "64 17 -123\n"), {{"GUSH.DAT", "an old gush"}}, "GUSH.DAT"},
-      {"planetview_disc", request_for(Program::kPlanetview, {"disc", "-o", "d.png", "--scale", "8"}, ""),
-       {inputs[0], inputs[1], {"d.png", "an old picture"}}, "d.png"},
+      {"mapgen",
+       request_for(Program::kMapgen, {"--seed", "4242"}, ""),
+       {{"TALU.DAT", "an old map"}},
+       "TALU.DAT"},
+      {"viewgen",
+       request_for(Program::kViewgen, {}, "64 17 -123\n"),
+       {{"GUSH.DAT", "an old gush"}},
+       "GUSH.DAT"},
+      {"planetview_disc",
+       request_for(Program::kPlanetview, {"disc", "-o", "d.png", "--scale", "8"}, ""),
+       {inputs[0], inputs[1], {"d.png", "an old picture"}},
+       "d.png"},
       {"planetview_spin",
        request_for(Program::kPlanetview, {"spin", "-o", "s.gif", "--frames", "32", "--scale", "2"}, ""),
-       {inputs[0], inputs[1], {"s.gif", "an old picture"}}, "s.gif"},
+       {inputs[0], inputs[1], {"s.gif", "an old picture"}},
+       "s.gif"},
       // An interrupt from the keyboard still ends a run whose console is
       // a pipe, though a reader going away does not.
-      {"mapgen_interrupted", into_closed_pipe(request_for(Program::kMapgen, {"--seed", "4242"}, "")),
-       {{"TALU.DAT", "an old map"}}, "TALU.DAT", SIGINT},
-      {"viewgen_interrupted", into_closed_pipe(request_for(Program::kViewgen, {}, "64 17 -123\n")),
-       {{"GUSH.DAT", "an old gush"}}, "GUSH.DAT", SIGINT},
+      {"mapgen_interrupted",
+       into_closed_pipe(request_for(Program::kMapgen, {"--seed", "4242"}, "")),
+       {{"TALU.DAT", "an old map"}},
+       "TALU.DAT",
+       SIGINT},
+      {"viewgen_interrupted",
+       into_closed_pipe(request_for(Program::kViewgen, {}, "64 17 -123\n")),
+       {{"GUSH.DAT", "an old gush"}},
+       "GUSH.DAT",
+       SIGINT},
   };
 }
 
@@ -1336,7 +2334,8 @@ TEST_P(KilledRun, LeavesOldOrWholeNewFile) {
 
   // Stepped delays from the start of the run to well past its end, and a few
   // drawn at random.
-  std::vector<int> delays_us = {0, 200, 500, 1000, 2000, 3000, 5000, 8000, 12000, 18000, 27000, 40000, 60000, 90000};
+  std::vector<int> delays_us = {0,    200,   500,   1000,  2000,  3000,  5000,
+                                8000, 12000, 18000, 27000, 40000, 60000, 90000};
   std::mt19937 random(std::random_device{}());
   for (int i = 0; i < 6; ++i)
     delays_us.push_back(std::uniform_int_distribution<int>(0, 60000)(random));
@@ -1373,6 +2372,8 @@ TEST_P(KilledRun, LeavesOldOrWholeNewFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, KilledRun, testing::ValuesIn(make_kill_cases()),
-                         [](const testing::TestParamInfo<KillCase>& case_info) { return case_info.param.name; });
+                         [](const testing::TestParamInfo<KillCase>& case_info) {
+                           return case_info.param.name;
+                         });
 
 }  // namespace

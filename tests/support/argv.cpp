@@ -1,6 +1,7 @@
 #include "tests/support/argv.h"
 
-CommandLine::CommandLine(const std::string& program, const std::vector<std::string>& words) : words_{program} {
+CommandLine::CommandLine(const std::string& program, const std::vector<std::string>& words)
+    : words_{program} {
   words_.insert(words_.end(), words.begin(), words.end());
   for (std::string& word : words_)
     pointers_.push_back(word.data());

@@ -22,8 +22,8 @@ constexpr mode_t kCaptureMode = 0666;
 std::vector<std::string> command_words(const RunRequest& request) {
   std::vector<std::string> words;
   if (request.as_nobody) {
-    words = {kSetpriv, std::string("--reuid=") + kNobodyId, std::string("--regid=") + kNobodyId, "--clear-groups",
-             "--"};
+    words = {kSetpriv, std::string("--reuid=") + kNobodyId, std::string("--regid=") + kNobodyId,
+             "--clear-groups", "--"};
   }
   words.push_back(request.program);
   words.insert(words.end(), request.args.begin(), request.args.end());
@@ -61,9 +61,7 @@ RunningProgram::RunningProgram(const RunRequest& request, const fs::path& folder
     case OutputTarget::kCaptured:
       out = open((io_.root() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kCaptureMode);
       break;
-    case OutputTarget::kFull:
-      out = open("/dev/full", O_WRONLY | O_CLOEXEC);
-      break;
+    case OutputTarget::kFull: out = open("/dev/full", O_WRONLY | O_CLOEXEC); break;
     case OutputTarget::kClosedPipe: {
       int ends[2];
       if (pipe2(ends, O_CLOEXEC) == 0) {
@@ -85,7 +83,8 @@ RunningProgram::RunningProgram(const RunRequest& request, const fs::path& folder
       dup2(err, STDERR_FILENO);
       if (request.file_limit != kNoFileLimit) {
         signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {static_cast<rlim_t>(request.file_limit), static_cast<rlim_t>(request.file_limit)};
+        struct rlimit limit = {static_cast<rlim_t>(request.file_limit),
+                               static_cast<rlim_t>(request.file_limit)};
         setrlimit(RLIMIT_FSIZE, &limit);
       }
       if (request.address_limit != kNoAddressLimit) {

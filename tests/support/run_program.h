@@ -51,7 +51,7 @@ struct RunRequest {
   bool as_nobody = false;
   long file_limit = kNoFileLimit;  // bytes a process may write to one file
   OutputTarget output = OutputTarget::kCaptured;
-  bool input_piped = false;  // input comes through a pipe that cannot seek
+  bool input_piped = false;              // input comes through a pipe that cannot seek
   long address_limit = kNoAddressLimit;  // bytes of address space, as "ulimit -v" sets it
 };
 

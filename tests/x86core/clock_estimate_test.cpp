@@ -28,18 +28,20 @@ TEST(ClockEstimateTest, GushPlanesTakeTheModelsExecutionClocksAndReads) {
     ASSERT_TRUE(read_gush(file.data(), file.size(), &gush, &fault)) << fault.message;
     for (Cpu cpu : kCpus) {
       for (int plane = 0; plane < kGushPlanes; ++plane) {
-        SCOPED_TRACE("radius " + std::to_string(radius) + ", " + cpu_spec(cpu).name +
-                     ", plane " + std::to_string(plane));
+        SCOPED_TRACE("radius " + std::to_string(radius) + ", " + cpu_spec(cpu).name + ", plane " +
+                     std::to_string(plane));
         uint32_t execution = estimate_instruction(&file[entry_offset(plane)], 3, cpu).execution;
         uint32_t read_bytes = 0, read_words = 0, moves = 0;
         for (const GushInstruction& instruction : gush.planes[plane].code) {
-          const InstructionClocks clocks = estimate_instruction(
-              &file[instruction.offset], static_cast<int>(kGushOpSize[static_cast<int>(instruction.op)]), cpu);
+          const InstructionClocks clocks =
+              estimate_instruction(&file[instruction.offset],
+                                   static_cast<int>(kGushOpSize[static_cast<int>(instruction.op)]), cpu);
           EXPECT_TRUE(clocks.known) << describe_instruction(instruction);
           execution += clocks.execution;
           read_bytes += clocks.read_bytes;
           read_words += clocks.read_words;
-          if (instruction.op == GushOp::kMovAl || instruction.op == GushOp::kMovAh) ++moves;
+          if (instruction.op == GushOp::kMovAl || instruction.op == GushOp::kMovAh)
+            ++moves;
         }
         const uint16_t di0 = centred_box_offset(radius);
         EXPECT_EQ(execution, cost_plane(gush, plane, cpu, di0).execution);
@@ -81,8 +83,8 @@ TEST(ClockEstimateTest, DisplayFormsTakeTheModelsClocks) {
   for (const Form& form : kForms) {
     for (int c = 0; c < 3; ++c) {
       SCOPED_TRACE(std::string(form.text) + " on the " + cpu_spec(kCpus[c]).name);
-      const InstructionClocks clocks = estimate_instruction(
-          form.bytes.data(), static_cast<int>(form.bytes.size()), kCpus[c]);
+      const InstructionClocks clocks =
+          estimate_instruction(form.bytes.data(), static_cast<int>(form.bytes.size()), kCpus[c]);
       EXPECT_TRUE(clocks.known);
       EXPECT_EQ(clocks.execution, form.clocks[c]);
       EXPECT_EQ(clocks.execution + clocks.taken_extra, form.taken[c]);

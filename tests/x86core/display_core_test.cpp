@@ -47,7 +47,8 @@ std::vector<uint8_t> planet_program() {
 // Height classes 1..80 in a pattern of the map's own.
 std::vector<uint8_t> map_file() {
   std::vector<uint8_t> map(32768);
-  for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint8_t>(1 + (i * 7 + i / 256) % 80);
+  for (size_t i = 0; i < map.size(); ++i)
+    map[i] = static_cast<uint8_t>(1 + (i * 7 + i / 256) % 80);
   return map;
 }
 
@@ -77,7 +78,8 @@ DisplayRunSpec run_spec(Cpu cpu, const Scene& scene) {
 
 // Frames a second from the first frame after the settling ones to the last.
 double measured_fps(const std::vector<DrawnFrame>& frames, size_t first, size_t end) {
-  if (end < first + 2) return 0;
+  if (end < first + 2)
+    return 0;
   return static_cast<double>(end - 1 - first) / (frames[end - 1].at_seconds - frames[first].at_seconds);
 }
 
@@ -125,8 +127,7 @@ TEST_P(FrameLoopTest, DrawsOffScreenAndShowsEveryPageAtTheModelsRate) {
   const FrameEstimate model = estimate_frame(scene.gush, machine.cpu);
   const double fps = measured_fps(run.frames, kSettlingFrames, run.frames.size());
   EXPECT_NEAR(fps / model.shown_fps, 1.0, kFpsTolerance)
-      << fps << " frames a second drawn, the model " << model.shown_fps << " ("
-      << model.free_fps << " free)";
+      << fps << " frames a second drawn, the model " << model.shown_fps << " (" << model.free_fps << " free)";
 
   // From the settling frames on: a slow machine shows each frame it draws,
   // a fast one a new frame at every retrace.
@@ -139,14 +140,16 @@ TEST_P(FrameLoopTest, DrawsOffScreenAndShowsEveryPageAtTheModelsRate) {
       continue;
     }
     ++refreshes;
-    if (refresh.page != previous) ++new_frames;
+    if (refresh.page != previous)
+      ++new_frames;
     previous = refresh.page;
   }
   const double shown_fps = new_frames / (run.seconds - from);
-  std::printf("%s: %zu frames, %u refreshes, %u pages handed over; %.3f frames a second drawn,"
-              " %.3f shown, the model %.3f (%.3f free)\n",
-              machine.name, run.frames.size(), static_cast<uint32_t>(run.refreshes.size()),
-              run.handed_over, fps, shown_fps, model.shown_fps, model.free_fps);
+  std::printf(
+      "%s: %zu frames, %u refreshes, %u pages handed over; %.3f frames a second drawn,"
+      " %.3f shown, the model %.3f (%.3f free)\n",
+      machine.name, run.frames.size(), static_cast<uint32_t>(run.refreshes.size()), run.handed_over, fps,
+      shown_fps, model.shown_fps, model.free_fps);
   EXPECT_NEAR(shown_fps / model.shown_fps, 1.0, kFpsTolerance)
       << new_frames << " new frames in " << refreshes << " refreshes";
   if (model.free_fps > refresh_hz()) {
@@ -154,25 +157,25 @@ TEST_P(FrameLoopTest, DrawsOffScreenAndShowsEveryPageAtTheModelsRate) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Machines, FrameLoopTest,
-    testing::Values(MachineCase{"Slow8088Radius64", Cpu::k8088, 64, 200, 12345},
-                    MachineCase{"Slow8088Radius32", Cpu::k8088, 32, 400, 358000},
-                    MachineCase{"Fast8086Radius32", Cpu::k8086, 32, 400, 1000},
-                    MachineCase{"Fast80286Radius64", Cpu::k80286, 64, 400, 200000},
-                    MachineCase{"Fast80286Radius4", Cpu::k80286, 4, 400, 90000}),
-    [](const testing::TestParamInfo<MachineCase>& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Machines, FrameLoopTest,
+                         testing::Values(MachineCase{"Slow8088Radius64", Cpu::k8088, 64, 200, 12345},
+                                         MachineCase{"Slow8088Radius32", Cpu::k8088, 32, 400, 358000},
+                                         MachineCase{"Fast8086Radius32", Cpu::k8086, 32, 400, 1000},
+                                         MachineCase{"Fast80286Radius64", Cpu::k80286, 64, 400, 200000},
+                                         MachineCase{"Fast80286Radius4", Cpu::k80286, 4, 400, 90000}),
+                         [](const testing::TestParamInfo<MachineCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
 
-int signed_step(uint16_t from, uint16_t to) {
-  return static_cast<int8_t>(static_cast<uint8_t>(to - from));
-}
+int signed_step(uint16_t from, uint16_t to) { return static_cast<int8_t>(static_cast<uint8_t>(to - from)); }
 
 // The turns of consecutive frames, as runs of one step each.
 std::vector<int> step_runs(const std::vector<DrawnFrame>& frames) {
   std::vector<int> runs;
   for (size_t i = 1; i < frames.size(); ++i) {
     const int step = signed_step(frames[i - 1].turn, frames[i].turn);
-    if (runs.empty() || runs.back() != step) runs.push_back(step);
+    if (runs.empty() || runs.back() != step)
+      runs.push_back(step);
   }
   return runs;
 }
@@ -245,8 +248,7 @@ TEST_P(DisplayQuitTest, EndsAtOnceInTextMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, DisplayQuitTest,
-    testing::Values(QuitCase{"Escape", {{0.2, kKeyEscape}}},
-                    QuitCase{"LowerQ", {{0.2, kKeyLowerQ}}},
+    testing::Values(QuitCase{"Escape", {{0.2, kKeyEscape}}}, QuitCase{"LowerQ", {{0.2, kKeyLowerQ}}},
                     QuitCase{"UpperQ", {{0.2, kKeyUpperQ}}},
                     QuitCase{"WhilePaused", {{0.2, kKeySpace}, {0.4, kKeyRight}, {0.6, kKeyEscape}}}),
     [](const testing::TestParamInfo<QuitCase>& case_info) { return std::string(case_info.param.name); });

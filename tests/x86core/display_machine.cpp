@@ -46,7 +46,8 @@ class Machine {
   Machine(const DisplayRunSpec& request, DisplayRun* run)
       : spec_(request), run_(run), memory_(kCoreMemorySize, 0), cpu_spec_(cpu_spec(request.cpu)) {}
   ~Machine() {
-    if (engine_ != nullptr) uc_close(engine_);
+    if (engine_ != nullptr)
+      uc_close(engine_);
   }
 
   void run();
@@ -112,7 +113,8 @@ class Machine {
     memory_[address + 1] = static_cast<uint8_t>(value >> 8);
   }
   void stop(const std::string& error) {
-    if (run_->error.empty()) run_->error = error;
+    if (run_->error.empty())
+      run_->error = error;
     uc_emu_stop(engine_);
   }
 
@@ -164,17 +166,15 @@ void Machine::run() {
   if (status == UC_ERR_OK)
     status = uc_hook_add(engine_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&on_code), this, 1, 0);
   if (status == UC_ERR_OK)
-    status = uc_hook_add(engine_, &hook, UC_HOOK_MEM_WRITE,
-                         reinterpret_cast<void*>(&on_store), this, 1, 0);
+    status = uc_hook_add(engine_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&on_store), this, 1, 0);
   if (status == UC_ERR_OK)
-    status = uc_hook_add(engine_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&on_in), this, 1, 0,
-                         UC_X86_INS_IN);
+    status =
+        uc_hook_add(engine_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&on_in), this, 1, 0, UC_X86_INS_IN);
   if (status == UC_ERR_OK)
-    status = uc_hook_add(engine_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&on_out), this, 1,
-                         0, UC_X86_INS_OUT);
+    status = uc_hook_add(engine_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&on_out), this, 1, 0,
+                         UC_X86_INS_OUT);
   if (status == UC_ERR_OK)
-    status = uc_hook_add(engine_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&on_interrupt),
-                         this, 1, 0);
+    status = uc_hook_add(engine_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&on_interrupt), this, 1, 0);
   if (status != UC_ERR_OK) {
     run_->error = std::string("cannot set up the core: ") + uc_strerror(status);
     return;
@@ -209,10 +209,11 @@ void Machine::run() {
 
 void Machine::code(uint32_t address, uint32_t size) {
   ++run_->instructions;
-  if (branch_taken_extra_ != 0 && address != branch_fall_through_) execution_ += branch_taken_extra_;
-  const InstructionClocks clocks = estimate_instruction(&memory_[address], static_cast<int>(size),
-                                                        spec_.cpu);
-  if (!clocks.known && animating_) ++run_->unknown_forms;
+  if (branch_taken_extra_ != 0 && address != branch_fall_through_)
+    execution_ += branch_taken_extra_;
+  const InstructionClocks clocks = estimate_instruction(&memory_[address], static_cast<int>(size), spec_.cpu);
+  if (!clocks.known && animating_)
+    ++run_->unknown_forms;
   execution_ += clocks.execution;
   bus_ += (clocks.read_bytes + (cpu_spec_.word_bus ? 1u : 2u) * clocks.read_words) *
           cpu_spec_.clocks_per_bus_cycle;
@@ -221,8 +222,7 @@ void Machine::code(uint32_t address, uint32_t size) {
   if (cpu_spec_.word_bus) {
     const uint64_t first = address / 2;
     const uint64_t last = (address + size - 1) / 2;
-    bus_ += (last - first + 1 - (first == last_fetched_word_ ? 1 : 0)) *
-            cpu_spec_.clocks_per_bus_cycle;
+    bus_ += (last - first + 1 - (first == last_fetched_word_ ? 1 : 0)) * cpu_spec_.clocks_per_bus_cycle;
     last_fetched_word_ = last;
   } else {
     bus_ += size * cpu_spec_.clocks_per_bus_cycle;
@@ -236,33 +236,38 @@ void Machine::code(uint32_t address, uint32_t size) {
       run_->frames.push_back({seconds(now()), reg(UC_X86_REG_SI), page, 1});
     } else if (!run_->frames.empty()) {
       DrawnFrame& frame = run_->frames.back();
-      if (frame.planes == entry && frame.page == page) ++frame.planes;
+      if (frame.planes == entry && frame.page == page)
+        ++frame.planes;
     }
     if (spec_.max_frames != 0 && entry == 0 && run_->frames.size() > spec_.max_frames) {
       run_->frames.pop_back();
       uc_emu_stop(engine_);
     }
   }
-  if (next_key_ < spec_.keys.size()) take_due_keys();
-  if (seconds(now()) > spec_.max_seconds) uc_emu_stop(engine_);
+  if (next_key_ < spec_.keys.size())
+    take_due_keys();
+  if (seconds(now()) > spec_.max_seconds)
+    uc_emu_stop(engine_);
 }
 
 void Machine::store(uint32_t address, int size) {
   const uint32_t bytes = static_cast<uint32_t>(size);  // the core gives a store its size in bytes
   const uint32_t cycles = cpu_spec_.word_bus ? (address + bytes - 1) / 2 - address / 2 + 1 : bytes;
   bus_ += cycles * cpu_spec_.clocks_per_bus_cycle;
-  if (!animating_ || address >= kVideoEnd || address + bytes <= kVideoBegin) return;
+  if (!animating_ || address >= kVideoEnd || address + bytes <= kVideoBegin)
+    return;
   take_retraces();
   const int page = static_cast<int>((address - kVideoBegin) / kPageBytes);
   const int shown = static_cast<int>(shown_start_ / kPageBytes);
   const int waiting = start_waiting_ ? static_cast<int>(crtc_start_ / kPageBytes) : -1;
-  if (page != shown && page != waiting) return;
+  if (page != shown && page != waiting)
+    return;
   uint64_t& count = page == shown ? run_->stores_into_shown : run_->stores_into_waiting;
   if (run_->stores_into_shown + run_->stores_into_waiting == 0) {
     char text[160];
-    std::snprintf(text, sizeof text, "a store at A000:%04X at %.6f s, into page %d, %s", address -
-                  kVideoBegin, seconds(now()), page, page == shown ? "on the screen" :
-                  "waiting to be shown");
+    std::snprintf(text, sizeof text, "a store at A000:%04X at %.6f s, into page %d, %s",
+                  address - kVideoBegin, seconds(now()), page,
+                  page == shown ? "on the screen" : "waiting to be shown");
     run_->first_bad_store = text;
   }
   ++count;
@@ -275,8 +280,8 @@ void Machine::take_retraces() {
     start_waiting_ = false;
     const uint64_t retrace_dots = next_retrace_ * kDotsPerRefresh + spec_.retrace_phase_dots;
     if (animating_)
-      run_->refreshes.push_back({static_cast<double>(retrace_dots) / kDotClockHz,
-                                 static_cast<int>(shown_start_ / kPageBytes)});
+      run_->refreshes.push_back(
+          {static_cast<double>(retrace_dots) / kDotClockHz, static_cast<int>(shown_start_ / kPageBytes)});
     ++next_retrace_;
   }
 }
@@ -297,19 +302,18 @@ uint32_t Machine::port_in(uint16_t port, int size) {
   take_retraces();
   switch (port) {
     case 0x3DA: {
-      const uint64_t into = (dots(now()) + kDotsPerRefresh - spec_.retrace_phase_dots) %
-                            kDotsPerRefresh;
+      const uint64_t into = (dots(now()) + kDotsPerRefresh - spec_.retrace_phase_dots) % kDotsPerRefresh;
       return into < kRetraceDots ? kInRetrace | kDisplayInactive : 0;
     }
     case 0x40: {
       const uint16_t count = timer_latched_ ? timer_latch_ : timer_count();
       const int byte = timer_read_byte_;
       timer_read_byte_ ^= 1;
-      if (byte == 1) timer_latched_ = false;
+      if (byte == 1)
+        timer_latched_ = false;
       return byte == 0 ? count & 0xFF : count >> 8;
     }
-    default:
-      return 0xFF;
+    default: return 0xFF;
   }
 }
 
@@ -318,14 +322,13 @@ void Machine::port_out(uint16_t port, int size, uint32_t value) {
   bus_ += (cpu_spec_.word_bus || size == 1 ? 1 : 2) * cpu_spec_.clocks_per_bus_cycle;
   take_retraces();
   port_byte_out(port, static_cast<uint8_t>(value));
-  if (size == 2) port_byte_out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+  if (size == 2)
+    port_byte_out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
 
 void Machine::port_byte_out(uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x3D4:
-      crtc_index_ = value;
-      break;
+    case 0x3D4: crtc_index_ = value; break;
     case 0x3D5:
       if (crtc_index_ == kCrtcStartHigh || crtc_index_ == kCrtcStartLow) {
         const uint16_t start = crtc_index_ == kCrtcStartHigh
@@ -333,7 +336,8 @@ void Machine::port_byte_out(uint16_t port, uint8_t value) {
                                    : static_cast<uint16_t>((crtc_start_ & 0xFF00) | value);
         if (animating_ && start != shown_start_) {
           ++run_->handed_over;
-          if (start_waiting_ && start != crtc_start_) ++run_->pages_never_shown;
+          if (start_waiting_ && start != crtc_start_)
+            ++run_->pages_never_shown;
         }
         crtc_start_ = start;
         start_waiting_ = crtc_start_ != shown_start_;
@@ -349,7 +353,8 @@ void Machine::port_byte_out(uint16_t port, uint8_t value) {
           timer_mode_ = (value >> 1) & 7;
           timer_write_byte_ = 0;
           timer_read_byte_ = 0;
-          if (timer_mode_ == 2) animating_ = true;
+          if (timer_mode_ == 2)
+            animating_ = true;
         }
       }
       break;
@@ -364,14 +369,12 @@ void Machine::port_byte_out(uint16_t port, uint8_t value) {
         timer_write_byte_ = 0;
       }
       break;
-    default:
-      break;  // the sequencer, graphics controller and DAC
+    default: break;  // the sequencer, graphics controller and DAC
   }
 }
 
 void Machine::take_due_keys() {
-  while (next_key_ < spec_.keys.size() &&
-         seconds(now()) >= spec_.keys[next_key_].at_seconds) {
+  while (next_key_ < spec_.keys.size() && seconds(now()) >= spec_.keys[next_key_].at_seconds) {
     if (!push_key(spec_.keys[next_key_].key)) {
       stop("the keyboard buffer is full");
       return;
@@ -383,8 +386,10 @@ void Machine::take_due_keys() {
 bool Machine::push_key(uint16_t key) {
   const uint16_t tail = word_at(kBiosData + kKeyTail);
   uint16_t after = static_cast<uint16_t>(tail + 2);
-  if (after == kKeyBufferEnd) after = kKeyBufferBegin;
-  if (after == word_at(kBiosData + kKeyHead)) return false;
+  if (after == kKeyBufferEnd)
+    after = kKeyBufferBegin;
+  if (after == word_at(kBiosData + kKeyHead))
+    return false;
   set_word_at(kBiosData + tail, key);
   set_word_at(kBiosData + kKeyTail, after);
   return true;
@@ -401,15 +406,9 @@ void Machine::interrupt(uint32_t number) {
         start_waiting_ = false;
       }
       break;
-    case 0x16:
-      bios_keyboard(ax);
-      break;
-    case 0x21:
-      dos(ax);
-      break;
-    default:
-      stop("an interrupt the machine does not offer: " + std::to_string(number));
-      break;
+    case 0x16: bios_keyboard(ax); break;
+    case 0x21: dos(ax); break;
+    default: stop("an interrupt the machine does not offer: " + std::to_string(number)); break;
   }
 }
 
@@ -431,9 +430,9 @@ void Machine::bios_keyboard(uint16_t ax) {
       stop("waits for a key that never comes");
       return;
     }
-    const uint64_t due = static_cast<uint64_t>(spec_.keys[next_key_].at_seconds *
-                                               cpu_spec_.clock_hz) + 1;
-    if (due > time_) time_ = due;
+    const uint64_t due = static_cast<uint64_t>(spec_.keys[next_key_].at_seconds * cpu_spec_.clock_hz) + 1;
+    if (due > time_)
+      time_ = due;
     take_due_keys();
     take_retraces();
     head = word_at(kBiosData + kKeyHead);
@@ -441,7 +440,8 @@ void Machine::bios_keyboard(uint16_t ax) {
   set_reg(UC_X86_REG_AX, word_at(kBiosData + head));
   if (read) {
     uint16_t after = static_cast<uint16_t>(head + 2);
-    if (after == kKeyBufferEnd) after = kKeyBufferBegin;
+    if (after == kKeyBufferEnd)
+      after = kKeyBufferBegin;
     set_word_at(kBiosData + kKeyHead, after);
   } else {
     set_reg(UC_X86_REG_EFLAGS, static_cast<uint16_t>(reg(UC_X86_REG_EFLAGS) & ~kZeroFlag));
@@ -490,8 +490,10 @@ void Machine::dos(uint16_t ax) {
       OpenFile& open = file->second;
       const size_t left = open.data->size() - open.position;
       const size_t count = std::min<size_t>({left, reg(UC_X86_REG_CX), kCoreMemorySize - at});
-      if (count > 0) std::memcpy(&memory_[at], open.data->data() + open.position, count);
-      if (open.gush && open.position == 0 && count > 0) gush_entries_ = at + 1;
+      if (count > 0)
+        std::memcpy(&memory_[at], open.data->data() + open.position, count);
+      if (open.gush && open.position == 0 && count > 0)
+        gush_entries_ = at + 1;
       open.position += count;
       set_reg(UC_X86_REG_AX, static_cast<uint16_t>(count));
       set_carry(false);
@@ -510,17 +512,13 @@ void Machine::dos(uint16_t ax) {
       set_carry(false);
       break;
     }
-    case 0x4A:
-      set_carry(reg(UC_X86_REG_BX) > kFirstFreeSegment - kProgramSegment);
-      break;
+    case 0x4A: set_carry(reg(UC_X86_REG_BX) > kFirstFreeSegment - kProgramSegment); break;
     case 0x4C:
       run_->exited = true;
       run_->exit_code = ax & 0xFF;
       uc_emu_stop(engine_);
       break;
-    default:
-      stop("a DOS function the machine does not offer: " + std::to_string(function));
-      break;
+    default: stop("a DOS function the machine does not offer: " + std::to_string(function)); break;
   }
 }
 

@@ -33,12 +33,12 @@ struct ScheduledKey {
 
 struct DisplayRunSpec {
   Cpu cpu = Cpu::k8086;
-  std::vector<uint8_t> program;                         // the .COM image
-  std::map<std::string, std::vector<uint8_t>> files;    // by DOS name
-  std::vector<ScheduledKey> keys;                       // in time order
-  uint32_t retrace_phase_dots = 12345;  // where the first retrace starts
-  uint32_t max_frames = 0;              // stop once this many are drawn; 0: no bound
-  double max_seconds = 60;              // of the machine's time
+  std::vector<uint8_t> program;                       // the .COM image
+  std::map<std::string, std::vector<uint8_t>> files;  // by DOS name
+  std::vector<ScheduledKey> keys;                     // in time order
+  uint32_t retrace_phase_dots = 12345;                // where the first retrace starts
+  uint32_t max_frames = 0;                            // stop once this many are drawn; 0: no bound
+  double max_seconds = 60;                            // of the machine's time
   uint64_t max_instructions = 400000000;
 };
 
@@ -70,7 +70,7 @@ struct DisplayRun {
 
   std::vector<DrawnFrame> frames;
   std::vector<Refresh> refreshes;
-  uint32_t handed_over = 0;     // writes of a new page to the start address
+  uint32_t handed_over = 0;        // writes of a new page to the start address
   uint32_t pages_never_shown = 0;  // replaced before any retrace showed them
 
   // Stores into video memory from the first timer set-up on, into the page

@@ -23,10 +23,11 @@ std::string hex(uint32_t value) {
   return text;
 }
 
-testing::AssertionResult kept(const char* name, uint16_t got, uint16_t want,
-                              testing::AssertionResult sofar) {
-  if (got == want) return sofar;
-  if (sofar) sofar = testing::AssertionFailure();
+testing::AssertionResult kept(const char* name, uint16_t got, uint16_t want, testing::AssertionResult sofar) {
+  if (got == want)
+    return sofar;
+  if (sofar)
+    sofar = testing::AssertionFailure();
   return sofar << name << " is " << hex(got) << ", was " << hex(want) << "; ";
 }
 
@@ -37,7 +38,8 @@ uint8_t map_pattern_byte(uint32_t offset) {
 }
 
 void fill_map_pattern(uint8_t* segment) {
-  for (uint32_t offset = 0; offset < kWindowSize; ++offset) segment[offset] = map_pattern_byte(offset);
+  for (uint32_t offset = 0; offset < kWindowSize; ++offset)
+    segment[offset] = map_pattern_byte(offset);
 }
 
 RealModeRegisters gush_call_registers(uint16_t load_offset, const GushCall& call) {
@@ -71,19 +73,17 @@ GushCallOutcome call_gush_entry(RealModeCore* core, uint16_t load_offset, const 
   GushCallOutcome outcome;
   outcome.screen.assign(kWindowSize, kBackground);
   core->write(linear_address(kScreenSegment, 0), outcome.screen.data(), kWindowSize);
-  outcome.result = core->far_call(gush_call_registers(load_offset, call), max_instructions,
-                                  kScreenSegment);
+  outcome.result = core->far_call(gush_call_registers(load_offset, call), max_instructions, kScreenSegment);
   core->read(linear_address(kScreenSegment, 0), outcome.screen.data(), kWindowSize);
   return outcome;
 }
 
-testing::AssertionResult kept_contract(const RealModeRegisters& before,
-                                       const FarCallResult& result, uint16_t expected_di) {
+testing::AssertionResult kept_contract(const RealModeRegisters& before, const FarCallResult& result,
+                                       uint16_t expected_di) {
   if (!result.returned) {
     return testing::AssertionFailure()
-           << "did not come back through its far return (stopped at "
-           << hex(result.after.cs) << ":" << hex(result.after.ip)
-           << (result.error.empty() ? "" : ", core says: " + result.error) << ")";
+           << "did not come back through its far return (stopped at " << hex(result.after.cs) << ":"
+           << hex(result.after.ip) << (result.error.empty() ? "" : ", core says: " + result.error) << ")";
   }
   testing::AssertionResult sofar = testing::AssertionSuccess();
   const RealModeRegisters& after = result.after;
@@ -96,32 +96,33 @@ testing::AssertionResult kept_contract(const RealModeRegisters& before,
   sofar = kept("ES", after.es, before.es, sofar);
   sofar = kept("SS", after.ss, before.ss, sofar);
   sofar = kept("SP", after.sp, before.sp, sofar);
-  sofar = kept("direction and interrupt flags", after.flags & kKeptFlags,
-               before.flags & kKeptFlags, sofar);
+  sofar = kept("direction and interrupt flags", after.flags & kKeptFlags, before.flags & kKeptFlags, sofar);
   sofar = kept("DI", after.di, expected_di, sofar);
   if (result.bytes_outside != 0) {
-    if (sofar) sofar = testing::AssertionFailure();
+    if (sofar)
+      sofar = testing::AssertionFailure();
     sofar << result.bytes_outside << " bytes stored outside ES, the first at linear "
           << hex(result.first_outside) << "; ";
   }
   return sofar;
 }
 
-testing::AssertionResult same_window(const std::vector<uint8_t>& got,
-                                     const std::vector<uint8_t>& want) {
+testing::AssertionResult same_window(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
   if (got.size() != want.size()) {
-    return testing::AssertionFailure() << "windows of " << got.size() << " and " << want.size()
-                                       << " bytes";
+    return testing::AssertionFailure() << "windows of " << got.size() << " and " << want.size() << " bytes";
   }
-  if (std::memcmp(got.data(), want.data(), got.size()) == 0) return testing::AssertionSuccess();
+  if (std::memcmp(got.data(), want.data(), got.size()) == 0)
+    return testing::AssertionSuccess();
   size_t differing = 0;
   size_t first = 0;
   for (size_t offset = 0; offset < got.size(); ++offset) {
-    if (got[offset] == want[offset]) continue;
-    if (differing == 0) first = offset;
+    if (got[offset] == want[offset])
+      continue;
+    if (differing == 0)
+      first = offset;
     ++differing;
   }
-  return testing::AssertionFailure()
-         << differing << " bytes differ, the first at offset " << hex(static_cast<uint32_t>(first))
-         << ": " << hex(got[first]) << " where " << hex(want[first]) << " belongs";
+  return testing::AssertionFailure() << differing << " bytes differ, the first at offset "
+                                     << hex(static_cast<uint32_t>(first)) << ": " << hex(got[first])
+                                     << " where " << hex(want[first]) << " belongs";
 }

@@ -35,7 +35,7 @@ uint8_t map_pattern_byte(uint32_t offset);
 void fill_map_pattern(uint8_t* segment);
 
 struct GushCall {
-  int entry;    // 0..3
+  int entry;  // 0..3
   uint16_t si;
   uint16_t di;  // DI0
 };
@@ -61,10 +61,9 @@ GushCallOutcome call_gush_entry(RealModeCore* core, uint16_t load_offset, const 
 // Success when the call came back through its far return and left every
 // register that the calling contract keeps as it was, wrote nothing outside
 // ES, and moved DI to expected_di.
-testing::AssertionResult kept_contract(const RealModeRegisters& before,
-                                       const FarCallResult& result, uint16_t expected_di);
+testing::AssertionResult kept_contract(const RealModeRegisters& before, const FarCallResult& result,
+                                       uint16_t expected_di);
 
 // Success when the two kWindowSize-byte windows agree; otherwise names the
 // first offset where they part.
-testing::AssertionResult same_window(const std::vector<uint8_t>& got,
-                                     const std::vector<uint8_t>& want);
+testing::AssertionResult same_window(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want);

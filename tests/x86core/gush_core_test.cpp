@@ -23,8 +23,8 @@ struct View {
   int theta;
 };
 
-constexpr View kViews[] = {{0, 0},     {90, 0},    {0, 90},      {180, 270}, {-90, -180},
-                           {270, -90}, {-359, 359}, {37, -123},  {-45, 211}, {13, 7}};
+constexpr View kViews[] = {{0, 0},     {90, 0},     {0, 90},    {180, 270}, {-90, -180},
+                           {270, -90}, {-359, 359}, {37, -123}, {-45, 211}, {13, 7}};
 
 // One on-planet pixel of a plane, as the entry must draw it.
 struct PlanePixel {
@@ -39,9 +39,10 @@ std::vector<PlanePixel> plane_pixels(const PixelTable& table, int radius, int pl
   const int box = 2 * radius;
   for (int r = 0; r < box; ++r) {
     for (int k = plane; k < box; k += kPixelsPerPlaneByte) {
-      if (!on_planet(table, r, k)) continue;
-      const uint16_t d = static_cast<uint16_t>(kSourceRowPitch * latitude_byte(table, r, k) +
-                                               longitude_byte(table, r, k));
+      if (!on_planet(table, r, k))
+        continue;
+      const uint16_t d =
+          static_cast<uint16_t>(kSourceRowPitch * latitude_byte(table, r, k) + longitude_byte(table, r, k));
       pixels.push_back({r, (k - plane) / kPixelsPerPlaneByte, d});
     }
   }
@@ -52,8 +53,7 @@ uint16_t destination_of(const PlanePixel& p, uint16_t di0) {
   return static_cast<uint16_t>(di0 + kPlaneRowBytes * p.row + p.byte_in_row);
 }
 
-std::vector<uint8_t> expected_window(const std::vector<PlanePixel>& pixels, uint16_t si,
-                                     uint16_t di0) {
+std::vector<uint8_t> expected_window(const std::vector<PlanePixel>& pixels, uint16_t si, uint16_t di0) {
   std::vector<uint8_t> window(kWindowSize, kBackground);
   for (const PlanePixel& p : pixels) {
     window[destination_of(p, di0)] = map_pattern_byte(static_cast<uint16_t>(si + p.displacement));
@@ -62,7 +62,8 @@ std::vector<uint8_t> expected_window(const std::vector<PlanePixel>& pixels, uint
 }
 
 uint16_t expected_di(const std::vector<PlanePixel>& pixels, uint16_t di0) {
-  if (pixels.empty()) return di0;
+  if (pixels.empty())
+    return di0;
   return static_cast<uint16_t>(destination_of(pixels.back(), di0) + 1);
 }
 
@@ -97,10 +98,8 @@ constexpr uint16_t kShiftedDi = 8001;
 
 uint16_t start_di(Placement placement, int radius, const std::vector<PlanePixel>& pixels) {
   switch (placement) {
-    case Placement::kAtZero:
-      return 0;
-    case Placement::kTurnedAndShifted:
-      return kShiftedDi;
+    case Placement::kAtZero: return 0;
+    case Placement::kTurnedAndShifted: return kShiftedDi;
     case Placement::kRowsWrap:
       return static_cast<uint16_t>(kWindowSize - static_cast<uint32_t>(kPlaneRowBytes * radius));
     case Placement::kRunWraps:
@@ -125,8 +124,8 @@ TEST_P(GushOnCoreTest, EveryEntryDrawsItsPlaneAndKeepsTheContract) {
   fill_map_pattern(map.data());
 
   for (const View& view : kViews) {
-    SCOPED_TRACE("radius " + std::to_string(radius) + ", phi " + std::to_string(view.phi) +
-                 ", theta " + std::to_string(view.theta));
+    SCOPED_TRACE("radius " + std::to_string(radius) + ", phi " + std::to_string(view.phi) + ", theta " +
+                 std::to_string(view.theta));
     static PixelTable table;
     std::vector<uint8_t> file;
     std::string error;

@@ -43,7 +43,8 @@ RealModeCore::RealModeCore() {
 }
 
 RealModeCore::~RealModeCore() {
-  if (engine_ != nullptr) uc_close(engine_);
+  if (engine_ != nullptr)
+    uc_close(engine_);
 }
 
 void RealModeCore::write(uint32_t address, const uint8_t* data, size_t size) {
@@ -58,13 +59,15 @@ void RealModeCore::count_store(uc_engine*, uc_mem_type, uint64_t address, int si
                                void* user_data) {
   RealModeCore* core = static_cast<RealModeCore*>(user_data);
   FarCallResult* result = core->current_;
-  if (result == nullptr) return;
+  if (result == nullptr)
+    return;
   for (int b = 0; b < size; ++b) {
     const uint64_t byte = address + static_cast<uint64_t>(b);
     if (byte >= core->watched_begin_ && byte < core->watched_begin_ + 0x10000ull) {
       ++result->bytes_in_watched;
     } else {
-      if (result->bytes_outside == 0) result->first_outside = static_cast<uint32_t>(byte);
+      if (result->bytes_outside == 0)
+        result->first_outside = static_cast<uint32_t>(byte);
       ++result->bytes_outside;
     }
   }
@@ -99,10 +102,11 @@ FarCallResult RealModeCore::far_call(const RealModeRegisters& at_entry, uint64_t
   watched_begin_ = linear_address(watched_segment, 0);
   current_ = &result;
   const uint32_t stop = linear_address(kReturnSegment, kReturnOffset);
-  const uc_err status = uc_emu_start(engine_, linear_address(at_entry.cs, at_entry.ip), stop, 0,
-                                     max_instructions);
+  const uc_err status =
+      uc_emu_start(engine_, linear_address(at_entry.cs, at_entry.ip), stop, 0, max_instructions);
   current_ = nullptr;
-  if (status != UC_ERR_OK) result.error = uc_strerror(status);
+  if (status != UC_ERR_OK)
+    result.error = uc_strerror(status);
 
   RealModeRegisters& after = result.after;
   after.ax = read_register(engine_, UC_X86_REG_AX);

@@ -37,12 +37,12 @@ struct RealModeRegisters {
 };
 
 struct FarCallResult {
-  bool returned;          // came back to the return address within the bound
+  bool returned;  // came back to the return address within the bound
   RealModeRegisters after;
-  uint32_t bytes_in_watched;   // bytes stored inside the watched segment
-  uint32_t bytes_outside;      // bytes stored anywhere else
-  uint32_t first_outside;      // linear address of the first of those
-  std::string error;      // the core's complaint when it stopped on a fault
+  uint32_t bytes_in_watched;  // bytes stored inside the watched segment
+  uint32_t bytes_outside;     // bytes stored anywhere else
+  uint32_t first_outside;     // linear address of the first of those
+  std::string error;          // the core's complaint when it stopped on a fault
 };
 
 class RealModeCore {
@@ -70,8 +70,8 @@ class RealModeCore {
                          uint16_t watched_segment);
 
  private:
-  static void count_store(uc_engine* engine, uc_mem_type type, uint64_t address, int size,
-                          int64_t value, void* user_data);
+  static void count_store(uc_engine* engine, uc_mem_type type, uint64_t address, int size, int64_t value,
+                          void* user_data);
 
   uc_engine* engine_ = nullptr;
   uc_hook store_hook_ = 0;

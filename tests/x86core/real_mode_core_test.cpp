@@ -87,10 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, HandGushTest,
     testing::Values(
         HandCase{"PlaneZero", {0, 0, 0}, {{1, 0x0203}, {0x102, 0x2010}, {0x103, 0x2011}}, 0x104},
-        HandCase{"TurnedAndShifted", {0, 255, 0x1234}, {{1, 0x0203}, {0x102, 0x2010}, {0x103, 0x2011}},
+        HandCase{"TurnedAndShifted",
+                 {0, 255, 0x1234},
+                 {{1, 0x0203}, {0x102, 0x2010}, {0x103, 0x2011}},
                  0x104},
-        HandCase{"SkipWrapsDi", {0, 7, 0xFF00}, {{1, 0x0203}, {0x102, 0x2010}, {0x103, 0x2011}},
-                 0x104},
+        HandCase{"SkipWrapsDi", {0, 7, 0xFF00}, {{1, 0x0203}, {0x102, 0x2010}, {0x103, 0x2011}}, 0x104},
         HandCase{"EmptyPlane", {1, 0x4321, 0x0765}, {}, 0},
         HandCase{"LastCell", {2, 0, 0x0100}, {{0, 0xFEFF}}, 1},
         HandCase{"SourceWraps", {2, 0x0200, 0x0100}, {{0, 0xFEFF}}, 1},
@@ -113,8 +114,10 @@ TEST_P(BrokenGushTest, IsCaught) {
   HandGush g;
   for (int plane = 0; plane < 4; ++plane) {
     g.start_plane();
-    if (plane == 0) g.bytes.insert(g.bytes.end(), c.plane_code.begin(), c.plane_code.end());
-    else g.emit({0xCB});
+    if (plane == 0)
+      g.bytes.insert(g.bytes.end(), c.plane_code.begin(), c.plane_code.end());
+    else
+      g.emit({0xCB});
   }
   RealModeCore core;
   ASSERT_TRUE(core.ok()) << core.error();
@@ -127,8 +130,7 @@ TEST_P(BrokenGushTest, IsCaught) {
   const testing::AssertionResult verdict =
       kept_contract(gush_call_registers(kLoadOffset, call), outcome.result, call.di);
   ASSERT_FALSE(verdict);
-  EXPECT_NE(std::string(verdict.message()).find(c.complaint), std::string::npos)
-      << verdict.message();
+  EXPECT_NE(std::string(verdict.message()).find(c.complaint), std::string::npos) << verdict.message();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,8 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenCase{"MovesSi", {0x46, 0xCB}, true, "SI is"},
                     BrokenCase{"KeepsAWord", {0x50, 0xCB}, false, "did not come back"},
                     BrokenCase{"SetsDirection", {0xFD, 0xCB}, true, "direction"},
-                    BrokenCase{"StoresIntoTheMap", {0xA2, 0x10, 0x00, 0xCB}, true,
-                               "stored outside ES"},
+                    BrokenCase{"StoresIntoTheMap", {0xA2, 0x10, 0x00, 0xCB}, true, "stored outside ES"},
                     BrokenCase{"MovesDi", {0x47, 0xCB}, true, "DI is"}),
     [](const testing::TestParamInfo<BrokenCase>& case_info) { return std::string(case_info.param.name); });
 
