@@ -45,41 +45,7 @@ drive="$dir/c"
 cp "$PLANET_COM" "$drive/PLANET.COM" || fail "cannot copy $PLANET_COM"
 cp "$KEYS_COM" "$drive/KEYS.COM" || fail "cannot copy $KEYS_COM"
 
-cat > "$dir/dosbox.conf" <<'CONF'
-[sdl]
-fullscreen=false
-output=surface
-[dosbox]
-machine=vgaonly
-memsize=16
-[render]
-frameskip=0
-[cpu]
-core=auto
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-mididevice=none
-[joystick]
-joysticktype=none
-[serial]
-serial1=disabled
-serial2=disabled
-serial3=disabled
-serial4=disabled
-[dos]
-keyboardlayout=none
-CONF
+cp "$(dirname "$0")/dosbox.conf" "$dir/dosbox.conf"
 
 # A map all of class 1 and a gush of four empty plane codes: each entry jumps
 # to its own RETF.

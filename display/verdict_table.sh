@@ -55,41 +55,7 @@ done < "$dir/cases.txt"
 batch+=("cd \\" "echo DONE> DONE.TXT" "exit")
 printf '%s\r\n' "${batch[@]}" > "$drive/RUN.BAT"
 
-cat > "$dir/dosbox.conf" <<'CONF'
-[sdl]
-fullscreen=false
-output=surface
-[dosbox]
-machine=vgaonly
-memsize=16
-[render]
-frameskip=0
-[cpu]
-core=auto
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-mididevice=none
-[joystick]
-joysticktype=none
-[serial]
-serial1=disabled
-serial2=disabled
-serial3=disabled
-serial4=disabled
-[dos]
-keyboardlayout=none
-CONF
+cp "$(dirname "$0")/dosbox.conf" "$dir/dosbox.conf"
 
 HOME="$dir" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
   timeout -k 5 "${DOSBOX_TIMEOUT:-60}" "$DOSBOX" -conf "$dir/dosbox.conf" -noconsole \

@@ -1,9 +1,10 @@
 // The native tools the page is held to: the files of mapgen and viewgen
 // and the pictures of planetview, made in a folder of the test's own.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { decodePng } from './png.mjs';
 
 export function makeFolder() {
@@ -57,24 +58,8 @@ export function mapRefusal(folder, name, bytes) {
   return result.stderr.trim().replace(/^planetview: /, '');
 }
 
-const kDosboxConf = `[sdl]
-fullscreen=false
-output=surface
-[dosbox]
-machine=vgaonly
-memsize=16
-[render]
-frameskip=0
-[cpu]
-core=auto
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[dos]
-keyboardlayout=none
-`;
+// The display's own DOSBox settings, as its tests use them.
+const kDosboxConf = fileURLToPath(new URL('../../display/dosbox.conf', import.meta.url));
 
 // DUMP.BIN of "PLANET /DUMP turn" in the machine's own DOSBox, with the
 // map and the gush given.
@@ -85,8 +70,8 @@ export function nativeDosDump(folder, map, gush, turn) {
   writeFileSync(join(drive, 'PLANET.COM'), readFileSync(process.env.PLANET_COM));
   writeFileSync(join(drive, 'TALU.DAT'), map);
   writeFileSync(join(drive, 'GUSH.DAT'), gush);
-  writeFileSync(folder.file('dosbox.conf'), kDosboxConf);
-  const result = spawnSync('timeout', ['60', process.env.DOSBOX, '-conf', folder.file('dosbox.conf'), '-noconsole',
+  copyFileSync(kDosboxConf, folder.file('dosbox.conf'));
+  const result = spawnSync('timeout', ['-k', '5', '60', process.env.DOSBOX, '-conf', folder.file('dosbox.conf'), '-noconsole',
     '-c', `mount c "${drive}"`, '-c', 'c:', '-c', `PLANET /DUMP ${turn}`, '-c', 'exit'],
     { cwd: folder.path, env: { ...process.env, HOME: folder.path, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' } });
   if (result.status !== 0)
