@@ -17,36 +17,6 @@
 
 namespace {
 
-std::string& scratch_folder() {
-  static std::string folder;
-  return folder;
-}
-
-void remove_scratch() {
-  unlink((scratch_folder() + "/INPUT.DAT").c_str());
-  rmdir(scratch_folder().c_str());
-}
-
-// A file in a private folder of this process, removed when it exits.
-const std::string& input_path() {
-  static std::string path = [] {
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string folder = std::string(base) + "/planet_fuzz_XXXXXX";
-    FUZZ_CHECK(mkdtemp(folder.data()) != nullptr);
-    scratch_folder() = folder;
-    atexit(remove_scratch);
-    return folder + "/INPUT.DAT";
-  }();
-  return path;
-}
-
-void write_input(const uint8_t* data, size_t size) {
-  FILE* file = fopen(input_path().c_str(), "wb");
-  FUZZ_CHECK(file != nullptr);
-  FUZZ_CHECK(fwrite(data, 1, size, file) == size);
-  FUZZ_CHECK(fclose(file) == 0);
-}
-
 bool is_map(const uint8_t* data, size_t size) {
   if (size != static_cast<size_t>(kMapSize))
     return false;
@@ -58,15 +28,15 @@ bool is_map(const uint8_t* data, size_t size) {
 }
 
 void check_error(const std::string& error) {
-  FUZZ_CHECK(error.compare(0, input_path().size(), input_path()) == 0);
+  FUZZ_CHECK(error.compare(0, fuzz_input_path("INPUT.DAT").size(), fuzz_input_path("INPUT.DAT")) == 0);
   FUZZ_CHECK(error.find('\n') == std::string::npos);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  write_input(data, size);
-  const char* path = input_path().c_str();
+  write_fuzz_input("INPUT.DAT", data, size);
+  const char* path = fuzz_input_path("INPUT.DAT").c_str();
 
   static uint8_t map[kMapSize];
   memset(map, 0, sizeof map);
