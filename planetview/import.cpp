@@ -130,6 +130,19 @@ uint64_t level(const uint8_t* pixel, const Layout& layout) {
          kLumaBlue * sample(pixel + 2 * size, size);
 }
 
+// Calls add(cell, overlap) for each cell of size units that the span
+// [start, end) meets, with the units they share, first cell first.
+template <typename Add>
+void for_each_overlap(uint64_t start, uint64_t end, uint64_t size, Add add) {
+  for (uint64_t cell = start / size;; ++cell) {
+    uint64_t cell_start = cell * size;
+    uint64_t cell_end = cell_start + size;
+    add(cell, (end < cell_end ? end : cell_end) - (start > cell_start ? start : cell_start));
+    if (cell_end >= end)
+      break;
+  }
+}
+
 // Adds the pixels of one row (or one pass's part of it) at picture row y.
 void add_row(const Layout& layout, const uint8_t* row, uint32_t count, int pass, uint32_t y, Cells* cells) {
   memset(cells->row, 0, sizeof cells->row);
@@ -139,28 +152,15 @@ void add_row(const Layout& layout, const uint8_t* row, uint32_t count, int pass,
     uint64_t x = layout.interlaced ? PNG_COL_FROM_PASS_COL(k, pass) : k;
     uint64_t value = level(row + k * pixel_bytes, layout);
     uint64_t start = x * kColumnUnits;
-    uint64_t end = start + kColumnUnits;
-    for (uint64_t column = start / width;; ++column) {
-      uint64_t cell_start = column * width;
-      uint64_t cell_end = cell_start + width;
-      uint64_t overlap = (end < cell_end ? end : cell_end) - (start > cell_start ? start : cell_start);
-      cells->row[column] += value * overlap;
-      if (cell_end >= end)
-        break;
-    }
+    for_each_overlap(start, start + kColumnUnits, width,
+                     [&](uint64_t column, uint64_t overlap) { cells->row[column] += value * overlap; });
   }
   const uint64_t height = layout.height;
   uint64_t start = y * kRowUnits;
-  uint64_t end = start + kRowUnits;
-  for (uint64_t r = start / height;; ++r) {
-    uint64_t cell_start = r * height;
-    uint64_t cell_end = cell_start + height;
-    uint64_t overlap = (end < cell_end ? end : cell_end) - (start > cell_start ? start : cell_start);
+  for_each_overlap(start, start + kRowUnits, height, [&](uint64_t r, uint64_t overlap) {
     for (int column = 0; column < kMapColumns; ++column)
       cells->sums[r][column] += cells->row[column] * overlap;
-    if (cell_end >= end)
-      break;
-  }
+  });
 }
 
 // The steps that can meet a fault, each returning false after libpng's
