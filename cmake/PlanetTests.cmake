@@ -33,3 +33,27 @@ function(planet_discover_tests target prefix timeout)
   gtest_discover_tests(${target} TEST_PREFIX ${prefix}. NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
                        PROPERTIES ${properties})
 endfunction()
+
+# add_linux_tools(TARGETS PRODUCTS [CMAKE_ARG...]): the target linux_tools,
+# which builds TARGETS of this tree for the build machine in
+# ${LINUX_BUILD} as the release preset builds them, for a cross build's
+# tests to compare with (and for PLANET.COM, whose palette include is written
+# by a program that must run on the build machine). Through make's own
+# variable the nested build shares make's job slots.
+function(add_linux_tools targets products)
+  include(ExternalProject)
+  if(CMAKE_GENERATOR MATCHES "Makefiles")
+    set(build_command $(MAKE) -C <BINARY_DIR> ${targets})
+  else()
+    set(build_command ${CMAKE_COMMAND} --build <BINARY_DIR> --target ${targets})
+  endif()
+  ExternalProject_Add(linux_tools
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${LINUX_BUILD}
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DPLANET_BENCH=OFF -DPLANET_FUZZ=OFF
+               -DPLANET_WERROR=${PLANET_WERROR} ${ARGN}
+    BUILD_COMMAND ${build_command}
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${products}
+    INSTALL_COMMAND "")
+endfunction()
