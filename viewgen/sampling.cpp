@@ -2,13 +2,7 @@
 
 #include <cassert>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <iterator>
-
-#ifndef _WIN32
-#include <dlfcn.h>
-#endif
 
 #include "common/console.h"
 #include "common/pi.h"
@@ -205,31 +199,6 @@ int angle_to_cell(double angle) {
   return cell == kCellsPerHalfTurn ? kLastHalfTurnCell : cell;
 }
 
-#ifdef _WIN32
-double inverse_cosine(double cosine) { return std::acos(cosine); }
-#else
-// The C library's acos, looked up the first time a sample needs it. Only a
-// sample close to a cell bound does, and loading the maths library at every
-// start costs more than the whole of a small view's work; so the programs
-// do not link it.
-double inverse_cosine(double cosine) {
-  using Function = double (*)(double);
-  static const Function acos_function = [] {
-    void* found = dlsym(RTLD_DEFAULT, "acos");
-    if (!found) {
-      void* library = dlopen("libm.so.6", RTLD_NOW | RTLD_LOCAL);
-      found = library ? dlsym(library, "acos") : nullptr;
-    }
-    if (!found) {
-      fprintf(stderr, "the C library's maths library (libm.so.6) cannot be loaded\n");
-      abort();
-    }
-    return reinterpret_cast<Function>(found);
-  }();
-  return acos_function(cosine);
-}
-#endif
-
 // Most samples lie far from a cell boundary, and for them the cell follows
 // from comparing the cosine with the cosines of the boundaries, without the
 // inverse cosine. Within kBoundaryMargin of a boundary the cell is worked
@@ -285,7 +254,7 @@ WalkEnd walk_to_cell(double cosine, int start) {
   while (n < kLastHalfTurnCell && cosine <= bound[n + 1])
     ++n;
   if (cosine > bound[n] - kBoundaryMargin || cosine < bound[n + 1] + kBoundaryMargin)
-    return {n, angle_to_cell(inverse_cosine(cosine))};
+    return {n, angle_to_cell(std::acos(cosine))};
   return {n, n};
 }
 
