@@ -1,14 +1,8 @@
 // The page's wiring: controls, canvases, downloads and the address's
 // fragment around the WebAssembly module (planet.js), which holds the run
-// and does all the planet's work, as planetview live's core does.
-'use strict';
+// and does all the planet's work, as planetview live's core does. Every
+// size, range and default comes from the module (sizes() below).
 
-const kScreenWidth = 320;
-const kScreenHeight = 200;
-const kMapWidth = 256;
-const kMapHeight = 128;
-const kMapFileSize = 32768;
-const kDefaults = { radius: 48, phi: 20, theta: 0, turn: 0 };
 const kFragmentPace = 250;  // ms between fragment updates while spinning
 
 // DOM keys to the names of planetview live's keys, as its window maps them.
@@ -20,16 +14,15 @@ const kKeyNames = {
 };
 // Keys that act once however long they are held.
 const kOnceKeys = new Set(['space', 'save', 'picture', 'h']);
-// LiveEffect as the module counts it.
-const kEffect = { none: 0, newMap: 1, newView: 2, save: 3, picture: 4, quit: 5 };
 const kScriptNames = { save: 's', picture: 'p' };
 
 const page = {
   planet: null,
+  sizes: null,
+  effects: null,
   mapName: '',
   lastTurn: -1,
   firstFrame: false,
-  dirty: true,
   fragmentAt: 0,
   screen: null,
   map: null,
@@ -48,6 +41,22 @@ function withString(text, use) {
   } finally {
     planet._free(pointer);
   }
+}
+
+// The numbers the page works with, as the module has them.
+function sizes(p) {
+  return {
+    screenWidth: p._web_screen_width(), screenHeight: p._web_screen_height(),
+    mapWidth: p._web_map_width(), mapHeight: p._web_map_height(), mapFileSize: p._web_map_file_size(),
+    minRadius: p._web_min_radius(), maxRadius: p._web_max_radius(), radiusStep: p._web_radius_step(),
+    maxAngle: p._web_max_angle(), lastSeed: p._web_last_seed(),
+    defaults: { radius: p._web_default_radius(), phi: p._web_default_phi(), theta: p._web_default_theta(), turn: 0 },
+  };
+}
+
+function effects() {
+  return { save: withString('save', (name) => page.planet._web_effect(name)),
+           picture: withString('picture', (name) => page.planet._web_effect(name)) };
 }
 
 function text(pointer) { return page.planet.UTF8ToString(pointer); }
@@ -108,34 +117,36 @@ function showState() {
   $('cycles').textContent = text(page.planet._web_cycles());
   $('fps').textContent = ['8088', '8086', '80286']
     .map((cpu, i) => `${cpu}: ${page.planet._web_shown_fps(i).toFixed(1)}`).join(', ') + ' frames a second';
-  page.dirty = true;
+  drawScreen();
   drawMap();
   writeFragment(performance.now(), true);
 }
 
 function drawScreen() {
+  page.lastTurn = page.planet._web_turn();
   const pointer = page.planet._web_draw_screen();
-  const pixels = new Uint8ClampedArray(page.planet.HEAPU8.buffer, pointer, kScreenWidth * kScreenHeight * 4);
-  page.screen.putImageData(new ImageData(new Uint8ClampedArray(pixels), kScreenWidth, kScreenHeight), 0, 0);
+  const { screenWidth: width, screenHeight: height } = page.sizes;
+  const pixels = new Uint8ClampedArray(page.planet.HEAPU8.buffer, pointer, width * height * 4);
+  page.screen.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
   $('title').textContent = withString(page.mapName, (name) => text(page.planet._web_title(name)));
 }
 
 function drawMap() {
   const pointer = page.planet._web_draw_map();
-  const pixels = new Uint8ClampedArray(page.planet.HEAPU8.buffer, pointer, kMapWidth * kMapHeight * 4);
-  page.map.putImageData(new ImageData(new Uint8ClampedArray(pixels), kMapWidth, kMapHeight), 0, 0);
+  const { mapWidth: width, mapHeight: height } = page.sizes;
+  const pixels = new Uint8ClampedArray(page.planet.HEAPU8.buffer, pointer, width * height * 4);
+  page.map.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
 }
 
 function frame() {
   const now = seconds();
   const turn = page.planet._web_tick(now);
-  if (turn !== page.lastTurn || page.dirty) {
-    page.lastTurn = turn;
-    page.dirty = false;
+  if (turn !== page.lastTurn || !page.firstFrame) {
     drawScreen();
     if (!page.firstFrame) {
       page.firstFrame = true;
       performance.mark('planet-first-frame');
+      document.body.dataset.ready = '1';
     }
     writeFragment(now * 1000, false);
   }
@@ -154,7 +165,7 @@ function download(name, bytes, type) {
 }
 
 function saveMap() {
-  const bytes = page.planet.HEAPU8.slice(page.planet._web_map_file(), page.planet._web_map_file() + kMapFileSize);
+  const bytes = page.planet.HEAPU8.slice(page.planet._web_map_file(), page.planet._web_map_file() + page.sizes.mapFileSize);
   download('TALU.DAT', bytes, 'application/octet-stream');
 }
 
@@ -179,8 +190,8 @@ function checked(ok) {
 
 function setSeed(value) {
   const seed = Number(value);
-  if (!Number.isInteger(seed) || seed < 0 || seed > 65535) {
-    say('the seed is a number from 0 to 65535');
+  if (!Number.isInteger(seed) || seed < 0 || seed > page.sizes.lastSeed) {
+    say(`the seed is a number from 0 to ${page.sizes.lastSeed}`);
     return;
   }
   page.mapName = '';
@@ -205,11 +216,11 @@ function press(name) {
     say(text(page.planet._web_error()));
     return;
   }
-  if (effect === kEffect.save) {
+  if (effect === page.effects.save) {
     if (!state().mapGiven)
       saveMap();
     saveGush();
-  } else if (effect === kEffect.picture) {
+  } else if (effect === page.effects.picture) {
     savePng();
   }
   showState();
@@ -231,7 +242,7 @@ function onKey(event) {
 }
 
 async function openMapFile(file) {
-  const bytes = new Uint8Array(await file.slice(0, kMapFileSize + 1).arrayBuffer());
+  const bytes = new Uint8Array(await file.slice(0, page.sizes.mapFileSize + 1).arrayBuffer());
   const planet = page.planet;
   const pointer = planet._malloc(Math.max(1, bytes.length));
   planet.HEAPU8.set(bytes, pointer);
@@ -262,9 +273,10 @@ function selectText(id) {
 function fitScreen() {
   const wide = matchMedia('(min-width: 60em)').matches;
   const width = wide ? innerWidth * 0.6 : document.body.clientWidth;
-  const scale = Math.max(1, Math.min(4, Math.floor(width / kScreenWidth)));
-  $('screen').style.width = `${kScreenWidth * scale}px`;
-  $('screen').style.height = `${kScreenHeight * scale}px`;
+  const { screenWidth, screenHeight } = page.sizes;
+  const scale = Math.max(1, Math.min(4, Math.floor(width / screenWidth)));
+  $('screen').style.width = `${screenWidth * scale}px`;
+  $('screen').style.height = `${screenHeight * scale}px`;
 }
 
 function wire() {
@@ -306,21 +318,38 @@ function wire() {
 function applyFragment() {
   const wanted = readFragment();
   const p = page.planet;
-  const seed = wanted.seed >= 0 && wanted.seed <= 65535 ? wanted.seed : p._web_clock_seed();
+  const defaults = page.sizes.defaults;
+  const seed = wanted.seed >= 0 && wanted.seed <= page.sizes.lastSeed ? wanted.seed : p._web_clock_seed();
   page.mapName = '';
-  const ok = p._web_start(seed, wanted.radius ?? kDefaults.radius, wanted.phi ?? kDefaults.phi,
-                          wanted.theta ?? kDefaults.theta) === 1;
-  p._web_set_turn(wanted.turn ?? kDefaults.turn);
+  const ok = p._web_start(seed, wanted.radius ?? defaults.radius, wanted.phi ?? defaults.phi,
+                          wanted.theta ?? defaults.theta) === 1;
+  p._web_set_turn(wanted.turn ?? defaults.turn);
   p._web_set_paused(wanted.paused === 1 ? 1 : 0, seconds());
   checked(ok);
 }
 
+// The canvases' and controls' sizes and ranges, as the module has them.
+function size() {
+  const s = page.sizes;
+  $('screen').width = s.screenWidth;
+  $('screen').height = s.screenHeight;
+  $('map').width = s.mapWidth;
+  $('map').height = s.mapHeight;
+  Object.assign($('seed'), { min: 0, max: s.lastSeed });
+  Object.assign($('radius-slider'), { min: s.minRadius, max: s.maxRadius, step: s.radiusStep });
+  for (const name of ['phi', 'theta'])
+    Object.assign($(`${name}-slider`), { min: -s.maxAngle, max: s.maxAngle });
+}
+
 async function start() {
+  const wasm = await (await fetch('planet.wasm')).arrayBuffer();
+  page.planet = await window.createPlanet({ wasmBinary: wasm });
+  page.sizes = sizes(page.planet);
+  page.effects = effects();
+  size();
   page.screen = $('screen').getContext('2d');
   page.map = $('map').getContext('2d');
   fitScreen();
-  const wasm = await (await fetch('planet.wasm')).arrayBuffer();
-  page.planet = await createPlanet({ wasmBinary: wasm });
   wire();
   applyFragment();
   if (window.planetDos)
@@ -328,7 +357,6 @@ async function start() {
   else
     $('run-dos').textContent = 'Run on DOS (the emulator is not part of this site)';
   requestAnimationFrame(frame);
-  document.body.dataset.ready = '1';
 }
 
 window.planetPage = page;

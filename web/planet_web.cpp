@@ -1,11 +1,15 @@
 #include "web/planet_web.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "common/map_file.h"
 #include "common/palette.h"
+#include "common/screen.h"
+#include "gush/format.h"
 #include "mapgen/map_maker.h"
 #include "planetview/cycles.h"
 #include "planetview/input_files.h"
@@ -23,7 +27,7 @@
 namespace {
 
 constexpr int kRgbaBytes = 4;
-constexpr int kLastSeed = 65535;
+constexpr int kLastSeed = UINT16_MAX;
 
 struct Run {
   LiveState state;
@@ -171,5 +175,34 @@ WEB_EXPORT double web_shown_fps(int cpu) {
 }
 
 WEB_EXPORT const char* web_error(void) { return run().error.c_str(); }
+
+WEB_EXPORT int web_screen_width(void) { return kScreenWidth; }
+WEB_EXPORT int web_screen_height(void) { return kScreenHeight; }
+WEB_EXPORT int web_map_width(void) { return kMapColumns; }
+WEB_EXPORT int web_map_height(void) { return kMapRows; }
+WEB_EXPORT int web_map_file_size(void) { return kMapSize; }
+WEB_EXPORT int web_turns(void) { return kTurns; }
+WEB_EXPORT int web_min_radius(void) { return kMinRadius; }
+WEB_EXPORT int web_max_radius(void) { return kMaxRadius; }
+WEB_EXPORT int web_radius_step(void) { return kRadiusStep; }
+WEB_EXPORT int web_max_angle(void) { return kAnglePeriod - 1; }
+WEB_EXPORT int web_last_seed(void) { return kLastSeed; }
+WEB_EXPORT int web_default_radius(void) { return kDefaultLiveRadius; }
+WEB_EXPORT int web_default_phi(void) { return kDefaultLivePhi; }
+WEB_EXPORT int web_default_theta(void) { return kDefaultLiveTheta; }
+
+WEB_EXPORT int web_effect(const char* name) {
+  static constexpr struct {
+    const char* name;
+    LiveEffect effect;
+  } kEffects[] = {{"none", LiveEffect::kNone},        {"new map", LiveEffect::kNewMap},
+                  {"new view", LiveEffect::kNewView}, {"save", LiveEffect::kSave},
+                  {"picture", LiveEffect::kPicture},  {"quit", LiveEffect::kQuit}};
+  for (const auto& row : kEffects) {
+    if (strcmp(name, row.name) == 0)
+      return static_cast<int>(row.effect);
+  }
+  return -1;
+}
 
 }  // extern "C"

@@ -76,6 +76,29 @@ double web_shown_fps(int cpu);
 
 const char* web_error(void);
 
+// The page's numbers, read here so that it copies none: the screen's and
+// the map's sizes in pixels, the map file's bytes, the columns of a whole
+// turn, the radius's range and step, the largest settled angle (angles lie
+// within -359..359), the last seed (seeds are 0..it) and live's view.
+int web_screen_width(void);
+int web_screen_height(void);
+int web_map_width(void);
+int web_map_height(void);
+int web_map_file_size(void);
+int web_turns(void);
+int web_min_radius(void);
+int web_max_radius(void);
+int web_radius_step(void);
+int web_max_angle(void);
+int web_last_seed(void);
+int web_default_radius(void);
+int web_default_phi(void);
+int web_default_theta(void);
+
+// The code web_press returns for an effect named "none", "new map",
+// "new view", "save", "picture" or "quit"; -1 for any other name.
+int web_effect(const char* name);
+
 #ifdef __cplusplus
 }
 #endif

@@ -70,6 +70,19 @@ TEST(WebTest, KeysActAsInLiveAndUnknownNamesAreNoKey) {
   EXPECT_EQ(web_turn(), 255);
 }
 
+TEST(WebTest, EffectsAreNamedAsPressesReturnThem) {
+  ASSERT_EQ(web_start(7, 48, 20, 0), 1);
+  const struct {
+    const char* key;
+    const char* effect;
+  } cases[] = {{"left", "new view"}, {"pageup", "new map"}, {"s", "save"},
+               {"p", "picture"},     {"q", "quit"},         {"space", "none"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(web_press(c.key, 0), web_effect(c.effect)) << c.key;
+  for (const char* name : {"", "Save", "newmap", "new  view"})
+    EXPECT_EQ(web_effect(name), -1) << name;
+}
+
 TEST(WebTest, TheSpinKeepsItsPaceAndStopsWhilePaused) {
   ASSERT_EQ(web_start(1, 48, 20, 0), 1);
   web_set_paused(0, 10.0);

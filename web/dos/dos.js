@@ -54,7 +54,7 @@
         window.emulators.pathPrefix = kFolder;
       }
       const planet = dos.page.planet;
-      const map = planet.HEAPU8.slice(planet._web_map_file(), planet._web_map_file() + 32768);
+      const map = planet.HEAPU8.slice(planet._web_map_file(), planet._web_map_file() + planet._web_map_file_size());
       const gushStart = planet._web_gush_file();
       const gush = planet.HEAPU8.slice(gushStart, gushStart + planet._web_gush_size());
       const com = new Uint8Array(await (await fetch(`${kFolder}PLANET.COM`)).arrayBuffer());
