@@ -374,10 +374,25 @@ std::string quote_word(std::string_view word) {
 
 namespace {
 
+// Whether a well-formed UTF-8 sequence is one of the marks, embeddings,
+// overrides and isolates that make a terminal lay out what follows in
+// another direction (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to
+// U+2069): printed raw, they make a name read as something it is not.
+bool turns_text_around(std::string_view sequence) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(sequence[i]); };
+  if (sequence.size() == 2)
+    return byte(0) == 0xD8 && byte(1) == 0x9C;
+  if (sequence.size() != 3 || byte(0) != 0xE2)
+    return false;
+  if (byte(1) == 0x80)
+    return byte(2) == 0x8E || byte(2) == 0x8F || (byte(2) >= 0xAA && byte(2) <= 0xAE);
+  return byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9;
+}
+
 // The length of the UTF-8 sequence at the start of text that shows as
 // printed characters: a printable ASCII byte, or a well-formed sequence of
-// two to four bytes (no overlong form, no surrogate) that is no C1 control;
-// 0 when text starts with anything else.
+// two to four bytes (no overlong form, no surrogate) that is no C1 control
+// and turns no text around; 0 when text starts with anything else.
 size_t printable_sequence(std::string_view text) {
   unsigned char lead = static_cast<unsigned char>(text[0]);
   if (lead < 0x80)
@@ -406,6 +421,8 @@ size_t printable_sequence(std::string_view text) {
   }
   if (lead == 0xC2 && static_cast<unsigned char>(text[1]) <= 0x9F)
     return 0;  // U+0080 to U+009F: the C1 controls
+  if (turns_text_around(text.substr(0, length)))
+    return 0;
   return length;
 }
 

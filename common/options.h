@@ -149,9 +149,11 @@ std::string quote_word(std::string_view word);
 // A file name as a message or a console line shows it: as it stands when it
 // is UTF-8 without control characters, so that every ordinary name reads as
 // typed; otherwise whole in the shell's $'...' quoting, controls as \n, \t,
-// \e and the like, any other control (C1 ones too) and every byte that is no
-// part of UTF-8 as \xNN, so that the line stays one line, sends no control
-// codes to the terminal, and the name can be pasted back into a shell.
+// \e and the like, any other control (C1 ones too), the bidirectional marks,
+// embeddings, overrides and isolates, and every byte that is no part of
+// UTF-8 as \xNN, so that the line stays one line, reads in the order its
+// bytes stand, sends no control codes to the terminal, and the name can be
+// pasted back into a shell.
 std::string quote_name(std::string_view name);
 
 // The words of text, split at blanks (spaces, tabs, line ends), in order;
