@@ -203,11 +203,13 @@ int check_follow(int folder, const struct stat& link) {
   return EACCES;
 }
 
+// A name that was a link when it was looked at and is no link now, or is
+// gone, has changed under the saver.
 int read_link(int folder, const std::string& name, std::string* body) {
   char buffer[PATH_MAX];
   ssize_t length = readlinkat(folder, name.c_str(), buffer, sizeof buffer);
   if (length < 0)
-    return errno;
+    return errno == EINVAL || errno == ENOENT ? kChanged : errno;
   if (length == 0)
     return ENOENT;
   if (static_cast<size_t>(length) == sizeof buffer)

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -530,16 +531,27 @@ TEST_F(SaveTest, WritesDevicesStraightThrough) {
 
 class SaveFifoTest : public SaveTest {
  protected:
+  static constexpr int kWriterWaitMs = 1000;
+
   void SetUp() override { ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0); }
 
   // Reads the FIFO to its end, or only the first bytes, in a thread that
-  // starts after a pause.
+  // starts after a pause. A writer that has not written within a second is
+  // given up, so that a saver that never writes the FIFO fails the test at
+  // once rather than holding it to its time limit.
   void start_reader(int delay_ms, size_t most = SIZE_MAX) {
     reader_ = std::thread([this, delay_ms, most] {
       std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-      int handle = open(fifo_.c_str(), O_RDONLY | O_CLOEXEC);
+      int handle = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       if (handle < 0)
         return;
+      struct pollfd wait = {handle, POLLIN, 0};
+      int status = fcntl(handle, F_GETFL);
+      if (poll(&wait, 1, kWriterWaitMs) <= 0 || status < 0 ||
+          fcntl(handle, F_SETFL, status & ~O_NONBLOCK) < 0) {
+        close(handle);
+        return;
+      }
       char buffer[4096];
       ssize_t moved;
       while (read_.size() < most &&
@@ -1060,6 +1072,173 @@ INSTANTIATE_TEST_SUITE_P(Swaps, SaveSwapTest, testing::ValuesIn(swap_cases()),
                          [](const testing::TestParamInfo<SwapCase>& case_info) {
                            return case_info.param.label;
                          });
+
+// A swap the test makes at each writability probe of a plain file that the
+// saver looked at, until it has made as many as it was told to.
+std::function<void(int)> swap_at_probe;
+int probe_swaps_left = 0;
+int probe_swaps_made = 0;
+
+int probe_swapping_openat(int folder, const char* name, int flags, mode_t mode) {
+  bool probe = (flags & O_ACCMODE) == O_WRONLY && (flags & O_NOFOLLOW) && !(flags & O_CREAT) &&
+               (flags & O_TMPFILE) != O_TMPFILE;
+  if (probe && probe_swaps_left > 0) {
+    --probe_swaps_left;
+    swap_at_probe(probe_swaps_made++);
+  }
+  return openat(folder, name, flags, mode);
+}
+
+struct ProbeSwapCase {
+  std::string label;
+  int swaps;
+  std::function<void(const ScratchFolder&, int swap)> swap;
+  int saved;  // what the save returns
+  std::function<void(const ScratchFolder&, const std::string& block)> check;
+};
+
+void PrintTo(const ProbeSwapCase& probe_case, std::ostream* out) { *out << probe_case.label; }
+
+class SaveProbeSwapTest : public SaveTest, public testing::WithParamInterface<ProbeSwapCase> {};
+
+// What the probe opens must be the file that was looked at, through no
+// link; anything else there is a change, looked at again a few times, and
+// the save then acts on what it finds, or is refused once it has looked
+// often enough.
+TEST_P(SaveProbeSwapTest, AChangeAtTheProbeIsLookedAtAgain) {
+  const ProbeSwapCase& probe_case = GetParam();
+  ASSERT_TRUE(write_whole(scratch_.path("T"), "old"));
+  ASSERT_EQ(chmod(scratch_.path("T").c_str(), 0644), 0);
+  swap_at_probe = [&](int swap) { probe_case.swap(scratch_, swap); };
+  probe_swaps_left = probe_case.swaps;
+  probe_swaps_made = 0;
+  save_system().openat = probe_swapping_openat;
+  std::string block = counting_bytes(5000);
+  EXPECT_EQ(save(scratch_.path("T"), block), probe_case.saved) << save_reason(file_error);
+  EXPECT_EQ(probe_swaps_made, probe_case.swaps);
+  probe_case.check(scratch_, block);
+}
+
+std::vector<ProbeSwapCase> probe_swap_cases() {
+  auto file_with_mode = [](const ScratchFolder& s, const std::string& content, mode_t mode) {
+    ASSERT_TRUE(write_whole(s.path("T.new"), content));
+    ASSERT_EQ(chmod(s.path("T.new").c_str(), mode), 0);
+    ASSERT_EQ(rename(s.path("T.new").c_str(), s.path("T").c_str()), 0);
+  };
+  return {ProbeSwapCase{"a_link_to_the_same_file", 1,
+                        [](const ScratchFolder& s, int) {
+                          ASSERT_EQ(rename(s.path("T").c_str(), s.path("T.orig").c_str()), 0);
+                          ASSERT_EQ(symlink("T.orig", s.path("T").c_str()), 0);
+                        },
+                        1,
+                        [](const ScratchFolder& s, const std::string& block) {
+                          EXPECT_EQ(link_body(s.path("T")), "T.orig");
+                          EXPECT_TRUE(read_whole(s.path("T.orig")) == block);
+                        }},
+          ProbeSwapCase{"a_plain_file_of_another_mode", 1,
+                        [=](const ScratchFolder& s, int) { file_with_mode(s, "other", 0600); }, 1,
+                        [](const ScratchFolder& s, const std::string& block) {
+                          EXPECT_TRUE(read_whole(s.path("T")) == block);
+                          EXPECT_EQ(stat_of(s.path("T")).st_mode & 07777, 0600u);
+                        }},
+          ProbeSwapCase{"a_new_plain_file_at_every_look", 4,
+                        [=](const ScratchFolder& s, int swap) {
+                          file_with_mode(s, "swap " + std::to_string(swap), 0600);
+                        },
+                        0,
+                        [](const ScratchFolder& s, const std::string&) {
+                          EXPECT_EQ(file_error, EAGAIN) << save_reason(file_error);
+                          EXPECT_EQ(read_whole(s.path("T")), "swap 3");
+                          EXPECT_EQ(s.names(), std::vector<std::string>{"T"});
+                        }}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, SaveProbeSwapTest, testing::ValuesIn(probe_swap_cases()),
+                         [](const testing::TestParamInfo<ProbeSwapCase>& case_info) {
+                           return case_info.param.label;
+                         });
+
+// A swap the test makes once, after the saver found a link in the chain and
+// before it reads the link: the name is no link any more, or is gone.
+std::function<void()> swap_before_reading_link;
+
+bool swap_then_unprotected() {
+  if (swap_before_reading_link) {
+    swap_before_reading_link();
+    swap_before_reading_link = nullptr;
+  }
+  return false;
+}
+
+TEST_F(SaveTest, ALinkThatChangesBeforeItIsReadIsLookedAtAgain) {
+  struct Case {
+    const char* label;
+    std::function<void()> swap;
+    std::string left;  // what the name holds after the save
+  };
+  std::string target = scratch_.path("T");
+  std::string victim = scratch_.path("victim");
+  std::string block = counting_bytes(3000);
+  Case cases[] = {{"a plain file in the link's place",
+                   [&] {
+                     ASSERT_TRUE(write_whole(target + ".new", "plain"));
+                     ASSERT_EQ(rename((target + ".new").c_str(), target.c_str()), 0);
+                   },
+                   block},
+                  {"the link removed", [&] { ASSERT_EQ(unlink(target.c_str()), 0); }, block}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(write_whole(victim, kVictimContent));
+    unlink(target.c_str());
+    ASSERT_EQ(symlink("victim", target.c_str()), 0);
+    swap_before_reading_link = c.swap;
+    save_system().links_protected = swap_then_unprotected;
+    EXPECT_EQ(save(target, block), 1) << save_reason(file_error);
+    EXPECT_EQ(swap_before_reading_link, nullptr) << "the saver read no link";
+    EXPECT_TRUE(read_whole(target) == c.left);
+    EXPECT_TRUE(read_whole(victim) == kVictimContent);
+  }
+}
+
+// A second save of the same name that runs while the first one's temporary
+// file waits for its rename takes that file for a live one: the first
+// save's lock is held until its rename, on either kind of temporary file.
+std::string other_save_target;
+bool other_save_done = false;
+
+int rename_after_another_save(int from_folder, const char* from, int to_folder, const char* to) {
+  if (!other_save_done) {
+    other_save_done = true;
+    pid_t child = fork();
+    if (child == 0) {
+      save_system() = real_save_system();
+      std::string other = counting_bytes(100);
+      _exit(save(other_save_target, other) == 1 ? 0 : 1);
+    }
+    int status = -1;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other save failed";
+  }
+  return renameat(from_folder, from, to_folder, to);
+}
+
+TEST_F(SaveTest, AnotherSaveOfTheNameLeavesTheTemporaryFileAlone) {
+  for (bool nameless : {true, false}) {
+    SCOPED_TRACE(nameless ? "nameless temporary file" : "named temporary file");
+    faults = Faults();
+    faults.refuse_nameless = !nameless;
+    save_system().openat = fault_openat;
+    save_system().renameat = rename_after_another_save;
+    other_save_target = name_;
+    other_save_done = false;
+    std::string block = counting_bytes(20000);
+    EXPECT_EQ(save(name_, block), 1) << save_reason(file_error);
+    EXPECT_TRUE(other_save_done);
+    EXPECT_EQ(faults.nameless_files, nameless ? 1 : 0);
+    EXPECT_TRUE(read_whole(name_) == block);
+    EXPECT_EQ(scratch_.names(), std::vector<std::string>{"data.bin"});
+  }
+}
 
 // The saver's opens for writing made slower, to widen any gap between a
 // look and an open in which a swap could land.
