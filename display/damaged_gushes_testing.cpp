@@ -164,13 +164,13 @@ Bytes with_plane0(const PlaneBuilder& plane0, uint8_t radius = 4) {
   return build_gush(radius, {plane0.bytes(), lone, lone, lone});
 }
 
-// The longest gush there can be: plane code 0 fills all but the header and
-// the three lone RETFs, with pairs and, to make the bytes come out even,
-// runs that begin with the 4-byte ADD DI.
-Bytes longest_gush() {
+// A well-formed gush of the given size: plane code 0 fills all but the
+// header and the three lone RETFs, with pairs and, to make the bytes come
+// out even, runs that begin with the 4-byte ADD DI.
+Bytes gush_of_size(uint32_t size) {
   constexpr uint32_t kPairBytes = 9;
   constexpr uint32_t kLongRunBytes = 4 + kPairBytes;
-  uint32_t left = kMaxGushSize - kGushHeaderSize - 3 - 1;  // plane 0's runs, its RETF apart
+  uint32_t left = size - kGushHeaderSize - 3 - 1;  // plane 0's runs, its RETF apart
   uint32_t long_runs = 0;
   while ((left - long_runs * kLongRunBytes) % kPairBytes != 0)
     ++long_runs;
@@ -258,12 +258,15 @@ void write_special(Writer* out) {
     sized[0] = radius;
     out->write(sized, "radius " + std::to_string(radius));
   }
-  Bytes longest = longest_gush();
+  Bytes longest = gush_of_size(kMaxGushSize);
   out->write(longest, "the longest gush, " + std::to_string(longest.size()) + " bytes");
   Bytes too_long = longest;
   too_long.back() = kOpStosb;
   too_long.push_back(kOpRetf);
-  out->write(too_long, "one byte longer than any gush");
+  out->write(too_long, "one byte longer than any gush, its last plane code broken");
+  Bytes past_limit = gush_of_size(kMaxGushSize + 1);
+  out->write(past_limit, "a well-formed gush one byte longer than any gush, " +
+                             std::to_string(past_limit.size()) + " bytes");
   Bytes huge(70000, kOpRetf);
   huge[0] = 4;
   out->write(huge, "70000 bytes");
