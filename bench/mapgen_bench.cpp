@@ -23,7 +23,7 @@
 #include "mapgen/rescale.h"
 #include "mapgen/riffs.h"
 #include "testing/cell_strike.h"
-#include "tests/support/console_capture.h"
+#include "testing/console_capture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "planetview/commands.h"
 #include "planetview/import.h"
 #include "planetview/pictures.h"
-#include "tests/support/scratch.h"
+#include "testing/scratch.h"
 #include "viewgen/gush_maker.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "common/console.h"
-#include "tests/support/console_capture.h"
+#include "testing/console_capture.h"
 #include "viewgen/compile.h"
 #include "viewgen/gush_maker.h"
 

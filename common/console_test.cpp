@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/console_capture.h"
-#include "tests/support/run_program.h"
+#include "testing/console_capture.h"
+#include "testing/run_program.h"
 
 namespace {
 

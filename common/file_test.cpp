@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/scratch.h"
+#include "testing/scratch.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "common/save_system.h"
-#include "tests/support/scratch.h"
+#include "testing/scratch.h"
 
 namespace {
 

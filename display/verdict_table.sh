@@ -1,6 +1,6 @@
 #!/bin/bash
 # Holds PLANET.COM's verdict on damaged gushes to planetview's: every gush of
-# a table (see damaged_gushes_testing.cpp) is judged by "planetview dump",
+# a table (see damaged_gushes.cpp) is judged by "planetview dump",
 # then all of them by "PLANET /DUMP 0" in one DOSBox run, a batch file going
 # from folder to folder and keeping each errorlevel. PLANET must refuse
 # exactly the gushes planetview refuses, each with one line naming GUSH.DAT
@@ -31,12 +31,12 @@ cp "$PLANET_COM" "$drive/PLANET.COM" || fail "cannot copy $PLANET_COM"
 # The damaged gushes start from a radius-4 view at an angle, so that every
 # plane holds pairs and singles.
 if [ "$part" = special ]; then
-  "$DAMAGED_GUSHES" special "$drive" > "$dir/cases.txt" || fail "damaged_gushes_testing failed"
+  "$DAMAGED_GUSHES" special "$drive" > "$dir/cases.txt" || fail "damaged_gushes failed"
 else
   "$VIEWGEN" --radius 4 --phi 20 --theta 10 -o "$dir/base.dat" > "$dir/viewgen.log" 2>&1 \
     < /dev/null || fail "viewgen failed (see $dir/viewgen.log)"
   "$DAMAGED_GUSHES" "$part" "$dir/base.dat" "$drive" > "$dir/cases.txt" ||
-    fail "damaged_gushes_testing failed"
+    fail "damaged_gushes failed"
 fi
 
 batch=()

@@ -10,7 +10,7 @@
 
 #include "fuzz/fuzz_util.h"
 #include "gush/format.h"
-#include "tests/support/console_capture.h"
+#include "testing/console_capture.h"
 #include "viewgen/dialogue.h"
 #include "viewgen/view.h"
 

@@ -15,7 +15,7 @@
 #include "common/save.h"
 #include "mapgen/fracture.h"
 #include "mapgen/map_writer.h"
-#include "tests/support/console_capture.h"
+#include "testing/console_capture.h"
 #include "viewgen/gush_maker.h"
 
 namespace {

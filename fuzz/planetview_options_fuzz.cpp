@@ -7,7 +7,7 @@
 
 #include "fuzz/fuzz_util.h"
 #include "planetview/options.h"
-#include "tests/support/argv.h"
+#include "testing/argv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CommandLine args = CommandLine::from_bytes("planetview", data, size);

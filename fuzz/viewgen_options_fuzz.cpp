@@ -8,8 +8,8 @@
 
 #include "fuzz/fuzz_util.h"
 #include "gush/format.h"
-#include "tests/support/argv.h"
-#include "tests/support/console_capture.h"
+#include "testing/argv.h"
+#include "testing/console_capture.h"
 #include "viewgen/dialogue.h"
 #include "viewgen/options.h"
 

@@ -12,7 +12,7 @@
 #include "mapgen/heights.h"
 #include "mapgen/rand15.h"
 #include "mapgen/riffs.h"
-#include "tests/support/console_capture.h"
+#include "testing/console_capture.h"
 
 namespace {
 

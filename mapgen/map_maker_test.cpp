@@ -5,18 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/console_capture.h"
+#include "testing/console_capture.h"
+#include "testing/hash.h"
 
 namespace {
-
-uint64_t fnv1a64(const std::vector<uint8_t>& bytes) {
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (uint8_t byte : bytes) {
-    hash ^= byte;
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
 
 // The map in memory is the file the program writes (the end-to-end table
 // holds the program's files to these hashes), also when maps of other seeds

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/argv.h"
+#include "testing/argv.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/console_capture.h"
-#include "tests/support/scratch.h"
+#include "testing/console_capture.h"
+#include "testing/scratch.h"
 
 namespace {
 

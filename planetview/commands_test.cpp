@@ -6,8 +6,10 @@
 
 #include "common/palette.h"
 #include "planetview/pictures.h"
-#include "testing/test_files.h"
-#include "tests/support/console_capture.h"
+#include "testing/console_capture.h"
+#include "testing/gushes.h"
+#include "testing/pictures.h"
+#include "testing/scratch.h"
 
 namespace {
 
@@ -154,7 +156,7 @@ TEST_F(CommandsTest, BadInputsFailWithOneLineAndWriteNothing) {
     std::string error;
     EXPECT_FALSE(run_planetview(o, &error)) << c.error;
     EXPECT_EQ(error, c.error);
-    EXPECT_FALSE(file_exists(folder_.path("out"))) << c.error;
+    EXPECT_FALSE(std::filesystem::exists(folder_.path("out"))) << c.error;
   }
   EXPECT_EQ(console_text(), "");
 }

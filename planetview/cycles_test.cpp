@@ -5,7 +5,7 @@
 #include "gush/format.h"
 #include "gush/runner.h"
 #include "testing/gush_builder.h"
-#include "testing/test_files.h"
+#include "testing/gushes.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/test_files.h"
+#include "testing/gushes.h"
+#include "testing/text.h"
 
 namespace {
 
@@ -52,9 +53,8 @@ TEST_F(RadiusFourDumpTest, ListingGivesEveryInstructionAtItsOffset) {
   size_t listed = 0;
   for (const GushPlaneCode& plane : gush_.planes) {
     for (const GushInstruction& instruction : plane.code) {
-      char line[64];
-      snprintf(line, sizeof line, "  %5u  %s\n", instruction.offset,
-               describe_instruction(instruction).c_str());
+      std::string line =
+          format_text("  %5u  %s\n", instruction.offset, describe_instruction(instruction).c_str());
       EXPECT_TRUE(contains(text, line)) << line;
       ++listed;
     }

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "common/palette.h"
-#include "testing/test_files.h"
+#include "testing/gushes.h"
+#include "testing/pictures.h"
 
 namespace {
 

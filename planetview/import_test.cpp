@@ -13,7 +13,7 @@
 
 #include "common/palette.h"
 #include "mapgen/map_maker.h"
-#include "tests/support/scratch.h"
+#include "testing/scratch.h"
 
 namespace {
 

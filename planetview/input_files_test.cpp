@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "gush/format.h"
-#include "testing/test_files.h"
+#include "testing/gushes.h"
+#include "testing/scratch.h"
 
 namespace {
 

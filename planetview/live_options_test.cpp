@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "tests/support/argv.h"
+#include "testing/argv.h"
 
 #include "planetview/options.h"
 #include "viewgen/dialogue.h"

@@ -10,7 +10,8 @@
 
 #include "common/palette.h"
 #include "mapgen/map_maker.h"
-#include "testing/test_files.h"
+#include "testing/gushes.h"
+#include "testing/scratch.h"
 #include "viewgen/dialogue.h"
 
 namespace {

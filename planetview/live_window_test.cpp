@@ -19,8 +19,10 @@
 
 #include "common/palette.h"
 #include "planetview/live.h"
-#include "testing/test_files.h"
-#include "tests/support/run_program.h"
+#include "testing/gushes.h"
+#include "testing/pictures.h"
+#include "testing/run_program.h"
+#include "testing/scratch.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "tests/support/argv.h"
+#include "testing/argv.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "common/palette.h"
 #include "gush/runner.h"
-#include "testing/test_files.h"
+#include "testing/gushes.h"
 
 namespace {
 

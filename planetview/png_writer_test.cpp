@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/palette.h"
-#include "testing/test_files.h"
+#include "testing/gushes.h"
+#include "testing/pictures.h"
 
 namespace {
 

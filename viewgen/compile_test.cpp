@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/console_capture.h"
 #include "testing/gush_builder.h"
-#include "tests/support/console_capture.h"
-#include "tests/support/scratch.h"
+#include "testing/scratch.h"
 
 namespace {
 

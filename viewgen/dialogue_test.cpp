@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/console_capture.h"
+#include "testing/console_capture.h"
 
 namespace {
 

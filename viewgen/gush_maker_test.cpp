@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gush/format.h"
-#include "tests/support/console_capture.h"
+#include "testing/console_capture.h"
 #include "viewgen/compile.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/argv.h"
+#include "testing/argv.h"
 
 namespace {
 

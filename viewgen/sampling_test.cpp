@@ -9,7 +9,7 @@
 
 #include "common/console.h"
 #include "common/pi.h"
-#include "tests/support/console_capture.h"
+#include "testing/console_capture.h"
 
 namespace {
 

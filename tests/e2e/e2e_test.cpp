@@ -28,8 +28,9 @@
 #include <zlib.h>
 
 #include "common/map_file.h"
-#include "tests/support/run_program.h"
-#include "tests/support/scratch.h"
+#include "testing/hash.h"
+#include "testing/run_program.h"
+#include "testing/scratch.h"
 
 namespace {
 
@@ -169,15 +170,6 @@ bool is_map(const std::string& content) {
   return content.size() == kMapSize && std::all_of(content.begin(), content.end(), [](unsigned char byte) {
            return byte >= kLowestClass && byte <= kHighestClass;
          });
-}
-
-uint64_t fnv1a64(const std::string& bytes) {
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (char byte : bytes) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
 }
 
 // Whether content is what a row's result token asks for: the content of

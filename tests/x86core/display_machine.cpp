@@ -6,6 +6,7 @@
 
 #include <unicorn/unicorn.h>
 
+#include "testing/text.h"
 #include "tests/x86core/clock_estimate.h"
 #include "tests/x86core/real_mode_core.h"
 
@@ -264,11 +265,9 @@ void Machine::store(uint32_t address, int size) {
     return;
   uint64_t& count = page == shown ? run_->stores_into_shown : run_->stores_into_waiting;
   if (run_->stores_into_shown + run_->stores_into_waiting == 0) {
-    char text[160];
-    std::snprintf(text, sizeof text, "a store at A000:%04X at %.6f s, into page %d, %s",
-                  address - kVideoBegin, seconds(now()), page,
-                  page == shown ? "on the screen" : "waiting to be shown");
-    run_->first_bad_store = text;
+    run_->first_bad_store =
+        format_text("a store at A000:%04X at %.6f s, into page %d, %s", address - kVideoBegin, seconds(now()),
+                    page, page == shown ? "on the screen" : "waiting to be shown");
   }
   ++count;
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "testing/text.h"
+
 namespace {
 
 // Distinctive values for the registers the gush must keep; AX is the one
@@ -17,11 +19,7 @@ constexpr uint16_t kFlagsAtCall = kReservedFlag | kInterruptFlag;
 
 constexpr uint16_t kKeptFlags = kDirectionFlag | kInterruptFlag;
 
-std::string hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%04X", value);
-  return text;
-}
+std::string hex(uint32_t value) { return format_text("0x%04X", value); }
 
 testing::AssertionResult kept(const char* name, uint16_t got, uint16_t want, testing::AssertionResult sofar) {
   if (got == want)

@@ -1,19 +1,9 @@
-// Helpers the planetview tests share: decoders for what the writers produce
-// (through libpng and giflib), and gushes compiled from sampled or
-// constructed pixel tables. Scratch folders and whole-file reads and writes
-// come from the shared test support.
+// Decoders for what planetview's writers produce, through libpng and giflib,
+// so that a test reads a written PNG or GIF back as pixels and frames.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
-
-#include "gush/reader.h"
-#include "planetview/input_files.h"
-#include "tests/support/scratch.h"
-#include "viewgen/sampling.h"
-
-bool file_exists(const std::string& path);
 
 struct DecodedPng {
   bool ok = false;
@@ -37,13 +27,3 @@ struct DecodedGif {
   std::vector<std::vector<uint8_t>> colours;  // the global table, 3 bytes each
 };
 DecodedGif decode_gif(const std::vector<uint8_t>& gif);
-
-// A map whose every byte is a height class, mixed enough that a wrong cell
-// shows: class 1 + (a hash of the index) % 80.
-std::vector<uint8_t> make_test_map();
-
-// The gush of a view (empty if it outgrows its buffer), with its pixel table
-// when table is not null; and the gush compiled from a constructed table.
-std::vector<uint8_t> view_gush(int radius, int phi, int theta, PixelTable* table = nullptr);
-std::vector<uint8_t> compile_table(int radius, const PixelTable& table);
-Gush decode(const std::vector<uint8_t>& file);

@@ -1,4 +1,4 @@
-#include "tests/support/argv.h"
+#include "testing/argv.h"
 
 CommandLine::CommandLine(const std::string& program, const std::vector<std::string>& words)
     : words_{program} {

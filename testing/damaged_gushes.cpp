@@ -2,15 +2,15 @@
 // planetview's reader, each as DIR/Cnnnn/GUSH.DAT, and lists them on
 // standard output, one "Cnnnn what" a line:
 //
-//   damaged_gushes_testing cut BASE DIR      BASE cut at every length short of its own
-//   damaged_gushes_testing front|back BASE DIR
+//   damaged_gushes cut BASE DIR      BASE cut at every length short of its own
+//   damaged_gushes front|back BASE DIR
 //                                            each byte of BASE's front or back half
 //                                            changed in turn, to its value with bit 0
 //                                            or bit 7 flipped, to RETF and to FF
-//   damaged_gushes_testing special DIR       hand-built gushes at the edges of the rules:
+//   damaged_gushes special DIR       hand-built gushes at the edges of the rules:
 //                                            steps, displacements, entries, lengths
 //
-//   damaged_gushes_testing judge DIR TALU.DAT VERDICTS
+//   damaged_gushes judge DIR TALU.DAT VERDICTS
 //       compares, for each line "Cnnnn STATUS" of VERDICTS (planetview's exit
 //       status on that gush), what PLANET /DUMP 0 left in DIR/Cnnnn: its
 //       errorlevel (PASSED.TXT or FAILED.TXT), its one line on GUSH.DAT
@@ -27,6 +27,7 @@
 #include "planetview/input_files.h"
 #include "planetview/pictures.h"
 #include "testing/gush_builder.h"
+#include "testing/text.h"
 
 namespace {
 
@@ -38,11 +39,10 @@ struct Writer {
   bool ok = true;
 
   void write(const Bytes& gush, const std::string& what) {
-    char name[16];
-    std::snprintf(name, sizeof name, "C%04d", count++);
+    std::string name = format_text("C%04d", count++);
     std::string folder = dir + "/" + name;
     if (mkdir(folder.c_str(), 0755) != 0) {
-      std::fprintf(stderr, "damaged_gushes_testing: cannot make %s\n", folder.c_str());
+      std::fprintf(stderr, "damaged_gushes: cannot make %s\n", folder.c_str());
       ok = false;
       return;
     }
@@ -52,11 +52,11 @@ struct Writer {
     if (file && std::fclose(file) != 0)
       written = false;
     if (!written) {
-      std::fprintf(stderr, "damaged_gushes_testing: cannot write %s\n", path.c_str());
+      std::fprintf(stderr, "damaged_gushes: cannot write %s\n", path.c_str());
       ok = false;
       return;
     }
-    std::printf("%s %s\n", name, what.c_str());
+    std::printf("%s %s\n", name.c_str(), what.c_str());
   }
 };
 
@@ -105,12 +105,12 @@ int judge(const std::string& dir, const char* map_path, const char* verdicts_pat
   static uint8_t map[kMapSize];
   std::string error;
   if (!load_map(map_path, map, &error)) {
-    std::fprintf(stderr, "damaged_gushes_testing: %s\n", error.c_str());
+    std::fprintf(stderr, "damaged_gushes: %s\n", error.c_str());
     return 1;
   }
   FILE* verdicts = std::fopen(verdicts_path, "r");
   if (!verdicts) {
-    std::fprintf(stderr, "damaged_gushes_testing: cannot read %s\n", verdicts_path);
+    std::fprintf(stderr, "damaged_gushes: cannot read %s\n", verdicts_path);
     return 1;
   }
   int cases = 0, accepted = 0, refused = 0, faults = 0;
@@ -286,7 +286,7 @@ int main(int argc, char** argv) {
     write_special(&out);
   } else if ((part == "cut" || part == "front" || part == "back") && argc == 4) {
     if (!read_file(argv[2], &base) || base.empty()) {
-      std::fprintf(stderr, "damaged_gushes_testing: cannot read %s\n", argv[2]);
+      std::fprintf(stderr, "damaged_gushes: cannot read %s\n", argv[2]);
       return 1;
     }
     out.dir = argv[3];
@@ -311,15 +311,13 @@ int main(int argc, char** argv) {
           values.push_back(value);
           Bytes changed = base;
           changed[offset] = value;
-          char what[64];
-          std::snprintf(what, sizeof what, "offset %zu: 0x%02X to 0x%02X", offset, was, value);
-          out.write(changed, what);
+          out.write(changed, format_text("offset %zu: 0x%02X to 0x%02X", offset, was, value));
         }
       }
     }
   } else {
     std::fprintf(stderr,
-                 "usage: damaged_gushes_testing cut|front|back BASE DIR, special DIR,\n"
+                 "usage: damaged_gushes cut|front|back BASE DIR, special DIR,\n"
                  "       or judge DIR TALU.DAT VERDICTS\n");
     return 2;
   }

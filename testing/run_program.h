@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scratch.h"
+#include "testing/scratch.h"
 
 constexpr int kSignalStatusBase = 128;
 constexpr long kNoFileLimit = -1;

@@ -1,4 +1,4 @@
-#include "tests/support/scratch.h"
+#include "testing/scratch.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "tests/support/console_capture.h"
+#include "testing/console_capture.h"
 
 #include <cstdlib>
 
