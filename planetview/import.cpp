@@ -13,27 +13,9 @@
 #include "common/options.h"
 #include "common/palette.h"
 #include "common/save.h"
-#include "mapgen/rescale.h"
 #include "planetview/options.h"
 
 namespace {
-
-// Rec. 709's luma weights, whole numbers over kLumaWhole.
-constexpr uint64_t kLumaRed = 2126;
-constexpr uint64_t kLumaGreen = 7152;
-constexpr uint64_t kLumaBlue = 722;
-constexpr uint64_t kLumaWhole = 10000;
-static_assert(kLumaRed + kLumaGreen + kLumaBlue == kLumaWhole, "white has the luma of its grey level");
-
-// A pixel column spans kMapColumns units of the map's width and a cell
-// picture-width units, so their overlaps are whole numbers; the same for the
-// rows. Every cell then gathers width * height units of area in all.
-constexpr uint64_t kColumnUnits = kMapColumns;
-constexpr uint64_t kRowUnits = kMapRows;
-
-constexpr uint64_t kLargestLevel = 65535 * kLumaWhole;
-static_assert(kLargestLevel * kMaxImportPixels <= kLargestRangedSpan,
-              "every cell's sum, and the differences between sums, fit the exact class rule");
 
 constexpr size_t kSignatureSize = 8;
 constexpr size_t kMessageSize = 200;
@@ -104,64 +86,10 @@ void on_read(png_structp png, png_bytep data, size_t length) {
 
 // The picture's rows as libpng hands them over after the expansions.
 struct Layout {
-  uint32_t width = 0;
-  uint32_t height = 0;
+  SampleLayout samples;
   bool interlaced = false;
-  bool colour = false;
-  int channels = 1;
-  int sample_bytes = 1;
   size_t row_bytes = 0;  // of a whole row; a pass's rows are shorter
 };
-
-struct Cells {
-  uint64_t sums[kMapRows][kMapColumns];
-  uint64_t row[kMapColumns];  // one picture row's share of each column of cells
-};
-
-uint64_t sample(const uint8_t* at, int sample_bytes) {
-  return sample_bytes == 2 ? (uint64_t{at[0]} << 8) | at[1] : at[0];
-}
-
-uint64_t level(const uint8_t* pixel, const Layout& layout) {
-  int size = layout.sample_bytes;
-  if (!layout.colour)
-    return kLumaWhole * sample(pixel, size);
-  return kLumaRed * sample(pixel, size) + kLumaGreen * sample(pixel + size, size) +
-         kLumaBlue * sample(pixel + 2 * size, size);
-}
-
-// Calls add(cell, overlap) for each cell of size units that the span
-// [start, end) meets, with the units they share, first cell first.
-template <typename Add>
-void for_each_overlap(uint64_t start, uint64_t end, uint64_t size, Add add) {
-  for (uint64_t cell = start / size;; ++cell) {
-    uint64_t cell_start = cell * size;
-    uint64_t cell_end = cell_start + size;
-    add(cell, (end < cell_end ? end : cell_end) - (start > cell_start ? start : cell_start));
-    if (cell_end >= end)
-      break;
-  }
-}
-
-// Adds the pixels of one row (or one pass's part of it) at picture row y.
-void add_row(const Layout& layout, const uint8_t* row, uint32_t count, int pass, uint32_t y, Cells* cells) {
-  memset(cells->row, 0, sizeof cells->row);
-  const uint64_t width = layout.width;
-  const size_t pixel_bytes = static_cast<size_t>(layout.channels * layout.sample_bytes);
-  for (uint32_t k = 0; k < count; ++k) {
-    uint64_t x = layout.interlaced ? PNG_COL_FROM_PASS_COL(k, pass) : k;
-    uint64_t value = level(row + k * pixel_bytes, layout);
-    uint64_t start = x * kColumnUnits;
-    for_each_overlap(start, start + kColumnUnits, width,
-                     [&](uint64_t column, uint64_t overlap) { cells->row[column] += value * overlap; });
-  }
-  const uint64_t height = layout.height;
-  uint64_t start = y * kRowUnits;
-  for_each_overlap(start, start + kRowUnits, height, [&](uint64_t r, uint64_t overlap) {
-    for (int column = 0; column < kMapColumns; ++column)
-      cells->sums[r][column] += cells->row[column] * overlap;
-  });
-}
 
 // The steps that can meet a fault, each returning false after libpng's
 // longjmp with the message in the reader. They hold no object with a
@@ -191,9 +119,8 @@ bool prepare_rows(png_structp png, png_infop info, Layout* layout) {
   // Without libpng's interlace handling every pass comes as rows of its own
   // pixels, which are added where they stand: no whole picture is kept.
   png_read_update_info(png, info);
-  layout->channels = png_get_channels(png, info);
-  layout->colour = (png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR) != 0;
-  layout->sample_bytes = png_get_bit_depth(png, info) == 16 ? 2 : 1;
+  layout->samples.channels = png_get_channels(png, info);
+  layout->samples.sample_bytes = png_get_bit_depth(png, info) == 16 ? 2 : 1;
   layout->row_bytes = png_get_rowbytes(png, info);
   return true;
 }
@@ -206,59 +133,38 @@ uint32_t pass_extent(uint32_t extent, int shift, int start) {
   return (extent + step - 1 - static_cast<uint32_t>(start)) >> shift;
 }
 
-void read_rows(png_structp png, const Layout& layout, uint8_t* row, Cells* cells) {
+void read_rows(png_structp png, const Layout& layout, uint8_t* row, HeightSums* sums) {
+  const uint32_t width = layout.samples.width;
+  const uint32_t height = layout.samples.height;
   int passes = layout.interlaced ? PNG_INTERLACE_ADAM7_PASSES : 1;
   for (int pass = 0; pass < passes; ++pass) {
-    uint32_t columns = layout.interlaced
-                           ? pass_extent(layout.width, PNG_PASS_COL_SHIFT(pass), PNG_PASS_START_COL(pass))
-                           : layout.width;
-    uint32_t rows = layout.interlaced
-                        ? pass_extent(layout.height, PNG_PASS_ROW_SHIFT(pass), PNG_PASS_START_ROW(pass))
-                        : layout.height;
+    uint32_t columns =
+        layout.interlaced ? pass_extent(width, PNG_PASS_COL_SHIFT(pass), PNG_PASS_START_COL(pass)) : width;
+    uint32_t rows =
+        layout.interlaced ? pass_extent(height, PNG_PASS_ROW_SHIFT(pass), PNG_PASS_START_ROW(pass)) : height;
     if (columns == 0 || rows == 0)
       continue;
+    uint32_t first = layout.interlaced ? static_cast<uint32_t>(PNG_PASS_START_COL(pass)) : 0;
+    uint32_t step = layout.interlaced ? 1u << PNG_PASS_COL_SHIFT(pass) : 1;
     for (uint32_t r = 0; r < rows; ++r) {
       png_read_row(png, row, nullptr);
       uint32_t y = layout.interlaced ? PNG_ROW_FROM_PASS_ROW(r, pass) : r;
-      add_row(layout, row, columns, pass, y, cells);
+      sums->add_row(row, columns, first, step, y);
     }
+    sums->end_pass();
   }
 }
 
-bool read_pixels(png_structp png, png_infop info, const Layout& layout, uint8_t* row, Cells* cells) {
+bool read_pixels(png_structp png, png_infop info, const Layout& layout, uint8_t* row, HeightSums* sums) {
   if (setjmp(png_jmpbuf(png)))
     return false;
-  read_rows(png, layout, row, cells);
+  read_rows(png, layout, row, sums);
   png_read_end(png, info);
   return true;
 }
 
-// The classes of the sums, each cell's area being the same.
-void classify(const Cells& cells, uint64_t sea, bool has_sea, uint8_t map[kMapSize]) {
-  const uint64_t* sums = &cells.sums[0][0];
-  uint64_t lowest = sums[0];
-  uint64_t highest = sums[0];
-  for (int i = 0; i < kMapSize; ++i) {
-    lowest = sums[i] < lowest ? sums[i] : lowest;
-    highest = sums[i] > highest ? sums[i] : highest;
-  }
-  for (int i = 0; i < kMapSize; ++i) {
-    uint64_t s = sums[i];
-    if (!has_sea)
-      map[i] = class_in_range(s - lowest, highest - lowest, kLowestClass, kHighestClass);
-    else if (s < sea)
-      map[i] = class_in_range(s - lowest, sea - lowest, kLowestClass, kFirstLandClass);
-    else
-      map[i] = class_in_range(s - sea, highest - sea, kFirstLandClass, kHighestClass);
-  }
-}
-
 std::string shown(const char* path) {
   return strcmp(path, kStandardStream) == 0 ? "standard input" : quote_name(path);
-}
-
-std::string size_text(uint32_t width, uint32_t height) {
-  return std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
 
 struct PngDeleter {
@@ -277,7 +183,7 @@ ImportResult read_png(const char* name, Reader* reader, const ImportOptions& opt
   }
   if (got < kSignatureSize || png_sig_cmp(signature, 0, kSignatureSize) != 0) {
     *error = std::string(name) + ": not a PNG picture";
-    return ImportResult::kNotPng;
+    return ImportResult::kNotPicture;
   }
 
   PngDeleter png{png_create_read_struct_2(PNG_LIBPNG_VER_STRING, reader, on_error, on_warning, reader,
@@ -302,50 +208,33 @@ ImportResult read_png(const char* name, Reader* reader, const ImportOptions& opt
     return fault();
 
   Layout layout;
-  layout.width = png_get_image_width(png.png, png.info);
-  layout.height = png_get_image_height(png.png, png.info);
+  layout.samples.width = png_get_image_width(png.png, png.info);
+  layout.samples.height = png_get_image_height(png.png, png.info);
   layout.interlaced = png_get_interlace_type(png.png, png.info) == PNG_INTERLACE_ADAM7;
-  facts->width = layout.width;
-  facts->height = layout.height;
+  facts->width = layout.samples.width;
+  facts->height = layout.samples.height;
   facts->bit_depth = png_get_bit_depth(png.png, png.info);
   facts->peak_bytes = reader->peak;
-  std::string size = size_text(layout.width, layout.height);
-  if (layout.width < 2) {
-    *error = std::string(name) + ": " + size + ", too few for a map (at least 2 x 1)";
-    return ImportResult::kTooSmall;
-  }
-  if (layout.width > kMaxImportWidth || uint64_t{layout.width} * layout.height > kMaxImportPixels) {
-    *error = std::string(name) + ": " + size + ", more than import reads (at most " +
-             std::to_string(kMaxImportWidth) + " wide and " + std::to_string(kMaxImportPixels) + " in all)";
-    return ImportResult::kTooLarge;
-  }
-  if (!options.stretch && layout.width != 2 * uint64_t{layout.height}) {
-    *error =
-        std::string(name) + ": " + size + ", not twice as wide as high (--stretch takes it all the same)";
-    return ImportResult::kNotTwoToOne;
+  std::string reason;
+  ImportResult size =
+      check_picture_size(layout.samples.width, layout.samples.height, options.stretch, &reason);
+  if (size != ImportResult::kDone) {
+    *error = std::string(name) + ": " + reason;
+    return size;
   }
   if (!prepare_rows(png.png, png.info, &layout))
     return fault();
 
   std::vector<uint8_t> row(layout.row_bytes);
-  auto cells = std::make_unique<Cells>();
-  memset(cells.get(), 0, sizeof(Cells));
-  size_t own = row.size() + sizeof(Cells);
+  HeightSums sums(layout.samples);
+  size_t own = row.size() + sums.bytes();
   reader->hold(own);
-  bool read = read_pixels(png.png, png.info, layout, row.data(), cells.get());
+  bool read = read_pixels(png.png, png.info, layout, row.data(), &sums);
   facts->peak_bytes = reader->peak;
   reader->held -= own;
   if (!read)
     return fault();
-
-  // The sea level as a cell's sum: its level over the cell's whole area.
-  bool has_sea = options.sea_level >= 0;
-  uint64_t sea = 0;
-  if (has_sea) {
-    uint64_t level = static_cast<uint64_t>(options.sea_level) * (layout.sample_bytes == 2 ? 257 : 1);
-    sea = level * kLumaWhole * layout.width * layout.height;
-  }
-  classify(*cells, sea, has_sea, map);
+  sums.classify(options.sea_level, map);
   return ImportResult::kDone;
 }
 

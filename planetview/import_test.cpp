@@ -474,8 +474,8 @@ TEST_F(ImportTest, BadPicturesAreRefusedWithTheirReason) {
     std::string error;
   };
   const Case kCases[] = {
-      {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, ImportResult::kNotPng, ": not a PNG picture"},
-      {"empty", {}, ImportResult::kNotPng, ": not a PNG picture"},
+      {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, ImportResult::kNotPicture, ": not a PNG picture"},
+      {"empty", {}, ImportResult::kNotPicture, ": not a PNG picture"},
       {"cut", cut, ImportResult::kDamaged, ": a damaged PNG picture: the file ends early"},
       {"crc", bad_crc, ImportResult::kDamaged, ": a damaged PNG picture: IDAT: CRC error"},
       // What the inflater meets first depends on zlib; only the start is fixed.
