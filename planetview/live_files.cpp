@@ -42,8 +42,8 @@ bool save_scene(const LiveScene& scene, const LiveState& state, const char* map_
   }
   report->clear();
   if (!state.map_given)
-    *report += quote_name(map_path) + ": " + mapgen_command(state.seed) + "\n";
-  *report += quote_name(gush_path) + ": " + viewgen_command(state.view) + "\n";
+    *report += quote_name(map_path) + ": " + mapgen_command_line(state.seed) + "\n";
+  *report += quote_name(gush_path) + ": " + viewgen_command_line(state.view) + "\n";
   return true;
 }
 

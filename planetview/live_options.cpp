@@ -46,7 +46,7 @@ const std::vector<Row> kTable = {
                .kind = OptionKind::kWords,
                .value_name = "\"NAMES\"",
                .help = "replay: apply one key a frame from the first (names below)",
-               .choices = "left right up down plus minus pageup pagedown space period comma s p q h"},
+               .choices = live_key_names()},
      .text = &LiveOptions::key_script,
      .given = &LiveOptions::replay},
     {.entry = {.long_name = "frames",

@@ -463,3 +463,47 @@ TEST_F(FrameKeysTest, AFailedSaveIsReportedAndTheFrameGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LiveRunTest, StartsFromTheSeedOrTheMapAndDrawsAsTheScene) {
+  LiveState start = state_of(3, 40, 20, 10, 17, false);
+  auto run = std::make_unique<LiveRun>();
+  std::string error;
+  ASSERT_TRUE(start_live_run(start, nullptr, run.get(), &error)) << error;
+  auto scene = std::make_unique<LiveScene>();
+  make_scene_map(3, scene.get());
+  ASSERT_TRUE(compile_scene_view(start.view, scene.get(), &error)) << error;
+  std::vector<uint8_t> of_run(kScreenPixels), of_scene(kScreenPixels);
+  draw_live_run(run.get(), of_run.data());
+  draw_scene(17, scene.get(), of_scene.data());
+  EXPECT_EQ(of_run, of_scene);
+
+  std::vector<uint8_t> map(kMapSize, 40);
+  start.map_given = true;
+  ASSERT_TRUE(start_live_run(start, map.data(), run.get(), &error)) << error;
+  EXPECT_EQ(std::vector<uint8_t>(run->scene.map, run->scene.map + kMapSize), map);
+}
+
+TEST(LiveRunTest, APauseOrResumeRestartsTheClockAndTheTickKeepsThePace) {
+  auto run = std::make_unique<LiveRun>();
+  std::string error;
+  ASSERT_TRUE(start_live_run(state_of(1, 48, 20, 0, 0, false), nullptr, run.get(), &error)) << error;
+  restart_spin(10.0, &run->clock);
+  tick_live_run(11.0, run.get());
+  EXPECT_EQ(run->state.turn, 70);
+  LiveEffect effect;
+  ASSERT_TRUE(press_live_key(LiveKey::kSpace, 11.5, run.get(), &effect, &error));
+  tick_live_run(20.0, run.get());
+  EXPECT_EQ(run->state.turn, 70);
+  ASSERT_TRUE(press_live_key(LiveKey::kSpace, 30.0, run.get(), &effect, &error));
+  tick_live_run(31.0, run.get());
+  EXPECT_EQ(run->state.turn, 140);
+  ASSERT_TRUE(press_live_key(LiveKey::kRight, 40.0, run.get(), &effect, &error));
+  EXPECT_EQ(effect, LiveEffect::kNewView);
+  EXPECT_EQ(run->state.view.theta, 5);
+  tick_live_run(32.0, run.get());
+  EXPECT_EQ(run->state.turn, 210);
+}
+
+}  // namespace

@@ -32,6 +32,7 @@ namespace {
   X(GetCurrentVideoDriver)          \
   X(GetDisplayUsableBounds)         \
   X(GetError)                       \
+  X(GetKeyFromName)                 \
   X(GetPerformanceCounter)          \
   X(GetPerformanceFrequency)        \
   X(GetRendererInfo)                \
@@ -150,42 +151,31 @@ int fitting_scale() {
   return std::max(1, std::min(bounds.w / kScreenWidth, bounds.h / kScreenHeight));
 }
 
-// Keys that act once however long they are held.
-bool acts_once(LiveKey key) {
-  return key == LiveKey::kSpace || key == LiveKey::kSave || key == LiveKey::kPicture ||
-         key == LiveKey::kQuit || key == LiveKey::kHelp;
+// The window's keys of the key table, as SDL's key codes.
+struct WindowKey {
+  SDL_Keycode code;
+  const LiveKeyRow* row;
+};
+
+std::vector<WindowKey> window_keys() {
+  std::vector<WindowKey> keys;
+  for (const LiveKeyRow& row : live_keys()) {
+    for (const char* name : row.window_keys) {
+      if (name)
+        keys.push_back({sdl.GetKeyFromName(name), &row});
+    }
+  }
+  return keys;
 }
 
-bool find_key(const SDL_Keysym& keysym, LiveKey* key) {
+const LiveKeyRow* find_key(const std::vector<WindowKey>& keys, const SDL_Keysym& keysym) {
   // SDL names a key by its unshifted sign: '?' comes as '/' with Shift.
-  if (keysym.sym == SDLK_SLASH && (keysym.mod & KMOD_SHIFT)) {
-    *key = LiveKey::kHelp;
-    return true;
+  SDL_Keycode code = keysym.sym == SDLK_SLASH && (keysym.mod & KMOD_SHIFT) ? SDLK_QUESTION : keysym.sym;
+  for (const WindowKey& key : keys) {
+    if (key.code == code)
+      return key.row;
   }
-  switch (keysym.sym) {
-    case SDLK_LEFT: *key = LiveKey::kLeft; return true;
-    case SDLK_RIGHT: *key = LiveKey::kRight; return true;
-    case SDLK_UP: *key = LiveKey::kUp; return true;
-    case SDLK_DOWN: *key = LiveKey::kDown; return true;
-    case SDLK_PLUS:
-    case SDLK_EQUALS:
-    case SDLK_KP_PLUS: *key = LiveKey::kPlus; return true;
-    case SDLK_MINUS:
-    case SDLK_KP_MINUS: *key = LiveKey::kMinus; return true;
-    case SDLK_PAGEUP: *key = LiveKey::kPageUp; return true;
-    case SDLK_PAGEDOWN: *key = LiveKey::kPageDown; return true;
-    case SDLK_SPACE: *key = LiveKey::kSpace; return true;
-    case SDLK_PERIOD: *key = LiveKey::kPeriod; return true;
-    case SDLK_COMMA: *key = LiveKey::kComma; return true;
-    case SDLK_s: *key = LiveKey::kSave; return true;
-    case SDLK_p: *key = LiveKey::kPicture; return true;
-    case SDLK_q:
-    case SDLK_ESCAPE: *key = LiveKey::kQuit; return true;
-    case SDLK_h:
-    case SDLK_QUESTION:
-    case SDLK_F1: *key = LiveKey::kHelp; return true;
-    default: return false;
-  }
+  return nullptr;
 }
 
 class Window {
@@ -278,18 +268,16 @@ double seconds_now() {
 // Gathers the keys of this frame; false when the window is to close. A
 // replay takes from the keyboard only the keys that quit, which change no
 // pixel of the frames it shows.
-bool read_events(bool replay, std::vector<LiveKey>* keys) {
+bool read_events(const std::vector<WindowKey>& window_keys, bool replay, std::vector<LiveKey>* keys) {
   bool open = true;
   SDL_Event event;
   while (sdl.PollEvent(&event)) {
     if (event.type == SDL_QUIT)
       open = false;
-    LiveKey key;
-    if (event.type != SDL_KEYDOWN || !find_key(event.key.keysym, &key))
+    const LiveKeyRow* row = event.type == SDL_KEYDOWN ? find_key(window_keys, event.key.keysym) : nullptr;
+    if (!row || (replay && row->key != LiveKey::kQuit) || (event.key.repeat && row->once))
       continue;
-    if ((replay && key != LiveKey::kQuit) || (event.key.repeat && acts_once(key)))
-      continue;
-    keys->push_back(key);
+    keys->push_back(row->key);
   }
   return open;
 }
@@ -319,21 +307,15 @@ void save_picture_by_key(const uint8_t* screen) {
 }  // namespace
 
 bool run_live(const LiveOptions& options, std::string* error) {
-  LiveState state;
-  state.map_given = !options.map_path.empty();
-  state.seed = options.seed_given ? options.seed : clock_seed();
-  state.view = settle_view_parameters(options.radius, options.phi, options.theta);
-
-  auto scene = std::make_unique<LiveScene>();
-  if (state.map_given) {
-    uint8_t map[kMapSize];
-    if (!load_map(options.map_path.c_str(), map, error))
-      return false;
-    set_scene_map(map, scene.get());
-  } else {
-    make_scene_map(state.seed, scene.get());
-  }
-  if (!compile_scene_view(state.view, scene.get(), error))
+  LiveState start;
+  start.map_given = !options.map_path.empty();
+  start.seed = options.seed_given ? options.seed : clock_seed();
+  start.view = settle_view_parameters(options.radius, options.phi, options.theta);
+  uint8_t map[kMapSize];
+  if (start.map_given && !load_map(options.map_path.c_str(), map, error))
+    return false;
+  auto run = std::make_unique<LiveRun>();
+  if (!start_live_run(start, map, run.get(), error))
     return false;
 
   if (!load_sdl(error))
@@ -345,45 +327,43 @@ bool run_live(const LiveOptions& options, std::string* error) {
   }
   Window window;
   int scale = options.scale > 0 ? options.scale : fitting_scale();
-  if (!window.open(scale, live_title(state, options.map_path), error))
+  if (!window.open(scale, live_title(run->state, options.map_path), error))
     return false;
   if (!options.replay && !options.quiet) {
     fputs("planetview: press h for the keys\n", stderr);
     fflush(stderr);
   }
 
+  std::vector<WindowKey> keys_of_window = window_keys();
   std::vector<uint8_t> screen(kScreenPixels);
   std::vector<uint32_t> colours(kScreenPixels);
   std::vector<LiveKey> keys;
-  SpinClock clock;
-  restart_spin(seconds_now(), &clock);
+  restart_spin(seconds_now(), &run->clock);
   bool running = true;
   for (int frame = 0; running; ++frame) {
     keys.clear();
-    running = read_events(options.replay, &keys);
+    running = read_events(keys_of_window, options.replay, &keys);
     if (options.replay && frame < static_cast<int>(options.keys.size()))
       keys.push_back(options.keys[static_cast<size_t>(frame)]);
     FrameRequests requests;
-    if (!apply_frame_keys(keys, &state, scene.get(), &requests, error))
+    if (!apply_frame_keys(keys, &run->state, &run->scene, &requests, error))
       return false;
     print_lines(requests);
     if (requests.quit)
       running = false;
-    draw_live_screen(state, scene.get(), screen.data());
+    draw_live_run(run.get(), screen.data());
     colour_screen(screen.data(), colours.data());
-    window.show(colours.data(), live_title(state, options.map_path));
+    window.show(colours.data(), live_title(run->state, options.map_path));
     if (requests.picture)
       save_picture_by_key(screen.data());
     if (options.frames > 0 && frame + 1 >= options.frames)
       running = false;
 
-    if (options.replay) {
-      advance_turn(1, &state);
-    } else if (state.paused) {
-      restart_spin(seconds_now(), &clock);
-    } else {
-      advance_turn(columns_due(seconds_now(), &clock), &state);
-    }
+    // A replay shows turn i in frame i, whatever the clock.
+    if (options.replay)
+      advance_turn(1, &run->state);
+    else
+      tick_live_run(seconds_now(), run.get());
   }
 
   if (!options.screenshot_path.empty() &&

@@ -5,21 +5,12 @@
 
 const kFragmentPace = 250;  // ms between fragment updates while spinning
 
-// DOM keys to the names of planetview live's keys, as its window maps them.
-const kKeyNames = {
-  ArrowLeft: 'left', ArrowRight: 'right', ArrowUp: 'up', ArrowDown: 'down',
-  '+': 'plus', '=': 'plus', '-': 'minus', PageUp: 'pageup', PageDown: 'pagedown',
-  ' ': 'space', '.': 'period', ',': 'comma', s: 'save', S: 'save', p: 'picture', P: 'picture',
-  h: 'h', H: 'h', '?': 'h', F1: 'h',
-};
-// Keys that act once however long they are held.
-const kOnceKeys = new Set(['space', 'save', 'picture', 'h']);
-const kScriptNames = { save: 's', picture: 'p' };
-
 const page = {
   planet: null,
   sizes: null,
   effects: null,
+  keys: null,  // KeyboardEvent.key to the name of the live key it presses
+  onceKeys: null,  // names of the keys that act once however long held
   mapName: '',
   lastTurn: -1,
   firstFrame: false,
@@ -210,8 +201,22 @@ function viewFromFields(changed, value) {
   setView(s.radius, s.phi, s.theta);
 }
 
+// Reads live's key table from the module.
+function readKeys() {
+  const p = page.planet;
+  page.keys = {};
+  page.onceKeys = new Set();
+  for (let key = 0; key < p._web_key_count(); ++key) {
+    const name = text(p._web_key_name(key));
+    for (let n = 0, pageKey; (pageKey = text(p._web_key_page_key(key, n))) !== ''; ++n)
+      page.keys[pageKey] = name;
+    if (p._web_key_once(key) === 1)
+      page.onceKeys.add(name);
+  }
+}
+
 function press(name) {
-  const effect = withString(kScriptNames[name] || name, (key) => page.planet._web_press(key, seconds()));
+  const effect = withString(name, (key) => page.planet._web_press(key, seconds()));
   if (effect < 0) {
     say(text(page.planet._web_error()));
     return;
@@ -234,8 +239,8 @@ function onKey(event) {
     target.blur();
   if (event.ctrlKey || event.altKey || event.metaKey)
     return;
-  const name = kKeyNames[event.key];
-  if (!name || (event.repeat && kOnceKeys.has(name)))
+  const name = page.keys[event.key];
+  if (!name || (event.repeat && page.onceKeys.has(name)))
     return;
   event.preventDefault();
   press(name);
@@ -346,6 +351,7 @@ async function start() {
   page.planet = await window.createPlanet({ wasmBinary: wasm });
   page.sizes = sizes(page.planet);
   page.effects = effects();
+  readKeys();
   size();
   page.screen = $('screen').getContext('2d');
   page.map = $('map').getContext('2d');

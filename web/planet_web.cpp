@@ -30,9 +30,7 @@ constexpr int kRgbaBytes = 4;
 constexpr int kLastSeed = UINT16_MAX;
 
 struct Run {
-  LiveState state;
-  LiveScene scene;
-  SpinClock clock;
+  LiveRun live;
   uint8_t screen[kScreenPixels];
   uint8_t screen_rgba[kScreenPixels * kRgbaBytes];
   uint8_t map_rgba[kMapSize * kRgbaBytes];
@@ -62,9 +60,11 @@ const char* hand_out(std::string text) {
 
 int compile_view(const ViewParameters& view) {
   Run& r = run();
-  r.state.view = view;
-  return compile_scene_view(view, &r.scene, &r.error) ? 1 : 0;
+  r.live.state.view = view;
+  return compile_scene_view(view, &r.live.scene, &r.error) ? 1 : 0;
 }
+
+bool is_key(int key) { return key >= 0 && key < kLiveKeyCount; }
 
 }  // namespace
 
@@ -72,10 +72,10 @@ extern "C" {
 
 WEB_EXPORT int web_start(int seed, int radius, int phi, int theta) {
   Run& r = run();
-  r.state = LiveState();
-  r.state.seed = static_cast<uint16_t>(seed);
-  make_scene_map(r.state.seed, &r.scene);
-  return compile_view(settle_view_parameters(radius, phi, theta));
+  LiveState start;
+  start.seed = static_cast<uint16_t>(seed);
+  start.view = settle_view_parameters(radius, phi, theta);
+  return start_live_run(start, nullptr, &r.live, &r.error) ? 1 : 0;
 }
 
 WEB_EXPORT int web_clock_seed(void) { return clock_seed(); }
@@ -86,9 +86,9 @@ WEB_EXPORT int web_set_seed(int seed) {
     r.error = "the seed is a number from 0 to 65535";
     return 0;
   }
-  r.state.map_given = false;
-  r.state.seed = static_cast<uint16_t>(seed);
-  make_scene_map(r.state.seed, &r.scene);
+  r.live.state.map_given = false;
+  r.live.state.seed = static_cast<uint16_t>(seed);
+  make_scene_map(r.live.state.seed, &r.live.scene);
   return 1;
 }
 
@@ -101,17 +101,17 @@ WEB_EXPORT int web_open_map(const char* name, const uint8_t* data, size_t size) 
   uint8_t map[kMapSize];
   if (!check_map(name, data, size, map, &r.error))
     return 0;
-  r.state.map_given = true;
-  set_scene_map(map, &r.scene);
+  r.live.state.map_given = true;
+  set_scene_map(map, &r.live.scene);
   return 1;
 }
 
-WEB_EXPORT void web_set_turn(int turn) { run().state.turn = ((turn % kTurns) + kTurns) % kTurns; }
+WEB_EXPORT void web_set_turn(int turn) { run().live.state.turn = ((turn % kTurns) + kTurns) % kTurns; }
 
 WEB_EXPORT void web_set_paused(int paused, double now_seconds) {
   Run& r = run();
-  r.state.paused = paused != 0;
-  restart_spin(now_seconds, &r.clock);
+  r.live.state.paused = paused != 0;
+  restart_spin(now_seconds, &r.live.clock);
 }
 
 WEB_EXPORT int web_press(const char* name, double now_seconds) {
@@ -120,58 +120,77 @@ WEB_EXPORT int web_press(const char* name, double now_seconds) {
   std::string error;
   if (!parse_key_script(name, &keys, &error) || keys.size() != 1)
     return -1;
-  bool was_paused = r.state.paused;
   LiveEffect effect = LiveEffect::kNone;
-  if (!apply_scene_key(keys[0], &r.state, &r.scene, &effect, &r.error))
+  if (!press_live_key(keys[0], now_seconds, &r.live, &effect, &r.error))
     return -1;
-  if (r.state.paused != was_paused)
-    restart_spin(now_seconds, &r.clock);
   return static_cast<int>(effect);
 }
 
 WEB_EXPORT int web_tick(double now_seconds) {
   Run& r = run();
-  if (r.state.paused)
-    restart_spin(now_seconds, &r.clock);
-  else
-    advance_turn(columns_due(now_seconds, &r.clock), &r.state);
-  return r.state.turn;
+  tick_live_run(now_seconds, &r.live);
+  return r.live.state.turn;
 }
 
-WEB_EXPORT int web_seed(void) { return run().state.seed; }
-WEB_EXPORT int web_radius(void) { return run().state.view.radius; }
-WEB_EXPORT int web_phi(void) { return run().state.view.phi; }
-WEB_EXPORT int web_theta(void) { return run().state.view.theta; }
-WEB_EXPORT int web_turn(void) { return run().state.turn; }
-WEB_EXPORT int web_paused(void) { return run().state.paused ? 1 : 0; }
-WEB_EXPORT int web_map_given(void) { return run().state.map_given ? 1 : 0; }
+WEB_EXPORT int web_key_count(void) { return kLiveKeyCount; }
+
+WEB_EXPORT const char* web_key_name(int key) {
+  return is_key(key) ? live_key_row(static_cast<LiveKey>(key)).name : "";
+}
+
+WEB_EXPORT const char* web_key_page_key(int key, int n) {
+  if (!is_key(key) || n < 0)
+    return "";
+  const auto& page_keys = live_key_row(static_cast<LiveKey>(key)).page_keys;
+  if (static_cast<size_t>(n) >= page_keys.size() || !page_keys[static_cast<size_t>(n)])
+    return "";
+  return page_keys[static_cast<size_t>(n)];
+}
+
+WEB_EXPORT int web_key_once(int key) {
+  return is_key(key) && live_key_row(static_cast<LiveKey>(key)).once ? 1 : 0;
+}
+
+WEB_EXPORT int web_seed(void) { return run().live.state.seed; }
+WEB_EXPORT int web_radius(void) { return run().live.state.view.radius; }
+WEB_EXPORT int web_phi(void) { return run().live.state.view.phi; }
+WEB_EXPORT int web_theta(void) { return run().live.state.view.theta; }
+WEB_EXPORT int web_turn(void) { return run().live.state.turn; }
+WEB_EXPORT int web_paused(void) { return run().live.state.paused ? 1 : 0; }
+WEB_EXPORT int web_map_given(void) { return run().live.state.map_given ? 1 : 0; }
 
 WEB_EXPORT const uint8_t* web_draw_screen(void) {
   Run& r = run();
-  draw_live_screen(r.state, &r.scene, r.screen);
+  draw_live_run(&r.live, r.screen);
   colour_rgba(r.screen, kScreenPixels, r.screen_rgba);
   return r.screen_rgba;
 }
 
 WEB_EXPORT const uint8_t* web_draw_map(void) {
   Run& r = run();
-  Picture picture = make_map_picture(r.scene.map, 1);
+  Picture picture = make_map_picture(r.live.scene.map, 1);
   colour_rgba(picture.pixels.data(), kMapSize, r.map_rgba);
   return r.map_rgba;
 }
 
-WEB_EXPORT const uint8_t* web_map_file(void) { return run().scene.map; }
-WEB_EXPORT const uint8_t* web_gush_file(void) { return run().scene.gush_file.data(); }
-WEB_EXPORT size_t web_gush_size(void) { return run().scene.gush_file.size(); }
+WEB_EXPORT const uint8_t* web_map_file(void) { return run().live.scene.map; }
+WEB_EXPORT const uint8_t* web_gush_file(void) { return run().live.scene.gush_file.data(); }
+WEB_EXPORT size_t web_gush_size(void) { return run().live.scene.gush_file.size(); }
 
-WEB_EXPORT const char* web_mapgen_command(void) { return hand_out(mapgen_command(run().state.seed)); }
-WEB_EXPORT const char* web_viewgen_command(void) { return hand_out(viewgen_command(run().state.view)); }
-WEB_EXPORT const char* web_cycles(void) { return hand_out(describe_cycles(run().scene.gush)); }
-WEB_EXPORT const char* web_title(const char* map_name) { return hand_out(live_title(run().state, map_name)); }
+WEB_EXPORT const char* web_mapgen_command(void) {
+  return hand_out(mapgen_command_line(run().live.state.seed));
+}
+WEB_EXPORT const char* web_viewgen_command(void) {
+  return hand_out(viewgen_command_line(run().live.state.view));
+}
+WEB_EXPORT const char* web_cycles(void) { return hand_out(describe_cycles(run().live.scene.gush)); }
+WEB_EXPORT const char* web_title(const char* map_name) {
+  return hand_out(live_title(run().live.state, map_name));
+}
 WEB_EXPORT double web_shown_fps(int cpu) {
   if (cpu < 0 || cpu >= kCpuCount)
     return 0;
-  return estimate_frame(run().scene.gush, static_cast<Cpu>(cpu)).shown_fps;
+  return estimate_frame(run().live.scene.gush, static_cast<Cpu>(cpu)).shown_fps;
 }
 
 WEB_EXPORT const char* web_error(void) { return run().error.c_str(); }
@@ -192,15 +211,9 @@ WEB_EXPORT int web_default_phi(void) { return kDefaultLivePhi; }
 WEB_EXPORT int web_default_theta(void) { return kDefaultLiveTheta; }
 
 WEB_EXPORT int web_effect(const char* name) {
-  static constexpr struct {
-    const char* name;
-    LiveEffect effect;
-  } kEffects[] = {{"none", LiveEffect::kNone},        {"new map", LiveEffect::kNewMap},
-                  {"new view", LiveEffect::kNewView}, {"save", LiveEffect::kSave},
-                  {"picture", LiveEffect::kPicture},  {"quit", LiveEffect::kQuit}};
-  for (const auto& row : kEffects) {
-    if (strcmp(name, row.name) == 0)
-      return static_cast<int>(row.effect);
+  for (int effect = 0; effect < kLiveEffectCount; ++effect) {
+    if (strcmp(name, live_effect_name(static_cast<LiveEffect>(effect))) == 0)
+      return effect;
   }
   return -1;
 }

@@ -36,12 +36,23 @@ void web_set_turn(int turn);
 void web_set_paused(int paused, double now_seconds);
 
 // A key of planetview live by its replay name ("left", "pageup", "space",
-// ...). Returns the key's effect as live's LiveEffect counts them (0 none,
-// 1 new map, 2 new view, 3 save, 4 picture, 5 quit), or -1 for no key.
+// ...). Returns the key's effect, a number web_effect gives by name (0 none,
+// 1 new map, 2 new view, 3 save, 4 picture, 5 quit), or -1 for no key. A
+// pause or a resume restarts the pace at now.
 int web_press(const char* name, double now_seconds);
 
-// Moves the turn on by the columns due at now, 70 a second, unless paused.
-// Returns the turn.
+// live's key table: keys 0 .. web_key_count() - 1, each with its replay name
+// (for web_press), its n-th key in the page as KeyboardEvent.key gives it
+// ("ArrowLeft", " ", "?"; "" past the last), and 1 when it acts once however
+// long it is held. "" and 0 for a number that is no key.
+int web_key_count(void);
+const char* web_key_name(int key);
+const char* web_key_page_key(int key, int n);
+int web_key_once(int key);
+
+// Moves the turn on by the columns due at now, 70 a second, or, while
+// paused, restarts the pace at now, as planetview live's window does each
+// frame. Returns the turn.
 int web_tick(double now_seconds);
 
 int web_seed(void);

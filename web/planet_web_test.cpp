@@ -83,6 +83,29 @@ TEST(WebTest, EffectsAreNamedAsPressesReturnThem) {
     EXPECT_EQ(web_effect(name), -1) << name;
 }
 
+// The page knows live's keys only from these.
+TEST(WebTest, HandsOutTheKeyTable) {
+  ASSERT_EQ(web_key_count(), 15);
+  std::string names;
+  for (int key = 0; key < web_key_count(); ++key)
+    names += std::string(key ? " " : "") + web_key_name(key);
+  EXPECT_EQ(names, "left right up down plus minus pageup pagedown space period comma s p q h");
+  EXPECT_STREQ(web_key_page_key(0, 0), "ArrowLeft");
+  EXPECT_STREQ(web_key_page_key(0, 1), "");
+  EXPECT_STREQ(web_key_page_key(8, 0), " ");
+  EXPECT_STREQ(web_key_page_key(14, 3), "F1");
+  EXPECT_STREQ(web_key_page_key(14, 4), "");
+  EXPECT_STREQ(web_key_page_key(13, 0), "");
+  EXPECT_EQ(web_key_once(0), 0);
+  EXPECT_EQ(web_key_once(8), 1);
+  for (int bad : {-1, 15}) {
+    EXPECT_STREQ(web_key_name(bad), "");
+    EXPECT_STREQ(web_key_page_key(bad, 0), "");
+    EXPECT_EQ(web_key_once(bad), 0);
+  }
+  EXPECT_STREQ(web_key_page_key(0, -1), "");
+}
+
 TEST(WebTest, TheSpinKeepsItsPaceAndStopsWhilePaused) {
   ASSERT_EQ(web_start(1, 48, 20, 0), 1);
   web_set_paused(0, 10.0);
