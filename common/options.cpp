@@ -59,6 +59,7 @@ std::string value_wanted(const OptionSpec& entry) {
     case OptionKind::kFileName: return "a file name";
     case OptionKind::kChoice: return std::string("one of ") + entry.choices;
     case OptionKind::kWords: return std::string("words from ") + entry.choices;
+    case OptionKind::kText: return entry.wanted;
     default: return "no value";
   }
 }
@@ -128,6 +129,11 @@ bool check_value(const OptionSpec& entry, const char* value, int* number, std::s
         }
       }
       return true;
+    case OptionKind::kText:
+      if (entry.text_reader(value))
+        return true;
+      *error = refusal(entry, value);
+      return false;
     default: return true;
   }
 }

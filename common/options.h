@@ -20,6 +20,7 @@ enum class OptionKind {
   kFileName,  // not empty; "-" only where dash_refused is nullptr
   kChoice,    // one of choices; its index is stored
   kWords,     // blank-separated words, each one of choices; stored as typed
+  kText,      // a value text_reader accepts, as wanted words it; stored as typed
   kHelp,      // shows the help; wins over every fault before "--"
   kVersion,   // shows the version; as kHelp
 };
@@ -27,6 +28,9 @@ enum class OptionKind {
 // A reader for numbers with rules of their own (any length, reduced as it
 // goes); it replaces the min..max check, which then names the usual values.
 using NumberReader = bool (*)(const char* text, int* value);
+
+// A reader for a value of kText: true when text is such a value.
+using TextReader = bool (*)(const char* text);
 
 // What an option is, apart from where its value goes.
 struct OptionSpec {
@@ -41,11 +45,13 @@ struct OptionSpec {
   NumberReader reader = nullptr;
   const char* choices = nullptr;       // kChoice and kWords: the words, blank-separated
   const char* dash_refused = nullptr;  // kFileName: why "-" cannot be the name
+  TextReader text_reader = nullptr;    // kText
+  const char* wanted = nullptr;        // kText: what the value must be, after "takes"
 };
 
 // One row of a command's table: the option and the member of Options it
 // sets. flag takes kFlag; number or number16 kNumber and kChoice; text
-// kFileName and kWords. given, when set, turns true once the option is met.
+// kFileName, kWords and kText. given, when set, turns true once the option is met.
 template <typename Options>
 struct OptionRow {
   OptionSpec entry;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct TestOptions {
   bool namely = false;
   int colour = -1;
   std::string words;
+  std::string pair;
   std::string output;
 };
 
@@ -62,6 +64,12 @@ const std::vector<Row> kTable = {
      .number = &TestOptions::colour},
     {.entry = {.long_name = "words", .kind = OptionKind::kWords, .choices = "up down"},
      .text = &TestOptions::words},
+    {.entry = {.long_name = "pair",
+               .kind = OptionKind::kText,
+               .text_reader =
+                   [](const char* text) { return strcmp(text, "a:1") == 0 || strcmp(text, "b:2") == 0; },
+               .wanted = "a:1 or b:2"},
+     .text = &TestOptions::pair},
     {.entry = {.long_name = "output",
                .short_name = 'o',
                .kind = OptionKind::kFileName,
@@ -99,6 +107,8 @@ std::string walk(const std::vector<std::string>& words, ParseResult* result, std
     taken.push_back("colour=" + std::to_string(options.colour));
   if (!options.words.empty())
     taken.push_back("words=" + options.words);
+  if (!options.pair.empty())
+    taken.push_back("pair=" + options.pair);
   for (const char* word : others)
     taken.push_back(std::string("[") + word + "]");
   std::string joined;
@@ -134,6 +144,7 @@ TEST(WalkOptions, EveryGnuSpelling) {
       {{"-"}, ParseResult::kRun, "[-]"},
       {{"--colour", "blue"}, ParseResult::kRun, "colour=2"},
       {{"--words", " up\tdown up "}, ParseResult::kRun, "words= up\tdown up "},
+      {{"--pair=b:2", "x"}, ParseResult::kRun, "pair=b:2 [x]"},
       {{"--help"}, ParseResult::kHelp, ""},
       {{"--he"}, ParseResult::kHelp, ""},
       {{"-qh"}, ParseResult::kHelp, "quiet"},
@@ -173,6 +184,8 @@ TEST(WalkOptions, FaultsSayWhatIsWrong) {
       {{"-o", "-"}, ParseResult::kUsageError, "--output cannot be '-': standard output carries the lines"},
       {{"--colour", "pink"}, ParseResult::kUsageError, "--colour takes one of red green blue, not 'pink'"},
       {{"--words", "up left"}, ParseResult::kUsageError, "--words takes words from up down, not 'left'"},
+      {{"--pair", "a:2"}, ParseResult::kUsageError, "--pair takes a:1 or b:2, not 'a:2'"},
+      {{"--pair", ""}, ParseResult::kUsageError, "--pair takes a:1 or b:2, not ''"},
       {{"--x\ny"}, ParseResult::kUsageError, "unknown option '--x\\x0Ay'"},
   });
 }

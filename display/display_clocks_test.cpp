@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "planetview/cycles.h"
+#include "gush/cycles.h"
 
 namespace {
 

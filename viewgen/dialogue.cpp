@@ -135,19 +135,28 @@ ViewParameters settle_view_parameters(int radius, int phi, int theta) {
   return view;
 }
 
-bool read_view_parameters(FILE* input, const ViewPresets& presets, ViewParameters* view, std::string* error) {
+bool ask_view_values(FILE* input, const ViewPresets& presets, int* radius, int* phi, int* theta,
+                     std::string* error) {
   // Made only when it is shown: a radius given on the command line needs none.
   char radius_prompt[sizeof "\nPlanet radius (max 9999): "] = "";
   if (!presets.radius.given)
     snprintf(radius_prompt, sizeof radius_prompt, "\nPlanet radius (max %d): ", kMaxRadius);
+  return ask_value(input, radius_prompt, "the planet radius", presets.radius, radius, error) &&
+         ask_value(input, "\nBackward tilt in degrees (phi): ", "the backward tilt (phi)", presets.phi, phi,
+                   error) &&
+         ask_value(input, "\nClockwise turn in degrees (theta): ", "the clockwise turn (theta)",
+                   presets.theta, theta, error);
+}
+
+void echo_view_parameters(const ViewParameters& view) {
+  console_print("\nRadius = %d, Phi = %d, Theta = %d\n\n", view.radius, view.phi, view.theta);
+}
+
+bool read_view_parameters(FILE* input, const ViewPresets& presets, ViewParameters* view, std::string* error) {
   int radius = 0, phi = 0, theta = 0;
-  if (!ask_value(input, radius_prompt, "the planet radius", presets.radius, &radius, error) ||
-      !ask_value(input, "\nBackward tilt in degrees (phi): ", "the backward tilt (phi)", presets.phi, &phi,
-                 error) ||
-      !ask_value(input, "\nClockwise turn in degrees (theta): ", "the clockwise turn (theta)", presets.theta,
-                 &theta, error))
+  if (!ask_view_values(input, presets, &radius, &phi, &theta, error))
     return false;
   *view = settle_view_parameters(radius, phi, theta);
-  console_print("\nRadius = %d, Phi = %d, Theta = %d\n\n", view->radius, view->phi, view->theta);
+  echo_view_parameters(*view);
   return true;
 }

@@ -51,3 +51,12 @@ struct ViewPresets {
 // whole number or the input ends first; at the end of the input the
 // console's line is ended, since the prompt left it open.
 bool read_view_parameters(FILE* input, const ViewPresets& presets, ViewParameters* view, std::string* error);
+
+// The dialogue's questions alone, for a caller that settles a value itself:
+// the values not preset asked and read as read_view_parameters does, and
+// stored as read, neither settled nor echoed.
+bool ask_view_values(FILE* input, const ViewPresets& presets, int* radius, int* phi, int* theta,
+                     std::string* error);
+
+// The echo of the values the run will use, through the console printer.
+void echo_view_parameters(const ViewParameters& view);

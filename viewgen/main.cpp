@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/options.h"
 #include "viewgen/dialogue.h"
+#include "viewgen/fit.h"
 #include "viewgen/gush_writer.h"
 #include "viewgen/options.h"
 #include "viewgen/sampling.h"
@@ -36,6 +37,33 @@ void report_out_of_memory(const char*) {
   finish_console_lines(kProgram);
 }
 
+// The tilt and turn given or asked for, and the largest radius the fit
+// allows, with the fit's line and the echo; false, with error saying the rate
+// no radius reaches, when there is none.
+bool read_fitted_view(const ViewgenOptions& options, ViewParameters* view, std::string* error) {
+  ViewPresets presets = options.presets;
+  presets.radius = {true, kDefaultRadius};
+  int radius = 0, phi = 0, theta = 0;
+  if (!ask_view_values(stdin, presets, &radius, &phi, &theta, error))
+    return false;
+  *view = settle_view_parameters(radius, phi, theta);
+  const FitTarget& target = options.fit_target;
+  const char* machine = cpu_spec(target.cpu).name;
+  Fit fit = fit_radius(view->phi, view->theta, target);
+  if (!fit.reached) {
+    char reason[128];
+    snprintf(reason, sizeof reason, "no radius reaches %d frames a second on the %s: radius %d shows %.1f",
+             target.fps, machine, fit.radius, fit.shown_fps);
+    *error = reason;
+    return false;
+  }
+  view->radius = static_cast<int16_t>(fit.radius);
+  console_print("\nFit: the %s shows %.1f frames a second at radius %d\n", machine, fit.shown_fps,
+                fit.radius);
+  echo_view_parameters(*view);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +82,9 @@ int main(int argc, char** argv) {
 
   set_console_quiet(options.quiet);
   ViewParameters view;
-  if (!read_view_parameters(stdin, options.presets, &view, &error)) {
+  bool read = options.fit ? read_fitted_view(options, &view, &error)
+                          : read_view_parameters(stdin, options.presets, &view, &error);
+  if (!read) {
     console_release();
     end_prompt_line();
     finish_console_lines(kProgram);

@@ -13,8 +13,15 @@ struct Flat {
   int radius = 0, phi = 0, theta = 0;
   bool radius_given = false, phi_given = false, theta_given = false;
   std::string output;
+  std::string fit;
+  bool fit_given = false;
   bool quiet = false;
 };
+
+bool read_fit_target(const char* text) {
+  FitTarget target;
+  return parse_fit_target(text, &target);
+}
 
 using Row = OptionRow<Flat>;
 
@@ -30,6 +37,17 @@ constexpr std::array kTable = {
             view_value_option("theta", "T", "the clockwise turn in degrees, without asking", -719, 719, 1),
         .number = &Flat::theta,
         .given = &Flat::theta_given},
+    Row{.entry = {.long_name = "fit",
+                  .kind = OptionKind::kText,
+                  .value_name = "MACHINE:FPS",
+                  .help =
+                      "instead of asking for the radius, take the largest the display shows at FPS frames a "
+                      "second or more on MACHINE (8088, 8086 or 80286)",
+                  .text_reader = read_fit_target,
+                  .wanted =
+                      "MACHINE:FPS, MACHINE one of 8088 8086 80286 and FPS a whole number from 1 to 70"},
+        .text = &Flat::fit,
+        .given = &Flat::fit_given},
     Row{.entry = {.long_name = "output",
                   .short_name = 'o',
                   .kind = OptionKind::kFileName,
@@ -62,6 +80,13 @@ ParseResult parse_viewgen_options(int argc, char** argv, ViewgenOptions* options
     *error = "unexpected argument " + quote_word(words[0]);
     return ParseResult::kUsageError;
   }
+  if (result == ParseResult::kRun && flat.fit_given && flat.radius_given) {
+    *error = "--fit and --radius cannot go together: the fit chooses the radius";
+    return ParseResult::kUsageError;
+  }
+  options->fit = flat.fit_given;
+  if (options->fit)
+    parse_fit_target(flat.fit.c_str(), &options->fit_target);
   options->presets = {{flat.radius_given, flat.radius},
                       {flat.phi_given, flat.phi},
                       {flat.theta_given, flat.theta}};
@@ -86,9 +111,15 @@ CommandSpec viewgen_command() {
           "100000 means 280 and -100000 means -280. Anything else, such as 3.5 or\n"
           "abc, or the end of the input, stops the run.\n"
           "\n"
+          "With --fit the radius is the largest, in steps of 4, whose code the display\n"
+          "shows at FPS frames a second or more on MACHINE by the cost model of\n"
+          "planetview's cycle figures (their \"shown\" rate), for the tilt and turn\n"
+          "given or asked for; a line says the rate that radius reaches.\n"
+          "\n"
           "Exit status: 0 when the code was written, and also when it would not fit\n"
           "its 65535-byte buffer (nothing is written then); 1 when a value could not\n"
-          "be read, memory is short or the file could not be written (the old file\n"
-          "is left as it was); 2 for a bad command line.\n",
+          "be read, memory is short, no radius reaches the --fit rate or the file\n"
+          "could not be written (the old file is left as it was); 2 for a bad\n"
+          "command line.\n",
   };
 }

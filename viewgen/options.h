@@ -8,9 +8,12 @@
 
 #include "common/options.h"
 #include "viewgen/dialogue.h"
+#include "viewgen/fit.h"
 
 struct ViewgenOptions {
   ViewPresets presets;
+  bool fit = false;  // the radius is fitted to fit_target, not asked for
+  FitTarget fit_target;
   std::string output;  // the gush file's name
   bool quiet = false;
 };

@@ -174,6 +174,12 @@ case_goldens() {
     same viewgen "" -q --radius "$radius" --phi "$phi" --theta "$theta"
     [ -s "$box/windows/GUSH.DAT" ] || fail "view $view: no gush"
   done
+  # A radius fitted to a machine's rate, its line and its gush as on Linux.
+  open_box
+  same viewgen "" --fit 8088:35 --phi 20 --theta 30
+  expect_status 0 "viewgen --fit 8088:35"
+  grep -q $'^Fit: the 8088 shows 42.6 frames a second at radius 36\r$' "$box/windows.out" ||
+    fail "viewgen --fit 8088:35: no fit line"
   # Not quiet: the progress lines end in a lone CR, the others in CR LF.
   open_box
   same mapgen "" --seed 1 -o map.dat
@@ -214,6 +220,8 @@ case_bad_input() {
     "viewgen --phi"
     "viewgen --bogus"
     "viewgen --output="
+    "viewgen --fit 8088:71"
+    "viewgen --fit 8086:35 --radius 8"
   )
   for words in "${cases[@]}"; do
     open_box

@@ -1237,6 +1237,61 @@ std::vector<Row> make_rows() {
                   empty(),
                   {"GUSH.DAT"},
                   "@gush4"});
+  // --fit: the radius chosen for a machine and a rate, the tilt and turn
+  // given or asked for.
+  rows.push_back({"viewgen_fit",
+                  Program::kViewgen,
+                  {"--fit", "8088:35", "--phi", "20", "--theta=30"},
+                  "",
+                  {},
+                  0,
+                  all_of({starts_with("\nFit: the 8088 shows 42.6 frames a second at radius 36\n"
+                                      "\nRadius = 36, Phi = 20, Theta = 30\n\nCalculating 72 lines\n"),
+                          contains("Data saved to GUSH.DAT, length 19221 bytes\n")}),
+                  empty(),
+                  {"GUSH.DAT"},
+                  "@bytes:19221"});
+  rows.push_back({"viewgen_fit_asks_for_the_angles",
+                  Program::kViewgen,
+                  {"--fit=80286:70", "-q"},
+                  "0 0",
+                  {},
+                  0,
+                  exact("\nBackward tilt in degrees (phi): \nClockwise turn in degrees (theta): \n"),
+                  empty(),
+                  {"GUSH.DAT"},
+                  "@bytes:59689"});
+  rows.push_back({"viewgen_fit_with_radius",
+                  Program::kViewgen,
+                  {"--fit", "8086:35", "--radius", "8"},
+                  "",
+                  {{"GUSH.DAT", "@gush4"}},
+                  2,
+                  empty(),
+                  exact("viewgen: --fit and --radius cannot go together: the fit chooses the radius\n"
+                        "Try 'viewgen --help' for more information.\n"),
+                  {},
+                  ""});
+  const std::pair<const char*, const char*> bad_fits[] = {
+      {"rate_past_the_refresh", "8088:71"}, {"rate_zero", "8088:0"},
+      {"unknown_machine", "8087:35"},       {"no_rate", "8088"},
+      {"rate_not_whole", "8088:35.0"},
+  };
+  for (const auto& [label, bad] : bad_fits) {
+    rows.push_back(
+        {std::string("viewgen_fit_refuses_") + label,
+         Program::kViewgen,
+         {"--phi", "0", "--theta", "0", "--fit", bad},
+         "",
+         {{"GUSH.DAT", "@gush4"}},
+         2,
+         empty(),
+         exact(std::string("viewgen: --fit takes MACHINE:FPS, MACHINE one of 8088 8086 80286 and FPS a "
+                           "whole number from 1 to 70, not '") +
+               bad + "'\nTry 'viewgen --help' for more information.\n"),
+         {},
+         ""});
+  }
   rows.push_back({"viewgen_replaces",
                   Program::kViewgen,
                   {},
@@ -2234,6 +2289,71 @@ TEST(EndToEndReferences, FilesHaveTheirSizesAndShapes) {
   EXPECT_EQ(references().gush4.substr(0, 13),
             std::string("\x04\xE9\x09\x00\xE9\x57\x00\xE9\xAD\x00\xE9\x00\x01", 13));
   EXPECT_GT(references().gush64.size(), references().gush4.size());
+}
+
+// The fit against planetview's own figures: the radius viewgen --fit takes
+// shows the rate or more on that machine by "dump --cycles", the next
+// radius up shows less, and the gush is the one of that radius.
+TEST(EndToEndFit, AgreesWithTheCycleFigures) {
+  struct Case {
+    const char* machine;
+    int fps, phi, theta;
+  };
+  const Case kCases[] = {
+      {"8088", 35, 0, 0},   {"8088", 20, 30, -45},  {"8088", 70, 0, 0},  {"8088", 1, 90, 0},
+      {"8086", 35, 20, 30}, {"8086", 25, -60, 200}, {"80286", 70, 0, 0}, {"80286", 50, 45, 45},
+  };
+  // The machine's "shown" figure in the account of gush, or -1.
+  auto shown = [](const fs::path& folder, const char* gush, const std::string& machine) {
+    RunOutcome dump = run_program(request_for(Program::kPlanetview, {"dump", "--cycles", gush}, ""), folder);
+    size_t at = dump.out.find("\n" + machine + " at ");
+    size_t line = dump.out.find("  shown: ", at);
+    double figure = -1;
+    if (dump.status == 0 && at != std::string::npos && line != std::string::npos)
+      sscanf(dump.out.c_str() + line, "  shown: %lf", &figure);
+    return figure;
+  };
+  for (const Case& c : kCases) {
+    std::string target = std::string(c.machine) + ":" + std::to_string(c.fps);
+    SCOPED_TRACE(target + " phi " + std::to_string(c.phi) + " theta " + std::to_string(c.theta));
+    ScratchFolder folder;
+    RunOutcome fit = run_program(request_for(Program::kViewgen,
+                                             {"--fit", target, "--phi", std::to_string(c.phi), "--theta",
+                                              std::to_string(c.theta), "-o", "fit.dat"},
+                                             ""),
+                                 folder.root());
+    ASSERT_EQ(fit.status, 0) << fit.err;
+    char machine[8] = "";
+    double rate = 0;
+    int radius = 0;
+    ASSERT_EQ(sscanf(fit.out.c_str(), "\nFit: the %7s shows %lf frames a second at radius %d", machine, &rate,
+                     &radius),
+              3)
+        << fit.out;
+    EXPECT_STREQ(machine, c.machine);
+    EXPECT_EQ(shown(folder.root(), "fit.dat", c.machine), rate);
+    EXPECT_GE(rate, c.fps);
+    RunOutcome same =
+        run_program(request_for(Program::kViewgen,
+                                {"-q", "--radius", std::to_string(radius), "--phi", std::to_string(c.phi),
+                                 "--theta", std::to_string(c.theta), "-o", "same.dat"},
+                                ""),
+                    folder.root());
+    ASSERT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(read_whole(folder.root() / "fit.dat"), read_whole(folder.root() / "same.dat"));
+    if (radius < 64) {
+      RunOutcome larger = run_program(request_for(Program::kViewgen,
+                                                  {"-q", "--radius", std::to_string(radius + 4), "--phi",
+                                                   std::to_string(c.phi), "--theta", std::to_string(c.theta),
+                                                   "-o", "larger.dat"},
+                                                  ""),
+                                      folder.root());
+      ASSERT_EQ(larger.status, 0) << larger.err;
+      double next = shown(folder.root(), "larger.dat", c.machine);
+      EXPECT_GE(next, 0);
+      EXPECT_LT(next, c.fps);
+    }
+  }
 }
 
 // A map from the clock's seed is made again from the seed -v reports.

@@ -1,5 +1,5 @@
 // The clocks one real-mode instruction takes on the machines the cost model
-// knows (planetview/cycles.h), from the published instruction timings, so
+// knows (gush/cycles.h), from the published instruction timings, so
 // that a run on the core can keep the time a real machine would take.
 //
 // Execution clocks are those of the instruction's form with its effective
@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "planetview/cycles.h"
+#include "gush/cycles.h"
 
 struct InstructionClocks {
   uint32_t execution;    // when a conditional jump or loop is not taken

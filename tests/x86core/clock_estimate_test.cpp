@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "gush/cycles.h"
 #include "gush/format.h"
 #include "gush/reader.h"
 #include "gush/runner.h"
-#include "planetview/cycles.h"
 #include "tests/x86core/clock_estimate.h"
 #include "viewgen/gush_maker.h"
 

@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gush/cycles.h"
 #include "gush/reader.h"
-#include "planetview/cycles.h"
 #include "tests/x86core/display_machine.h"
 #include "viewgen/gush_maker.h"
 

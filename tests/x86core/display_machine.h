@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "planetview/cycles.h"
+#include "gush/cycles.h"
 
 struct ScheduledKey {
   double at_seconds;  // put into the BIOS buffer once the clock passes this
