@@ -6,6 +6,12 @@
 #   dosbox_case.sh frame DIR SEED RADIUS PHI THETA TURN
 #       makes TALU.DAT with mapgen and GUSH.DAT with viewgen, runs
 #       "PLANET /DUMP TURN" and compares DUMP.BIN with expected_dump's
+#   dosbox_case.sh start DIR SEED RADIUS PHI THETA TURN "OPTIONS" ["KEYS"]
+#       as frame, but runs "PLANET OPTIONS" (@ in them standing for the
+#       turn), KEYS.COM having typed KEYS before; SNAP.COM writes what the
+#       screen shows once PLANET first waits for a key, which must be the
+#       frame "PLANET /DUMP TURN" writes in the same DOSBox and
+#       expected_dump's
 #   dosbox_case.sh import DIR SEED RADIUS TURN
 #       as frame, with the map imported by planetview from the colour
 #       picture of the seed's map, so that PLANET shows a map made from a
@@ -19,7 +25,9 @@
 #       bad-radius, bad-entry, end-entry (entry 3 landing on the end of the
 #       file), head-entry (entry 0 landing in the header), bad-code (a plane
 #       code holding a byte that begins no gush instruction), bad-turn (a
-#       command line asking for turn 256) or bad-switch
+#       command line asking for turn 256), bad-switch, bad-start-turn
+#       (/TURN 256), dump-and-turn, turn-and-dump (/DUMP and /TURN
+#       together, in either order) or pause-word (/PAUSED)
 #   dosbox_case.sh help DIR
 #       "PLANET /?" must list the keys and end with errorlevel 0
 #   dosbox_case.sh keys DIR "WORDS"
@@ -27,8 +35,8 @@
 #       itself with errorlevel 0, having taken every key
 #
 # The programs come from the environment: DOSBOX, PLANET_COM, KEYS_COM and,
-# for frame and import, MAPGEN, VIEWGEN and EXPECTED_DUMP (and PLANETVIEW for
-# import). DOSBOX_TIMEOUT (seconds, default 60) bounds a DOSBox that never
+# for frame, start and import, MAPGEN, VIEWGEN and EXPECTED_DUMP (PLANETVIEW
+# for import, SNAP_COM for start). DOSBOX_TIMEOUT (seconds, default 60) bounds a DOSBox that never
 # returns; one that ignores the SIGTERM then is killed 5 s later.
 set -u
 
@@ -44,6 +52,9 @@ rm -rf "$dir" && mkdir -p "$dir/c" || fail "cannot make $dir"
 drive="$dir/c"
 cp "$PLANET_COM" "$drive/PLANET.COM" || fail "cannot copy $PLANET_COM"
 cp "$KEYS_COM" "$drive/KEYS.COM" || fail "cannot copy $KEYS_COM"
+if [ "$mode" = start ]; then
+  cp "$SNAP_COM" "$drive/SNAP.COM" || fail "cannot copy $SNAP_COM"
+fi
 
 cp "$(dirname "$0")/dosbox.conf" "$dir/dosbox.conf"
 
@@ -100,18 +111,41 @@ expect_dump() {
   fi
 }
 
+# The map of SEED and the gush of RADIUS PHI THETA in the drive, and
+# expected_dump's frame of TURN in expected.bin.
+make_view() {
+  local seed=$1 radius=$2 phi=$3 theta=$4 turn=$5
+  "$MAPGEN" --seed "$seed" -o "$drive/TALU.DAT" > "$dir/mapgen.log" 2>&1 ||
+    fail "mapgen failed (see $dir/mapgen.log)"
+  "$VIEWGEN" --radius "$radius" --phi "$phi" --theta "$theta" -o "$drive/GUSH.DAT" \
+    > "$dir/viewgen.log" 2>&1 < /dev/null || fail "viewgen failed (see $dir/viewgen.log)"
+  "$EXPECTED_DUMP" "$drive/TALU.DAT" "$drive/GUSH.DAT" "$turn" "$dir/expected.bin" ||
+    fail "expected_dump failed"
+}
+
 case $mode in
   frame)
     [ $# -eq 5 ] || fail "frame needs SEED RADIUS PHI THETA TURN"
-    seed=$1 radius=$2 phi=$3 theta=$4 turn=$5
-    "$MAPGEN" --seed "$seed" -o "$drive/TALU.DAT" > "$dir/mapgen.log" 2>&1 ||
-      fail "mapgen failed (see $dir/mapgen.log)"
-    "$VIEWGEN" --radius "$radius" --phi "$phi" --theta "$theta" -o "$drive/GUSH.DAT" \
-      > "$dir/viewgen.log" 2>&1 < /dev/null || fail "viewgen failed (see $dir/viewgen.log)"
-    "$EXPECTED_DUMP" "$drive/TALU.DAT" "$drive/GUSH.DAT" "$turn" "$dir/expected.bin" ||
-      fail "expected_dump failed"
-    run_planet /DUMP "$turn"
+    make_view "$@"
+    run_planet /DUMP "$5"
     expect_dump "$dir/expected.bin"
+    ;;
+  start)
+    [ $# -eq 6 ] || [ $# -eq 7 ] || fail "start needs SEED RADIUS PHI THETA TURN OPTIONS [KEYS]"
+    make_view "$1" "$2" "$3" "$4" "$5"
+    turn=$5 options=${6//@/$5}
+    before=(SNAP)
+    [ $# -eq 7 ] && before+=("KEYS $7")
+    after=("PLANET /DUMP $turn > DUMPOUT.TXT")
+    # shellcheck disable=SC2086
+    run_planet $options
+    [ "$(result)" = PASSED ] || fail "PLANET $options failed: $(tr -d '\r' < "$drive/OUT.TXT")"
+    [ -f "$drive/SHOWN.BIN" ] || fail "PLANET $options never waited for a key"
+    expect_dump "$dir/expected.bin"
+    cmp -s "$drive/SHOWN.BIN" "$drive/DUMP.BIN" || {
+      cmp -l "$drive/SHOWN.BIN" "$drive/DUMP.BIN" 2>&1 | head -n 10 >&2
+      fail "PLANET $options shows another frame than PLANET /DUMP $turn writes"
+    }
     ;;
   import)
     [ $# -eq 3 ] || fail "import needs SEED RADIUS TURN"
@@ -152,8 +186,12 @@ case $mode in
       end-entry)  poke "$drive/GUSH.DAT" 11 004; message="ERROR: GUSH.DAT has a bad entry table" ;;
       head-entry) poke "$drive/GUSH.DAT" 2 001; message="ERROR: GUSH.DAT has a bad entry table" ;;
       bad-code)   poke "$drive/GUSH.DAT" 14 220; message="ERROR: GUSH.DAT holds code that is no gush" ;;
-      bad-turn)   arguments="/DUMP 256"; message="Usage: PLANET [/DUMP n]" ;;
-      bad-switch) arguments="/?X"; message="Usage: PLANET [/DUMP n]" ;;
+      bad-turn)   arguments="/DUMP 256"; message="Usage: PLANET [/TURN n] [/PAUSE] | /DUMP n" ;;
+      bad-switch) arguments="/?X"; message="Usage: PLANET [/TURN n] [/PAUSE] | /DUMP n" ;;
+      bad-start-turn) arguments="/PAUSE /TURN 256"; message="Usage: PLANET [/TURN n] [/PAUSE]" ;;
+      dump-and-turn)  arguments="/DUMP 0 /TURN 1"; message="Usage: PLANET [/TURN n] [/PAUSE]" ;;
+      turn-and-dump)  arguments="/TURN 1 /DUMP 0"; message="Usage: PLANET [/TURN n] [/PAUSE]" ;;
+      pause-word)     arguments="/PAUSED"; message="Usage: PLANET [/TURN n] [/PAUSE]" ;;
       *)          fail "unknown kind $1" ;;
     esac
     run_planet $arguments
@@ -167,7 +205,8 @@ case $mode in
     run_planet "/?"
     [ "$(result)" = PASSED ] || fail "PLANET /? ended with errorlevel 1"
     [ -f "$drive/DUMP.BIN" ] && fail "PLANET wrote DUMP.BIN"
-    for line in "Usage: PLANET [/DUMP n]" "Space    pause, and go on" "Left     spin westward" \
+    for line in "Usage: PLANET [/TURN n] [/PAUSE] | /DUMP n" "/TURN n  starts turned by n columns" \
+        "/PAUSE   starts paused" "Space    pause, and go on" "Left     spin westward" \
         "Right    spin eastward" "+ and -  more or fewer columns a frame (1 to 8" \
         "Esc, Q   quit" "any other key is ignored"; do
       grep -qF "$line" "$drive/OUT.TXT" || fail "PLANET /? does not say '$line'"

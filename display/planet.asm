@@ -7,6 +7,8 @@
 ;                     spin westward (the default), Right eastward, + and -
 ;                     change the columns turned per frame (1..8), Escape or Q
 ;                     quits; other keys are ignored
+;   PLANET /TURN n    starts with turn n (0..255), and /PAUSE starts paused;
+;                     the two in either order
 ;   PLANET /DUMP n    draws one frame with turn n (0..255) and writes the four
 ;                     planes of that page to DUMP.BIN (plane 0's 16000 bytes,
 ;                     then planes 1, 2 and 3), for testing
@@ -269,9 +271,10 @@ claim_memory:
         mov     [gush_segment], ax
         ret
 
-; Sets dump_mode and turn from the command tail: empty, /? (shows the help
-; and ends), or /DUMP n with n decimal 0..255, blanks around the parts;
-; letters in either case.
+; Sets dump_mode, turn and paused from the command tail: empty, /? (shows
+; the help and ends), /DUMP n alone, or /TURN n and /PAUSE in any order, n
+; decimal 0..255, blanks around the parts; letters in either case. BP is
+; nonzero once an option of the animation has been read.
 parse_command_tail:
         mov     bl, [PSP_TAIL_LENGTH]
         cmp     bl, TAIL_MAX_LENGTH
@@ -286,27 +289,74 @@ parse_command_tail:
         je      .done
         cmp     al, '/'
         jne     .usage
-        inc     si
-        cmp     byte [si], '?'
-        jne     .dump
-        inc     si
+        cmp     byte [si + 1], '?'
+        jne     .options
+        add     si, 2
         call    skip_blanks
         cmp     al, CR
         je      show_help
         jmp     .usage
-.dump:
+.options:
+        xor     bp, bp
+.option:
+        inc     si                      ; past the '/'
         mov     di, dump_word
+        call    match_word
+        je      .dump
+        mov     di, turn_word
+        call    match_word
+        je      .turn
+        mov     di, pause_word
+        call    match_word
+        jne     .usage
+        mov     byte [paused], 1
+        jmp     .next
+.turn:
+        call    read_turn
+.next:
+        inc     bp
+        call    skip_blanks
+        cmp     al, CR
+        je      .done
+        cmp     al, '/'
+        je      .option
+        jmp     .usage
+.dump:
+        test    bp, bp
+        jnz     .usage
+        call    read_turn
+        call    skip_blanks
+        cmp     al, CR
+        jne     .usage
+        mov     byte [dump_mode], 1
+.done:
+        ret
+.usage:
+        mov     dx, msg_usage
+        jmp     fail
+
+; Compares the letters at SI with the upper-case word at DI (ends in 0),
+; SI's in either case. ZF set: they match, and SI is past them; clear: SI
+; is where it was.
+match_word:
+        push    si
 .letter:
         mov     ah, [di]
         test    ah, ah
-        jz      .number
+        jz      .matched
         lodsb
         and     al, 0DFh                ; upper case; harmless for non-letters here
-        cmp     al, ah
-        jne     .usage
         inc     di
-        jmp     .letter
-.number:
+        cmp     al, ah
+        je      .letter
+        pop     si
+        ret
+.matched:
+        pop     ax                      ; SI stays past the word
+        ret
+
+; Reads the turn at SI, blanks first: decimal 0..255 into turn, SI past it.
+read_turn:
         call    skip_blanks
         xor     dx, dx                  ; the value
         xor     cx, cx                  ; digits seen
@@ -323,20 +373,12 @@ parse_command_tail:
         mul     bl                      ; AX = value * 10, DX's digit kept
         add     dx, ax
         cmp     dx, MAP_TURNS - 1
-        ja      .usage
+        ja      parse_command_tail.usage
         jmp     .digit
 .digits_end:
-        jcxz    .usage
-        call    skip_blanks
-        cmp     al, CR
-        jne     .usage
+        jcxz    parse_command_tail.usage
         mov     [turn], dx
-        mov     byte [dump_mode], 1
-.done:
         ret
-.usage:
-        mov     dx, msg_usage
-        jmp     fail
 
 ; Moves SI past spaces and tabs; returns the next character in AL.
 skip_blanks:
@@ -836,12 +878,16 @@ talu_name       db 'TALU.DAT', 0
 gush_name       db 'GUSH.DAT', 0
 dump_name       db 'DUMP.BIN', 0
 dump_word       db 'DUMP', 0
+turn_word       db 'TURN', 0
+pause_word      db 'PAUSE', 0
 
-msg_usage       db 'Usage: PLANET [/DUMP n]   (n = 0..255; PLANET /? for more)', CR, LF, '$'
+msg_usage       db 'Usage: PLANET [/TURN n] [/PAUSE] | /DUMP n   (n = 0..255; PLANET /? for more)', CR, LF, '$'
 msg_help        db 'PLANET: the planet of TALU.DAT turning in the view of GUSH.DAT', CR, LF
                 db CR, LF
-                db 'Usage: PLANET [/DUMP n]', CR, LF
+                db 'Usage: PLANET [/TURN n] [/PAUSE] | /DUMP n', CR, LF
                 db '  PLANET          spins the planet until Escape or Q', CR, LF
+                db '  PLANET /TURN n  starts turned by n columns (0..255)', CR, LF
+                db '  PLANET /PAUSE   starts paused: Space goes on', CR, LF
                 db '  PLANET /DUMP n  draws one frame turned by n columns (0..255)', CR, LF
                 db '                  into DUMP.BIN and ends', CR, LF
                 db '  PLANET /?       shows this text', CR, LF

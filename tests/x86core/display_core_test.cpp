@@ -223,6 +223,31 @@ TEST(DisplayKeysTest, SpinPauseAndStepFollowTheKeys) {
   EXPECT_NEAR(longest_gap, kGoOnAt - kPauseAt, 3 / refresh_hz());
 }
 
+// Started turned and paused, the display shows that one frame until Space,
+// then spins on from it.
+TEST(DisplayStartTest, TurnAndPauseFromTheCommandLine) {
+  const Scene scene = make_scene(32);
+  DisplayRunSpec request = run_spec(Cpu::k8086, scene);
+  ASSERT_FALSE(request.program.empty()) << "no program at " << planet_path();
+  request.command_tail = " /TURN 77 /pause";
+  constexpr double kGoOnAt = 1.5;
+  request.keys = {{kGoOnAt, kKeySpace}, {kGoOnAt + 0.3, kKeyLowerQ}};
+  const DisplayRun run = run_display(request);
+  ASSERT_EQ(run.error, "");
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.printed, "");
+  expect_triple_buffering(run);
+  ASSERT_GE(run.frames.size(), 3u);
+  EXPECT_EQ(run.frames[0].turn, 77);
+  EXPECT_GE(run.frames[1].at_seconds, kGoOnAt) << "a second frame while paused";
+  EXPECT_EQ(run.frames[1].turn, 78);
+  bool shown = false;
+  for (const Refresh& refresh : run.refreshes)
+    shown = shown || (refresh.at_seconds < kGoOnAt && refresh.page == run.frames[0].page);
+  EXPECT_TRUE(shown) << "the first frame is on the screen while paused";
+}
+
 struct QuitCase {
   const char* name;
   std::vector<ScheduledKey> keys;  // the last one quits

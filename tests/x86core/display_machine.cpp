@@ -188,8 +188,13 @@ void Machine::run() {
   }
   memory_[psp] = 0xCD;  // INT 20h, where a RET from the program would land
   memory_[psp + 1] = 0x20;
-  memory_[psp + 0x80] = 0;
-  memory_[psp + 0x81] = 0x0D;
+  if (spec_.command_tail.size() > 126) {
+    run_->error = "the command tail is longer than DOS allows";
+    return;
+  }
+  memory_[psp + 0x80] = static_cast<uint8_t>(spec_.command_tail.size());
+  std::memcpy(&memory_[psp + 0x81], spec_.command_tail.data(), spec_.command_tail.size());
+  memory_[psp + 0x81 + spec_.command_tail.size()] = 0x0D;
   std::memcpy(&memory_[psp + 0x100], spec_.program.data(), spec_.program.size());
   set_word_at(kBiosData + kKeyHead, kKeyBufferBegin);
   set_word_at(kBiosData + kKeyTail, kKeyBufferBegin);

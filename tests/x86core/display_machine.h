@@ -34,6 +34,7 @@ struct ScheduledKey {
 struct DisplayRunSpec {
   Cpu cpu = Cpu::k8086;
   std::vector<uint8_t> program;                       // the .COM image
+  std::string command_tail;                           // as DOS puts it at 81h, without the CR
   std::map<std::string, std::vector<uint8_t>> files;  // by DOS name
   std::vector<ScheduledKey> keys;                     // in time order
   uint32_t retrace_phase_dots = 12345;                // where the first retrace starts
