@@ -246,6 +246,10 @@ struct WalkEnd {
   int cell;       // the cell, the long way near a bound
 };
 
+// How many cosines took the long way since the count was last cleared: a
+// few compared words on a path that the inverse cosine already makes slow.
+int near_bound_cosines = 0;
+
 WalkEnd walk_to_cell(double cosine, int start) {
   const double* bound = kCellBoundCosines;
   int n = start;
@@ -253,8 +257,10 @@ WalkEnd walk_to_cell(double cosine, int start) {
     --n;
   while (n < kLastHalfTurnCell && cosine <= bound[n + 1])
     ++n;
-  if (cosine > bound[n] - kBoundaryMargin || cosine < bound[n + 1] + kBoundaryMargin)
+  if (cosine > bound[n] - kBoundaryMargin || cosine < bound[n + 1] + kBoundaryMargin) {
+    ++near_bound_cosines;
     return {n, angle_to_cell(std::acos(cosine))};
+  }
   return {n, n};
 }
 
@@ -422,4 +428,15 @@ void sample_sphere(int radius, int phi, int theta, PixelTable* table) {
 
 void sample_sphere_quietly(int radius, int phi, int theta, PixelTable* table) {
   sample(radius, phi, theta, false, table);
+}
+
+int count_near_bound_cosines(int radius, int phi, int theta, PixelTable* table) {
+  near_bound_cosines = 0;
+  sample(radius, phi, theta, false, table);
+  return near_bound_cosines;
+}
+
+int find_cosine_cell(double cosine) {
+  int guess = 0;
+  return cosine_to_cell(cosine, kCellBuckets, &guess);
 }

@@ -39,3 +39,13 @@ void sample_sphere(int radius, int phi, int theta, PixelTable* table);
 
 // The same sampling without a console line, for views compiled in memory.
 void sample_sphere_quietly(int radius, int phi, int theta, PixelTable* table);
+
+// The same sampling, returning how many of its cosines lay within the bound
+// margin of a cell bound, where the cell is worked out the long way through
+// the inverse cosine: the views that take that path, for the tests.
+int count_near_bound_cosines(int radius, int phi, int theta, PixelTable* table);
+
+// The cell of a half turn that the sampling gives the angle whose cosine is
+// cosine: acos(cosine) * 128 / pi truncated, pi itself in cell 127.
+// Requires: cosine in [-1, 1].
+int find_cosine_cell(double cosine);

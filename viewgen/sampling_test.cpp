@@ -245,3 +245,45 @@ TEST(CellBoundsTest, AreTheExtendedPrecisionCosines) {
     }
   }
 }
+
+// The cell of acos(cosine) the long way: the angle in steps of the tools'
+// pi, truncated at extended precision, pi itself folded onto cell 127.
+int cell_the_long_way(double cosine) {
+  long double steps = std::acos(cosine) * 128 / kPi;
+  return std::min(static_cast<int>(steps), 127);
+}
+
+// Next to a bound the comparison with the rounded bound cosine and the
+// truncated inverse cosine can disagree by a cell; the search must give the
+// inverse cosine's cell there. Thousands of cosines a few ulps either side
+// of the bounds take the other cell when the comparisons alone decide.
+TEST(CellSearchTest, TakesTheInverseCosinesCellBesideEveryBound) {
+  constexpr int kUlps = 2000;
+  int probed = 0;
+  for (int n = 0; n <= 128; ++n) {
+    double below = kCellBoundCosines[n], above = kCellBoundCosines[n];
+    for (int step = 0; step <= kUlps; ++step) {
+      for (double cosine : {below, above}) {
+        if (cosine < -1.0 || cosine > 1.0)
+          continue;
+        ASSERT_EQ(find_cosine_cell(cosine), cell_the_long_way(cosine))
+            << "bound " << n << ", " << step << " ulps away: " << std::hexfloat << cosine;
+        ++probed;
+      }
+      below = std::nextafter(below, -2.0);
+      above = std::nextafter(above, 2.0);
+    }
+  }
+  EXPECT_GT(probed, 500000);
+}
+
+// The views of the hard-case table are found by this count: a view whose
+// samples all lie clear of the bounds counts none.
+TEST(CellSearchTest, CountsTheCosinesTakenTheLongWay) {
+  static PixelTable table, plain;
+  EXPECT_GT(count_near_bound_cosines(48, 23, 0, &table), 0);
+  sample_sphere_quietly(48, 23, 0, &plain);
+  EXPECT_EQ(memcmp(table.bytes, plain.bytes, sizeof table.bytes), 0);
+  EXPECT_GT(count_near_bound_cosines(64, 90, 0, &table), 0);
+  EXPECT_EQ(count_near_bound_cosines(4, 0, 0, &table), 0);
+}

@@ -10,7 +10,7 @@
 # line ends, as a text-mode console writes them.
 #
 # From the environment: WINE, WINESERVER, WINE_STATE, MAPGEN_EXE, VIEWGEN_EXE,
-# FILE_TEST_EXE, MAPGEN_LINUX, VIEWGEN_LINUX; OBJDUMP for "static"; CPACK, CPACK_CONFIG,
+# FILE_TEST_EXE, MAPGEN_LINUX, VIEWGEN_LINUX, HARD_CASES; OBJDUMP for "static"; CPACK, CPACK_CONFIG,
 # PLANET_COM (empty when the zip goes without it), ZIP_LICENCE and VERSION for "zip".
 set -euo pipefail
 
@@ -356,6 +356,43 @@ case_names() {
   same mapgen "" -q --seed 2 -o "Kartta ääni 地図 карта.DAT"
   same viewgen "" -q --radius 8 --phi 10 --theta 20 -o "Ansicht 視点.DAT"
   [ "$(listing "$box/windows" | wc -l)" = 2 ] || fail "names: the folder holds $(listing "$box/windows")"
+}
+
+# Every row of the hard-case table (HARD_CASES) through mapgen.exe and
+# viewgen.exe, each file held to the row's SHA-256 of the Linux build's. The
+# runs go in one batch file through one cmd.exe: a Wine process start each
+# would cost more than the runs.
+case_hard_cases() {
+  open_box
+  local kind a b c d e rows=0
+  local -a names=() digests=() what=()
+  while read -r kind a b c d e; do
+    case $kind in
+      view)
+        printf 'viewgen.exe -q --radius=%s --phi=%s --theta=%s -o row%d.dat >NUL\r\n' "$a" "$b" "$c" "$rows"
+        digests+=("$e")
+        ;;
+      seed)
+        printf 'mapgen.exe -q --seed=%s -o row%d.dat >NUL\r\n' "$a" "$rows"
+        digests+=("$b")
+        ;;
+      *) continue ;;
+    esac
+    names+=("row$rows.dat")
+    what+=("$kind $a $b $c")
+    rows=$((rows + 1))
+  done <"$HARD_CASES" >"$box/windows/rows.bat"
+  cp "$MAPGEN_EXE" "$box/windows/mapgen.exe"
+  cp "$VIEWGEN_EXE" "$box/windows/viewgen.exe"
+  (cd "$box/windows" && "$WINE" cmd /c rows.bat >"$box/windows.out" 2>"$box/windows.err") ||
+    fail "rows.bat: status $? ($(head -c 300 "$box/windows.err"))"
+  local i made
+  for ((i = 0; i < rows; i++)); do
+    made=$(sha256sum "$box/windows/${names[i]}" 2>/dev/null | cut -d' ' -f1 || true)
+    [ "$made" = "${digests[i]}" ] || fail "${what[i]}: ${made:-no file} against ${digests[i]}"
+  done
+  [ "$rows" -gt 0 ] || fail "no rows in $HARD_CASES"
+  echo "$rows rows"
 }
 
 case=${1:?usage: wine_test.sh start|stop|static|CASE}
