@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -299,18 +300,38 @@ std::string help_text(const CommandSpec& command) {
   return text;
 }
 
-int finish_parse(const char* program, ParseResult result, const std::string& help, const std::string& error) {
+int finish_parse(const char* program, ParseResult result, const std::string& help, const std::string& error,
+                 const std::string& help_command) {
   switch (result) {
     case ParseResult::kHelp: console_print("%s", help.c_str()); return finish_product_output(program, 0);
     case ParseResult::kVersion:
       console_print("%s", version_text(program).c_str());
       return finish_product_output(program, 0);
     case ParseResult::kUsageError:
-      fputs(usage_error_text(program, error).c_str(), stderr);
+      fputs(usage_error_text(program, error, help_command).c_str(), stderr);
       return kUsageStatus;
     case ParseResult::kRun: break;
   }
   return 0;
+}
+
+size_t edit_distance(std::string_view a, std::string_view b) {
+  // Three rows of the table of distances between prefixes of a and b.
+  std::vector<size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j)
+    last[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t replace = last[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+      row[j] = std::min({last[j] + 1, row[j - 1] + 1, replace});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        row[j] = std::min(row[j], before[j - 2] + 1);
+    }
+    std::swap(before, last);
+    std::swap(last, row);
+  }
+  return last[b.size()];
 }
 
 void take_slash_question_as_help(int argc, char** argv) {
@@ -473,8 +494,10 @@ std::string quote_name(std::string_view name) {
   return quoted + "'";
 }
 
-std::string usage_error_text(const char* program, const std::string& message) {
-  return std::string(program) + ": " + message + "\nTry '" + program + " --help' for more information.\n";
+std::string usage_error_text(const char* program, const std::string& message,
+                             const std::string& help_command) {
+  return std::string(program) + ": " + message + "\nTry '" + (help_command.empty() ? program : help_command) +
+         " --help' for more information.\n";
 }
 
 std::string version_text(const char* program) {

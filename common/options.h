@@ -131,8 +131,11 @@ ParseResult parse_table(int argc, char** argv, const Table& table, Options* opti
 std::string help_text(const CommandSpec& command);
 
 // "PROGRAM: MESSAGE\nTry 'PROGRAM --help' for more information.\n": what a
-// program prints on standard error before it exits with kUsageStatus.
-std::string usage_error_text(const char* program, const std::string& message);
+// program prints on standard error before it exits with kUsageStatus. A
+// command's fault names the command's help instead: help_command
+// "planetview map" gives "Try 'planetview map --help'".
+std::string usage_error_text(const char* program, const std::string& message,
+                             const std::string& help_command = "");
 
 // The first line of --version: "PROGRAM (planet tools) VERSION\n".
 std::string version_text(const char* program);
@@ -140,7 +143,9 @@ std::string version_text(const char* program);
 // What a main does with a parse that did not end in kRun: the help or the
 // version on standard output, or the complaint on standard error. Returns
 // the exit status (0, 1 when the help could not be written, kUsageStatus).
-int finish_parse(const char* program, ParseResult result, const std::string& help, const std::string& error);
+// help_command is that of usage_error_text.
+int finish_parse(const char* program, ParseResult result, const std::string& help, const std::string& error,
+                 const std::string& help_command = "");
 
 // Parses text as a whole decimal integer: an optional sign and digits, nothing
 // before or after. Returns false when text is not such a number or lies
@@ -165,6 +170,10 @@ std::string quote_name(std::string_view name);
 // The words of text, split at blanks (spaces, tabs, line ends), in order;
 // each view points into text.
 std::vector<std::string_view> split_words(std::string_view text);
+
+// The fewest edits that turn a into b, each edit a byte inserted, deleted or
+// replaced, or two neighbours swapped: how far a typing slip is from a name.
+size_t edit_distance(std::string_view a, std::string_view b);
 
 // Windows users ask for help with "/?"; there it stands for "--help" in
 // argv[1..argc). Elsewhere "/?" is a file name like any other.

@@ -244,6 +244,29 @@ TEST(HelpText, OptionsInAColumnWrappedTo80) {
             "After.\n");
 }
 
+TEST(EditDistance, CountsInsertionsDeletionsReplacementsAndSwaps) {
+  struct Case {
+    const char* a;
+    const char* b;
+    size_t distance;
+  };
+  const Case cases[] = {{"", "", 0},         {"map", "map", 0},       {"", "map", 3},
+                        {"map", "", 3},      {"mpa", "map", 1},       {"ma", "map", 1},
+                        {"mapp", "map", 1},  {"mop", "map", 1},       {"Map", "map", 1},
+                        {"dsic", "disc", 1}, {"imprto", "import", 2}, {"kitten", "sitting", 3},
+                        {"ca", "abc", 3}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(edit_distance(c.a, c.b), c.distance) << c.a << " " << c.b;
+    EXPECT_EQ(edit_distance(c.b, c.a), c.distance) << c.b << " " << c.a;
+  }
+}
+
+TEST(UsageErrorText, PointsAtTheCommandsHelpWhenGiven) {
+  EXPECT_EQ(usage_error_text("mapgen", "bad"), "mapgen: bad\nTry 'mapgen --help' for more information.\n");
+  EXPECT_EQ(usage_error_text("planetview", "bad", "planetview map"),
+            "planetview: bad\nTry 'planetview map --help' for more information.\n");
+}
+
 TEST(SlashQuestion, StandsForHelpBeforeTheEnd) {
   CommandLine line("prog", {"/?", "x", "--", "/?"});
   take_slash_question_as_help(line.argc(), line.argv());

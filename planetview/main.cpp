@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   std::string error;
   ParseResult parsed = parse_planetview_options(argc, argv, &options, &error);
   if (parsed != ParseResult::kRun)
-    return finish_parse(kProgramName, parsed, planetview_help(options), error);
+    return finish_parse(kProgramName, parsed, planetview_help(options), error,
+                        planetview_help_command(options));
   if (options.command == PlanetviewCommand::kLive) {
     // The window's lines are printed as they come, each a whole line.
     if (run_live(options.live, &error))

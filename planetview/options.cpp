@@ -1,5 +1,6 @@
 #include "planetview/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -56,22 +57,35 @@ const char* const kImportDetails =
     "small, too large, or not twice as wide as high without --stretch) or a map\n"
     "file that cannot be written, 2 a bad command line.\n";
 
+ParseResult parse_live(int argc, char** argv, PlanetviewOptions* options, std::string* error,
+                       std::string* unknown) {
+  return parse_live_options(argc, argv, &options->live, error, unknown);
+}
+
 // Each command with its own option table; a new command is one more row of
 // kCommands (its name, its usage, summary and details for --help, how many
-// files it takes, its options with the members they set), one value of
-// PlanetviewCommand and a case in run_planetview, and its name in
-// kCommandList and in the list of commands of planetview_top_command. Its
-// own --help, its man page check and its completion follow from the row.
+// files it takes, its options with the members they set, its line in the
+// list of commands), one value of PlanetviewCommand and a case in
+// run_planetview. The list of commands in planetview's --help and in its
+// complaints, the command's own --help, its man page check and its
+// completion follow from the row. A command whose options fill a struct of
+// their own (live) gives its parse and its spec instead of a table.
 struct CommandRule {
   const char* name;
   PlanetviewCommand command;
-  const char* extension;  // of the picture it writes; nullptr for none
-  const char* format;
-  const char* usage;
-  const char* summary;
-  const char* details;
-  int max_files;
-  std::vector<Row> table;
+  const char* extension = nullptr;  // of the picture it writes; nullptr for none
+  const char* format = nullptr;
+  const char* usage = nullptr;
+  const char* summary = nullptr;
+  const char* details = nullptr;
+  int max_files = 0;
+  std::vector<Row> table = {};
+  const char* brief = nullptr;  // its line in planetview's --help
+  // Walks argv[0..argc), argv[0] being the command's name, as parse_table
+  // does, in place of the table.
+  ParseResult (*parse)(int argc, char** argv, PlanetviewOptions* options, std::string* error,
+                       std::string* unknown) = nullptr;
+  CommandSpec (*spec)() = nullptr;
 };
 
 const CommandRule kCommands[] = {
@@ -85,7 +99,8 @@ const CommandRule kCommands[] = {
      1,
      {output_row("the picture to write (replaced whole, or left as it was); its name ends in .png or has no "
                  "extension; - writes it to standard output"),
-      kScaleRow, kQuietRow, kHelpRow, kVersionRow}},
+      kScaleRow, kQuietRow, kHelpRow, kVersionRow},
+     "the map as a 256 x 128 picture"},
     {"disc",
      PlanetviewCommand::kDisc,
      ".png",
@@ -107,7 +122,8 @@ const CommandRule kCommands[] = {
       kScaleRow,
       kQuietRow,
       kHelpRow,
-      kVersionRow}},
+      kVersionRow},
+     "the planet as the display draws it, as a picture"},
     {"spin",
      PlanetviewCommand::kSpin,
      ".gif",
@@ -138,7 +154,8 @@ const CommandRule kCommands[] = {
       kScaleRow,
       kQuietRow,
       kHelpRow,
-      kVersionRow}},
+      kVersionRow},
+     "one whole turn of the planet as a GIF animation"},
     {"dump",
      PlanetviewCommand::kDump,
      nullptr,
@@ -153,7 +170,13 @@ const CommandRule kCommands[] = {
                  .help = "add the estimated clocks and frames a second on an 8088, an 8086 and an 80286"},
        .flag = &PlanetviewOptions::cycles},
       kHelpRow,
-      kVersionRow}},
+      kVersionRow},
+     "a gush's radius, entries and plane codes, and their clocks"},
+    {.name = "live",
+     .command = PlanetviewCommand::kLive,
+     .brief = "the planet spinning in a window, its seed and view at the keys",
+     .parse = parse_live,
+     .spec = live_command},
     {"import",
      PlanetviewCommand::kImport,
      nullptr,
@@ -183,11 +206,9 @@ const CommandRule kCommands[] = {
                  .help = "print nothing when the map file is written"},
        .flag = &PlanetviewOptions::quiet},
       kHelpRow,
-      kVersionRow}},
+      kVersionRow},
+     "a map file from a PNG height map"},
 };
-
-constexpr const char* kLiveCommand = "live";
-constexpr const char* kCommandList = "map, disc, spin, dump, live or import";
 
 // The options before any command.
 const std::vector<Row> kTopTable = {kHelpRow, kVersionRow};
@@ -198,6 +219,31 @@ const CommandRule* find_command(const char* name) {
       return &rule;
   }
   return nullptr;
+}
+
+CommandSpec command_spec(const CommandRule& rule) {
+  if (rule.spec)
+    return rule.spec();
+  return {.program = rule.name,
+          .usage = rule.usage,
+          .summary = rule.summary,
+          .options = specs_of(rule.table),
+          .details = rule.details,
+          .max_files = rule.max_files};
+}
+
+// "map, disc, spin, dump, live or import".
+const std::string& command_list() {
+  static const std::string list = [] {
+    std::string made;
+    for (size_t i = 0; i < std::size(kCommands); ++i) {
+      if (i > 0)
+        made += i + 1 == std::size(kCommands) ? " or " : ", ";
+      made += kCommands[i].name;
+    }
+    return made;
+  }();
+  return list;
 }
 
 bool takes(const std::vector<OptionSpec>& entries, const std::string& option) {
@@ -212,21 +258,28 @@ bool takes(const std::vector<OptionSpec>& entries, const std::string& option) {
 // Whether a command other than command takes option ("--turn" or "-o").
 bool other_command_takes(const std::string& option, const char* command) {
   for (const CommandRule& other : kCommands) {
-    if (strcmp(other.name, command) != 0 && takes(specs_of(other.table), option))
+    if (strcmp(other.name, command) != 0 && takes(command_spec(other).options, option))
       return true;
   }
-  return strcmp(command, kLiveCommand) != 0 && takes(live_command().options, option);
-}
-
-ParseResult parse_live(int argc, char** argv, PlanetviewOptions* options, std::string* error) {
-  std::string unknown;
-  ParseResult result = parse_live_options(argc - 1, argv + 1, &options->live, error, &unknown);
-  if (result == ParseResult::kUsageError && !unknown.empty() && other_command_takes(unknown, kLiveCommand))
-    *error = quote_word(unknown) + " is not an option of " + kLiveCommand;
-  return result;
+  return false;
 }
 
 char lower(char c) { return static_cast<char>(tolower(static_cast<unsigned char>(c))); }
+
+// A command whose name is a typing slip away from word: the nearest, when
+// at most one edit in three letters of the command's name.
+const CommandRule* near_command(const std::string& word) {
+  const CommandRule* nearest = nullptr;
+  size_t nearest_distance = 0;
+  for (const CommandRule& rule : kCommands) {
+    size_t distance = edit_distance(word, rule.name);
+    if (distance * 3 <= strlen(rule.name) && (!nearest || distance < nearest_distance)) {
+      nearest = &rule;
+      nearest_distance = distance;
+    }
+  }
+  return nearest;
+}
 
 // No command: only help and version can make the line good.
 ParseResult walk_top(int argc, char** argv, std::string* error) {
@@ -238,12 +291,15 @@ ParseResult walk_top(int argc, char** argv, std::string* error) {
   ParseResult result = parse_table(argc, argv, kTopTable, &unused, &words, &ignored);
   if (result == ParseResult::kHelp || result == ParseResult::kVersion)
     return result;
-  if (argc < 2)
-    *error = std::string("no command given (") + kCommandList + ")";
-  else if (first.size() > 1 && first[0] == '-')
-    *error = std::string("the command comes first (") + kCommandList + "), not " + quote_word(first);
-  else
-    *error = "unknown command " + quote_word(first) + " (" + kCommandList + ")";
+  if (argc < 2) {
+    *error = "no command given (" + command_list() + ")";
+  } else if (first.size() > 1 && first[0] == '-') {
+    *error = "the command comes first (" + command_list() + "), not " + quote_word(first);
+  } else if (const CommandRule* near = near_command(first)) {
+    *error = "unknown command " + quote_word(first) + "; did you mean " + quote_word(near->name) + "?";
+  } else {
+    *error = "unknown command " + quote_word(first) + " (" + command_list() + ")";
+  }
   return ParseResult::kUsageError;
 }
 
@@ -284,15 +340,6 @@ bool take_files(const CommandRule& rule, const std::vector<const char*>& files, 
   return true;
 }
 
-CommandSpec command_spec(const CommandRule& rule) {
-  return {.program = rule.name,
-          .usage = rule.usage,
-          .summary = rule.summary,
-          .options = specs_of(rule.table),
-          .details = rule.details,
-          .max_files = rule.max_files};
-}
-
 }  // namespace
 
 bool picture_name_fits(const std::string& path, const char* extension) {
@@ -314,11 +361,6 @@ bool picture_name_fits(const std::string& path, const char* extension) {
 }
 
 ParseResult parse_planetview_options(int argc, char** argv, PlanetviewOptions* options, std::string* error) {
-  if (argc >= 2 && strcmp(argv[1], kLiveCommand) == 0) {
-    options->command_given = true;
-    options->command = PlanetviewCommand::kLive;
-    return parse_live(argc, argv, options, error);
-  }
   const CommandRule* rule = argc >= 2 ? find_command(argv[1]) : nullptr;
   if (!rule)
     return walk_top(argc, argv, error);
@@ -328,10 +370,12 @@ ParseResult parse_planetview_options(int argc, char** argv, PlanetviewOptions* o
   // The command word stands where getopt_long expects the program's name.
   std::vector<const char*> files;
   std::string unknown;
-  ParseResult result = parse_table(argc - 1, argv + 1, rule->table, options, &files, error, &unknown);
+  ParseResult result = rule->parse
+                           ? rule->parse(argc - 1, argv + 1, options, error, &unknown)
+                           : parse_table(argc - 1, argv + 1, rule->table, options, &files, error, &unknown);
   if (result == ParseResult::kUsageError && !unknown.empty() && other_command_takes(unknown, rule->name))
     *error = quote_word(unknown) + " is not an option of " + rule->name;
-  if (result != ParseResult::kRun)
+  if (result != ParseResult::kRun || rule->parse)
     return result;
   if (!take_files(*rule, files, options, error))
     return ParseResult::kUsageError;
@@ -350,20 +394,24 @@ ParseResult parse_planetview_options(int argc, char** argv, PlanetviewOptions* o
 }
 
 CommandSpec planetview_top_command() {
+  static const std::string summary = [] {
+    std::string made =
+        "Shows a planet map file and a gush as pictures, or describes a gush, or\n"
+        "shows a planet live in a window while its seed and view are chosen, or\n"
+        "makes a map file from a picture.\n"
+        "\n"
+        "Commands:\n";
+    size_t width = 0;
+    for (const CommandRule& rule : kCommands)
+      width = std::max(width, strlen(rule.name));
+    for (const CommandRule& rule : kCommands)
+      made +=
+          "  " + std::string(rule.name) + std::string(width + 1 - strlen(rule.name), ' ') + rule.brief + "\n";
+    return made;
+  }();
   return {.program = kProgramName,
           .usage = "planetview COMMAND [FILES] [OPTIONS]",
-          .summary =
-              "Shows a planet map file and a gush as pictures, or describes a gush, or\n"
-              "shows a planet live in a window while its seed and view are chosen, or\n"
-              "makes a map file from a picture.\n"
-              "\n"
-              "Commands:\n"
-              "  map    the map as a 256 x 128 picture\n"
-              "  disc   the planet as the display draws it, as a picture\n"
-              "  spin   one whole turn of the planet as a GIF animation\n"
-              "  dump   a gush's radius, entries and plane codes, and their clocks\n"
-              "  live   the planet spinning in a window, its seed and view at the keys\n"
-              "  import a map file from a PNG height map\n",
+          .summary = summary.c_str(),
           .options = specs_of(kTopTable),
           .details =
               "Run 'planetview COMMAND --help' for the files and options of a command.\n"
@@ -376,18 +424,25 @@ std::vector<CommandSpec> planetview_commands() {
   std::vector<CommandSpec> commands;
   for (const CommandRule& rule : kCommands)
     commands.push_back(command_spec(rule));
-  commands.push_back(live_command());
   return commands;
 }
 
 std::string planetview_help(const PlanetviewOptions& options) {
-  if (!options.command_given)
-    return help_text(planetview_top_command());
-  if (options.command == PlanetviewCommand::kLive)
-    return help_text(live_command());
-  for (const CommandRule& rule : kCommands) {
-    if (rule.command == options.command)
-      return help_text(command_spec(rule));
+  if (options.command_given) {
+    for (const CommandRule& rule : kCommands) {
+      if (rule.command == options.command)
+        return help_text(command_spec(rule));
+    }
   }
   return help_text(planetview_top_command());
+}
+
+std::string planetview_help_command(const PlanetviewOptions& options) {
+  if (options.command_given) {
+    for (const CommandRule& rule : kCommands) {
+      if (rule.command == options.command)
+        return std::string(kProgramName) + " " + rule.name;
+    }
+  }
+  return kProgramName;
 }

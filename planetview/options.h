@@ -61,6 +61,10 @@ ParseResult parse_planetview_options(int argc, char** argv, PlanetviewOptions* o
 // or the command's own usage and options.
 std::string planetview_help(const PlanetviewOptions& options);
 
+// What a complaint about the line parsed into options points at for help:
+// "planetview map" once the line names a command, else "planetview".
+std::string planetview_help_command(const PlanetviewOptions& options);
+
 // planetview without a command, and each command, as their help and
 // completion show them.
 CommandSpec planetview_top_command();

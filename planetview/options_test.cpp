@@ -358,6 +358,64 @@ TEST(ParseOptionsTest, HelpNamesTheDefaults) {
 // The top help lists the commands and fits a terminal of 24 lines; each
 // command's help shows its own usage and options only; every help fits 80
 // columns.
+// A slip of one edit in three letters of a command's name is named; a word
+// further from every name gets the list.
+TEST(ParseOptionsTest, AMistypedCommandIsNamedWhenClose) {
+  struct Case {
+    const char* typed;
+    const char* meant;  // nullptr: none is close
+  };
+  const Case cases[] = {
+      {"mpa", "map"},       {"ma", "map"},     {"Map", "map"},    {"dsic", "disc"},
+      {"spinn", "spin"},    {"dum", "dump"},   {"lvie", "live"},  {"liv", "live"},
+      {"imprto", "import"}, {"mop", "map"},    {"mapp", "map"},   {"draw", nullptr},
+      {"mdq", nullptr},     {"impx", nullptr}, {"lives", "live"}, {"x", nullptr},
+  };
+  for (const Case& c : cases) {
+    PlanetviewOptions options;
+    std::string error;
+    EXPECT_EQ(parse({c.typed}, &options, &error), ParseResult::kUsageError) << c.typed;
+    if (c.meant)
+      EXPECT_EQ(error, std::string("unknown command '") + c.typed + "'; did you mean '" + c.meant + "'?");
+    else
+      EXPECT_EQ(error,
+                std::string("unknown command '") + c.typed + "' (map, disc, spin, dump, live or import)");
+    EXPECT_EQ(planetview_help_command(options), "planetview") << c.typed;
+  }
+}
+
+TEST(ParseOptionsTest, AFaultOfACommandPointsAtItsHelp) {
+  const std::vector<std::string> lines[] = {{"map"}, {"live", "--seed", "x"}, {"import"}, {"dump", "a", "b"}};
+  for (const std::vector<std::string>& words : lines) {
+    PlanetviewOptions options;
+    std::string error;
+    EXPECT_EQ(parse(words, &options, &error), ParseResult::kUsageError) << words[0];
+    EXPECT_EQ(planetview_help_command(options), "planetview " + words[0]);
+  }
+}
+
+// The list of commands is the table's: each command once, in the order of
+// the complaints' list, its line in one column.
+TEST(ParseOptionsTest, TheListOfCommandsIsMadeFromTheTable) {
+  std::string top = help_for({"--help"});
+  size_t list = top.find("Commands:\n");
+  ASSERT_NE(list, std::string::npos) << top;
+  size_t column = 0;
+  size_t at = list;
+  std::vector<CommandSpec> commands = planetview_commands();
+  ASSERT_EQ(commands.size(), 6u);
+  for (const CommandSpec& command : commands) {
+    std::string start = std::string("\n  ") + command.program + " ";
+    size_t found = top.find(start, at);
+    ASSERT_NE(found, std::string::npos) << command.program;
+    size_t text = top.find_first_not_of(' ', found + start.size()) - found;
+    if (column == 0)
+      column = text;
+    EXPECT_EQ(text, column) << command.program;
+    at = found + 1;
+  }
+}
+
 TEST(ParseOptionsTest, EachCommandHasItsOwnHelp) {
   std::string top = help_for({"--help"});
   EXPECT_LE(std::count(top.begin(), top.end(), '\n'), 23) << top;

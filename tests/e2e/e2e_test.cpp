@@ -309,9 +309,9 @@ TextCheck all_of(std::vector<TextCheck> parts) { return {Check::kAll, "", std::m
 TextCheck one_line(const std::string& text) { return {Check::kOneLine, text}; }
 // At most count lines, none wider than 80 columns: a terminal shows it whole.
 TextCheck lines_at_most(int count) { return {Check::kLinesAtMost, std::to_string(count)}; }
-// The complaint about a bad command line of program: "PROG: what is wrong",
-// then the hint, nothing else.
-TextCheck usage_error(const std::string& program) { return {Check::kUsage, program}; }
+// The complaint about a bad command line: "PROG: what is wrong", then the
+// hint at help_command's help ("planetview map" or "mapgen"), nothing else.
+TextCheck usage_error(const std::string& help_command) { return {Check::kUsage, help_command}; }
 
 void expect_text(const char* stream, const TextCheck& check, const std::string& actual) {
   switch (check.check) {
@@ -358,9 +358,10 @@ void expect_text(const char* stream, const TextCheck& check, const std::string& 
       break;
     case Check::kUsage: {
       std::string hint = "Try '" + check.text + " --help' for more information.\n";
+      std::string program = check.text.substr(0, check.text.find(' '));
       size_t first_end = actual.find('\n');
       ASSERT_NE(first_end, std::string::npos) << stream << ": " << actual;
-      EXPECT_EQ(actual.rfind(check.text + ": ", 0), 0u) << stream << ": " << actual;
+      EXPECT_EQ(actual.rfind(program + ": ", 0), 0u) << stream << ": " << actual;
       EXPECT_EQ(actual.substr(first_end + 1), hint) << stream << ": " << actual;
       break;
     }
@@ -402,20 +403,23 @@ struct Row {
   std::string fifo_result;  // what the reader must get: a content token, or "@png" for any PNG
 };
 
+// What a complaint points at for help: a planetview command's own help once
+// the line names the command, the program's otherwise.
+std::string help_of(Program program, const char* name, const std::vector<std::string>& args) {
+  for (const char* command : {"map", "disc", "spin", "dump", "live", "import"}) {
+    if (program == Program::kPlanetview && !args.empty() && args[0] == command)
+      return std::string(name) + " " + command;
+  }
+  return name;
+}
+
 // Every bad command line of a program ends with status 2, nothing on
 // standard output, one line on standard error, and no file touched.
 void add_usage_rows(std::vector<Row>* rows, Program program, const char* name,
                     const std::vector<std::pair<std::string, std::vector<std::string>>>& lines) {
   for (const auto& [label, args] : lines) {
-    Row row{std::string(name) + "_usage_" + label,
-            program,
-            args,
-            "4 0 0\n",
-            {},
-            2,
-            empty(),
-            usage_error(name),
-            {}};
+    Row row{std::string(name) + "_usage_" + label,     program, args, "4 0 0\n", {}, 2, empty(),
+            usage_error(help_of(program, name, args)), {}};
     // The same with a map and a gush present, which must stay as they are.
     rows->push_back(row);
     row.name += "_with_files";
@@ -798,7 +802,7 @@ std::vector<Row> make_rows() {
                   2,
                   empty(),
                   exact("planetview: --scale takes a whole number from 1 to 8, not '9'\n"
-                        "Try 'planetview --help' for more information.\n"),
+                        "Try 'planetview map --help' for more information.\n"),
                   {}});
   // The words of viewgen's complaints; the gush present stays as it is.
   struct Complaint {
@@ -842,8 +846,8 @@ std::vector<Row> make_rows() {
          {},
          2,
          empty(),
-         exact(std::string(name) + ": --seed takes a whole number from 0 to 65535, not 'x'\nTry '" + name +
-               " --help' for more information.\n"),
+         exact(std::string(name) + ": --seed takes a whole number from 0 to 65535, not 'x'\nTry '" +
+               help_of(program, name, args) + " --help' for more information.\n"),
          {}});
   }
   for (auto [program, name, args] :
@@ -857,8 +861,8 @@ std::vector<Row> make_rows() {
                     {},
                     2,
                     empty(),
-                    exact(std::string(name) + ": --radius takes a whole number, not 'big'\nTry '" + name +
-                          " --help' for more information.\n"),
+                    exact(std::string(name) + ": --radius takes a whole number, not 'big'\nTry '" +
+                          help_of(program, name, args) + " --help' for more information.\n"),
                     {}});
   }
   for (auto [program, name, args] :
@@ -872,8 +876,8 @@ std::vector<Row> make_rows() {
                     {},
                     2,
                     empty(),
-                    exact(std::string(name) + ": --output takes a file name, not ''\nTry '" + name +
-                          " --help' for more information.\n"),
+                    exact(std::string(name) + ": --output takes a file name, not ''\nTry '" +
+                          help_of(program, name, args) + " --help' for more information.\n"),
                     {}});
   }
   // The first word is the command, whatever follows it.
@@ -887,6 +891,22 @@ std::vector<Row> make_rows() {
                   exact("planetview: unknown command 'frobnicate' (map, disc, spin, dump, live or import)\n"
                         "Try 'planetview --help' for more information.\n"),
                   {}});
+  // A command mistyped by a slip is named; a word far from every command
+  // gets the list above.
+  for (auto [typed, meant] :
+       {std::pair{"mpa", "map"}, std::pair{"Live", "live"}, std::pair{"imprt", "import"},
+        std::pair{"dics", "disc"}, std::pair{"spin2", "spin"}}) {
+    rows.push_back({std::string("planetview_usage_did_you_mean_") + meant,
+                    Program::kPlanetview,
+                    {typed, "-o", "x.png"},
+                    "",
+                    {},
+                    2,
+                    empty(),
+                    exact(std::string("planetview: unknown command '") + typed + "'; did you mean '" + meant +
+                          "'?\nTry 'planetview --help' for more information.\n"),
+                    {}});
+  }
   // live refuses a screenshot in another format, as map refuses its picture.
   rows.push_back({"planetview_usage_live_screenshot_gif",
                   Program::kPlanetview,
@@ -896,7 +916,7 @@ std::vector<Row> make_rows() {
                   2,
                   empty(),
                   exact("planetview: --screenshot writes a PNG picture: 'x.gif' should end in .png\n"
-                        "Try 'planetview --help' for more information.\n"),
+                        "Try 'planetview live --help' for more information.\n"),
                   {}});
   // A bad word is quoted in the complaint; one holding a line feed must not
   // break it into two lines.
