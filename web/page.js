@@ -363,6 +363,16 @@ async function start() {
   else
     $('run-dos').textContent = 'Run on DOS (the emulator is not part of this site)';
   requestAnimationFrame(frame);
+  keepOffline();
+}
+
+// Keeps the site for visits without the network; a page that cannot (a
+// browser without service workers, an address that is not secure) works
+// as it did.
+function keepOffline() {
+  if (!('serviceWorker' in navigator))
+    return;
+  navigator.serviceWorker.register('service-worker.js').catch(() => {});
 }
 
 window.planetPage = page;

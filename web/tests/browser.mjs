@@ -14,11 +14,13 @@ const puppeteer = createRequire(join(process.env.NPM_MODULES, 'node_modules'))('
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.png': 'image/png', '.txt': 'text/plain; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Serves site; paths under a folder of left are answered 404, as a site
-// without that folder would.
-export async function serveSite(site, left = []) {
+// Serves site, on port when given (0 for any free one); paths under a
+// folder of left are answered 404, as a site without that folder would.
+// close() ends every connection, as a network gone down would.
+export async function serveSite(site, left = [], port = 0) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     if (left.some((folder) => path.startsWith(folder))) {
@@ -36,9 +38,13 @@ export async function serveSite(site, left = []) {
       response.end();
     }
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
   const origin = `http://127.0.0.1:${server.address().port}`;
-  return { origin, close: () => new Promise((resolve) => server.close(resolve)) };
+  const close = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  return { origin, port: server.address().port, close };
 }
 
 // The site served and a browser started before a file's tests, with a
@@ -87,8 +93,13 @@ export async function openPage(browser, origin, fragment = '') {
       record.outside.push(url);
   });
   await page.goto(`${origin}/${fragment}`, { waitUntil: 'load' });
-  await page.waitForFunction(() => document.body.dataset.ready === '1', { timeout: 10000 });
+  await waitForPlanet(page);
   return { page, record };
+}
+
+// Waits until the page has drawn the planet once.
+export async function waitForPlanet(page) {
+  await page.waitForFunction(() => document.body.dataset.ready === '1', { timeout: 10000 });
 }
 
 // The backing pixels of a canvas, 4 bytes each.
