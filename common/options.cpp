@@ -199,6 +199,10 @@ std::string option_column(const OptionSpec& entry) {
 
 }  // namespace
 
+bool check_option_value(const OptionSpec& entry, const char* value, int* number, std::string* error) {
+  return check_value(entry, value, number, error);
+}
+
 ParseResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& entries, OptionTaker take,
                          void* context, std::vector<const char*>* words, std::string* error,
                          std::string* unknown) {

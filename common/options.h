@@ -89,6 +89,11 @@ ParseResult walk_options(int argc, char** argv, const std::vector<OptionSpec>& e
                          void* context, std::vector<const char*>* words, std::string* error,
                          std::string* unknown = nullptr);
 
+// Checks value as the walk checks the value of entry's option: on success
+// number holds a number's value or a choice's index; otherwise error says
+// what is wrong, in the words of the walk's fault ("--seed takes ...").
+bool check_option_value(const OptionSpec& entry, const char* value, int* number, std::string* error);
+
 // The entries of a table (a vector or an array of rows), in order.
 template <typename Table>
 std::vector<OptionSpec> specs_of(const Table& table) {

@@ -9,16 +9,7 @@ namespace {
 using Row = OptionRow<MapgenOptions>;
 
 const std::vector<Row> kTable = {
-    {.entry =
-         {.long_name = "seed",
-          .kind = OptionKind::kNumber,
-          .value_name = "N",
-          .help =
-              "seed the random source with N (0..65535) instead of the low 16 bits of the clock's seconds",
-          .min = 0,
-          .max = UINT16_MAX},
-     .number16 = &MapgenOptions::seed,
-     .given = &MapgenOptions::seed_given},
+    {.entry = kSeedOption, .number16 = &MapgenOptions::seed, .given = &MapgenOptions::seed_given},
     {.entry = {.long_name = "output",
                .short_name = 'o',
                .kind = OptionKind::kFileName,

@@ -17,6 +17,15 @@ struct MapgenOptions {
   bool verbose = false;
 };
 
+// --seed N: the seed's option, which the web page reads its seed by too.
+constexpr OptionSpec kSeedOption =
+    {.long_name = "seed",
+     .kind = OptionKind::kNumber,
+     .value_name = "N",
+     .help = "seed the random source with N (0..65535) instead of the low 16 bits of the clock's seconds",
+     .min = 0,
+     .max = UINT16_MAX};
+
 // Reads argv[1..argc-1] into options, which start from the defaults. On
 // kUsageError, error holds one sentence saying what is wrong.
 ParseResult parse_mapgen_options(int argc, char** argv, MapgenOptions* options, std::string* error);

@@ -27,16 +27,9 @@ using Row = OptionRow<Flat>;
 
 // Made while compiling: a run pays nothing to set the table up.
 constexpr std::array kTable = {
-    Row{.entry = view_value_option("radius", "R", "the radius in pixels, without asking", 4, 64, 4),
-        .number = &Flat::radius,
-        .given = &Flat::radius_given},
-    Row{.entry = view_value_option("phi", "P", "the backward tilt in degrees, without asking", -719, 719, 1),
-        .number = &Flat::phi,
-        .given = &Flat::phi_given},
-    Row{.entry =
-            view_value_option("theta", "T", "the clockwise turn in degrees, without asking", -719, 719, 1),
-        .number = &Flat::theta,
-        .given = &Flat::theta_given},
+    Row{.entry = kRadiusOption, .number = &Flat::radius, .given = &Flat::radius_given},
+    Row{.entry = kPhiOption, .number = &Flat::phi, .given = &Flat::phi_given},
+    Row{.entry = kThetaOption, .number = &Flat::theta, .given = &Flat::theta_given},
     Row{.entry = {.long_name = "fit",
                   .kind = OptionKind::kText,
                   .value_name = "MACHINE:FPS",
@@ -67,8 +60,6 @@ constexpr std::array kTable = {
 };
 
 }  // namespace
-
-bool read_view_value(const char* text, int* value) { return parse_view_number(text, strlen(text), value); }
 
 ParseResult parse_viewgen_options(int argc, char** argv, ViewgenOptions* options, std::string* error) {
   *options = ViewgenOptions();

@@ -4,6 +4,7 @@
 // console. Parsing prints nothing: the caller decides what to show.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include "common/options.h"
@@ -26,7 +27,9 @@ ParseResult parse_viewgen_options(int argc, char** argv, ViewgenOptions* options
 CommandSpec viewgen_command();
 
 // Reads a view value as the dialogue reads a typed one: any length.
-bool read_view_value(const char* text, int* value);
+inline bool read_view_value(const char* text, int* value) {
+  return parse_view_number(text, strlen(text), value);
+}
 
 // A view value's option, read by read_view_value; min..max in steps of step
 // are the usual values, which completion offers.
@@ -41,3 +44,11 @@ constexpr OptionSpec view_value_option(const char* name, const char* value_name,
           .step = step,
           .reader = read_view_value};
 }
+
+// The three view values' options, which the web page reads its values by too.
+constexpr OptionSpec kRadiusOption =
+    view_value_option("radius", "R", "the radius in pixels, without asking", 4, 64, 4);
+constexpr OptionSpec kPhiOption =
+    view_value_option("phi", "P", "the backward tilt in degrees, without asking", -719, 719, 1);
+constexpr OptionSpec kThetaOption =
+    view_value_option("theta", "T", "the clockwise turn in degrees, without asking", -719, 719, 1);

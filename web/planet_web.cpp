@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/map_file.h"
+#include "common/options.h"
 #include "common/palette.h"
 #include "common/screen.h"
 #include "gush/format.h"
@@ -16,6 +17,7 @@
 #include "planetview/live.h"
 #include "planetview/pictures.h"
 #include "viewgen/dialogue.h"
+#include "web/page_values.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
@@ -66,6 +68,22 @@ int compile_view(const ViewParameters& view) {
 
 bool is_key(int key) { return key >= 0 && key < kLiveKeyCount; }
 
+void show_seed(uint16_t seed) {
+  LiveRun& live = run().live;
+  live.state.map_given = false;
+  live.state.seed = seed;
+  make_scene_map(seed, &live.scene);
+}
+
+// What a link gives for value: its number, the run's own for a refused
+// part, otherwise the default.
+int linked(const PageLink& link, PageValue value, int current, int fallback) {
+  int index = static_cast<int>(value);
+  if (link.given[index])
+    return link.number[index];
+  return link.refused[index] ? current : fallback;
+}
+
 }  // namespace
 
 extern "C" {
@@ -86,10 +104,51 @@ WEB_EXPORT int web_set_seed(int seed) {
     r.error = "the seed is a number from 0 to 65535";
     return 0;
   }
-  r.live.state.map_given = false;
-  r.live.state.seed = static_cast<uint16_t>(seed);
-  make_scene_map(r.live.state.seed, &r.live.scene);
+  show_seed(static_cast<uint16_t>(seed));
   return 1;
+}
+
+WEB_EXPORT int web_set_value(const char* name, const char* text) {
+  Run& r = run();
+  PageValue value = PageValue::kPaused;
+  if (!find_page_value(name, &value) || value == PageValue::kPaused) {
+    r.error = "no field is named " + quote_word(name);
+    return 0;
+  }
+  int number = 0;
+  if (!read_page_value(value, text, &number, &r.error))
+    return 0;
+  ViewParameters view = r.live.state.view;
+  switch (value) {
+    case PageValue::kSeed: show_seed(static_cast<uint16_t>(number)); return 1;
+    case PageValue::kRadius: return compile_view(settle_view_parameters(number, view.phi, view.theta));
+    case PageValue::kPhi: return compile_view(settle_view_parameters(view.radius, number, view.theta));
+    case PageValue::kTheta: return compile_view(settle_view_parameters(view.radius, view.phi, number));
+    case PageValue::kTurn: web_set_turn(number); return 1;
+    case PageValue::kPaused: break;
+  }
+  return 0;
+}
+
+WEB_EXPORT int web_open_link(const char* fragment, double now_seconds) {
+  Run& r = run();
+  PageLink link;
+  std::string faults = read_page_link(fragment, &link);
+  LiveState& s = r.live.state;
+  int seed_index = static_cast<int>(PageValue::kSeed);
+  if (link.given[seed_index] || !link.refused[seed_index])
+    show_seed(static_cast<uint16_t>(linked(link, PageValue::kSeed, s.seed, clock_seed())));
+  s.turn = linked(link, PageValue::kTurn, s.turn, 0);
+  s.paused = linked(link, PageValue::kPaused, s.paused ? 1 : 0, 0) == 1;
+  restart_spin(now_seconds, &r.live.clock);
+  int ok =
+      compile_view(settle_view_parameters(linked(link, PageValue::kRadius, s.view.radius, kDefaultLiveRadius),
+                                          linked(link, PageValue::kPhi, s.view.phi, kDefaultLivePhi),
+                                          linked(link, PageValue::kTheta, s.view.theta, kDefaultLiveTheta)));
+  if (faults.empty())
+    return ok;
+  r.error = faults;
+  return 0;
 }
 
 WEB_EXPORT int web_set_view(int radius, int phi, int theta) {
@@ -205,7 +264,6 @@ WEB_EXPORT int web_min_radius(void) { return kMinRadius; }
 WEB_EXPORT int web_max_radius(void) { return kMaxRadius; }
 WEB_EXPORT int web_radius_step(void) { return kRadiusStep; }
 WEB_EXPORT int web_max_angle(void) { return kAnglePeriod - 1; }
-WEB_EXPORT int web_last_seed(void) { return kLastSeed; }
 WEB_EXPORT int web_default_radius(void) { return kDefaultLiveRadius; }
 WEB_EXPORT int web_default_phi(void) { return kDefaultLivePhi; }
 WEB_EXPORT int web_default_theta(void) { return kDefaultLiveTheta; }

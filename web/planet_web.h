@@ -31,6 +31,22 @@ int web_set_view(int radius, int phi, int theta);
 // the file, or its first 32769 bytes when longer) and shows it.
 int web_open_map(const char* name, const uint8_t* data, size_t size);
 
+// Sets the field named name ("seed", "radius", "phi", "theta" or "turn")
+// from text read as its tool's option reads it (mapgen's --seed, viewgen's
+// view values, planetview disc's --turn), then settles and shows it as the
+// functions above do. Returns 0, changing nothing, with the tool's message
+// in web_error() when the text is refused.
+int web_set_value(const char* name, const char* text);
+
+// Opens a link: the run takes the values the parts of its fragment give
+// ("seed=9&radius=48&turn=3&paused=1", with or without its '#'), each read
+// as web_set_value reads it and "paused" 0 or 1. A part left out takes the
+// default (the seed from the clock, live's view, turn 0, spinning); a part
+// refused keeps the run's value, and a name that is no value's is refused.
+// Returns 1 when every part was taken, else 0 with the faults on one line
+// in web_error().
+int web_open_link(const char* fragment, double now_seconds);
+
 // Turn (reduced to 0..255) and pause; a pause or resume restarts the pace.
 void web_set_turn(int turn);
 void web_set_paused(int paused, double now_seconds);
@@ -90,7 +106,7 @@ const char* web_error(void);
 // The page's numbers, read here so that it copies none: the screen's and
 // the map's sizes in pixels, the map file's bytes, the columns of a whole
 // turn, the radius's range and step, the largest settled angle (angles lie
-// within -359..359), the last seed (seeds are 0..it) and live's view.
+// within -359..359) and live's view.
 int web_screen_width(void);
 int web_screen_height(void);
 int web_map_width(void);
@@ -101,7 +117,6 @@ int web_min_radius(void);
 int web_max_radius(void);
 int web_radius_step(void);
 int web_max_angle(void);
-int web_last_seed(void);
 int web_default_radius(void);
 int web_default_phi(void);
 int web_default_theta(void);

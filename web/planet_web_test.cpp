@@ -52,6 +52,83 @@ TEST(WebTest, SeedsOutOfRangeAreRefused) {
   EXPECT_EQ(std::vector<uint8_t>(web_map_file(), web_map_file() + kMapSize), map_of(0));
 }
 
+TEST(WebTest, ATypedValueIsSettledAsViewgenSettlesIt) {
+  ASSERT_EQ(web_start(3, 48, 20, 0), 1);
+  ASSERT_EQ(web_set_value("phi", "9999999999"), 1);
+  EXPECT_EQ(web_phi(), 279);
+  ASSERT_EQ(web_set_value("radius", "+0063"), 1);
+  EXPECT_EQ(web_radius(), 60);
+  ASSERT_EQ(web_set_value("theta", "-100000"), 1);
+  EXPECT_STREQ(web_viewgen_command(), "viewgen --radius 60 --phi 279 --theta -280");
+  EXPECT_EQ(std::vector<uint8_t>(web_gush_file(), web_gush_file() + web_gush_size()), gush_of(60, 279, -280));
+  ASSERT_EQ(web_set_value("seed", "00042"), 1);
+  EXPECT_EQ(std::vector<uint8_t>(web_map_file(), web_map_file() + kMapSize), map_of(42));
+  ASSERT_EQ(web_set_value("turn", "200"), 1);
+  EXPECT_EQ(web_turn(), 200);
+}
+
+TEST(WebTest, ARefusedValueChangesNothing) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"phi", "", "--phi takes a whole number, not ''"},
+      {"radius", "3.5", "--radius takes a whole number, not '3.5'"},
+      {"theta", "1e3", "--theta takes a whole number, not '1e3'"},
+      {"seed", "65536", "--seed takes a whole number from 0 to 65535, not '65536'"},
+      {"seed", "-1", "--seed takes a whole number from 0 to 65535, not '-1'"},
+      {"turn", "256", "--turn takes a whole number from 0 to 255, not '256'"},
+      {"paused", "1", "no field is named 'paused'"},
+      {"zoom", "1", "no field is named 'zoom'"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(web_start(5, 40, 10, 20), 1);
+    web_set_turn(9);
+    EXPECT_EQ(web_set_value(c.name, c.text), 0) << c.name << " " << c.text;
+    EXPECT_STREQ(web_error(), c.error);
+    EXPECT_EQ(web_seed(), 5);
+    EXPECT_STREQ(web_viewgen_command(), "viewgen --radius 40 --phi 10 --theta 20");
+    EXPECT_EQ(web_turn(), 9);
+    EXPECT_EQ(std::vector<uint8_t>(web_gush_file(), web_gush_file() + web_gush_size()), gush_of(40, 10, 20));
+  }
+}
+
+TEST(WebTest, ALinkGivesItsPartsDefaultsTheRestAndKeepsWhatItRefuses) {
+  ASSERT_EQ(web_start(5, 40, 10, 20), 1);
+  web_set_turn(9);
+  ASSERT_EQ(web_open_link("#seed=9&radius=65&phi=725&theta=-1000&turn=44&paused=1", 0), 1);
+  EXPECT_STREQ(web_mapgen_command(), "mapgen --seed 9");
+  EXPECT_STREQ(web_viewgen_command(), "viewgen --radius 32 --phi 5 --theta -280");
+  EXPECT_EQ(web_turn(), 44);
+  EXPECT_EQ(web_paused(), 1);
+
+  ASSERT_EQ(web_open_link("seed=11", 0), 1);
+  EXPECT_STREQ(web_viewgen_command(), "viewgen --radius 48 --phi 20 --theta 0");
+  EXPECT_EQ(web_turn(), 0);
+  EXPECT_EQ(web_paused(), 0);
+
+  ASSERT_EQ(web_open_link("seed=12&radius=16&turn=7&paused=1", 0), 1);
+  EXPECT_EQ(web_open_link("seed=x&radius=abc&phi=30&turn=999&paused=yes&zoom=1", 0), 0);
+  EXPECT_STREQ(
+      web_error(),
+      "the link: --seed takes a whole number from 0 to 65535, not 'x'; --radius takes a whole number, "
+      "not 'abc'; --turn takes a whole number from 0 to 255, not '999'; --paused takes one of 0 1, not "
+      "'yes'; unknown part 'zoom=1'");
+  EXPECT_EQ(web_seed(), 12);
+  EXPECT_STREQ(web_viewgen_command(), "viewgen --radius 16 --phi 30 --theta 0");
+  EXPECT_EQ(web_turn(), 7);
+  EXPECT_EQ(web_paused(), 1);
+
+  std::vector<uint8_t> mine = map_of(9);
+  ASSERT_EQ(web_open_map("mine.dat", mine.data(), mine.size()), 1);
+  EXPECT_EQ(web_open_link("seed=-5", 0), 0);
+  EXPECT_EQ(web_map_given(), 1);
+  ASSERT_EQ(web_open_link("seed=8", 0), 1);
+  EXPECT_EQ(web_map_given(), 0);
+  EXPECT_EQ(std::vector<uint8_t>(web_map_file(), web_map_file() + kMapSize), map_of(8));
+}
+
 TEST(WebTest, KeysActAsInLiveAndUnknownNamesAreNoKey) {
   ASSERT_EQ(web_start(65535, 64, 355, 0), 1);
   EXPECT_EQ(web_press("pageup", 0), 1);
