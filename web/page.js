@@ -1,9 +1,10 @@
 // The page's wiring: controls, canvases, downloads and the address's
 // fragment around the WebAssembly module (planet.js), which holds the run
 // and does all the planet's work, as planetview live's core does. Every
-// size, range and default comes from the module (sizes() below).
-
-const kFragmentPace = 250;  // ms between fragment updates while spinning
+// size, range and default comes from the module (sizes() below), and every
+// value typed or linked goes to it as text, read by the tools' own rules.
+// Any failure of the module stops the page on its last good view with a
+// line saying what failed and a reload button (guard() below).
 
 const page = {
   planet: null,
@@ -14,7 +15,7 @@ const page = {
   mapName: '',
   lastTurn: -1,
   firstFrame: false,
-  fragmentAt: 0,
+  failed: false,
   screen: null,
   map: null,
 };
@@ -40,8 +41,8 @@ function sizes(p) {
     screenWidth: p._web_screen_width(), screenHeight: p._web_screen_height(),
     mapWidth: p._web_map_width(), mapHeight: p._web_map_height(), mapFileSize: p._web_map_file_size(),
     minRadius: p._web_min_radius(), maxRadius: p._web_max_radius(), radiusStep: p._web_radius_step(),
-    maxAngle: p._web_max_angle(), lastSeed: p._web_last_seed(),
-    defaults: { radius: p._web_default_radius(), phi: p._web_default_phi(), theta: p._web_default_theta(), turn: 0 },
+    maxAngle: p._web_max_angle(),
+    defaults: { radius: p._web_default_radius(), phi: p._web_default_phi(), theta: p._web_default_theta() },
   };
 }
 
@@ -54,23 +55,45 @@ function text(pointer) { return page.planet.UTF8ToString(pointer); }
 
 function say(message) { $('message').textContent = message; }
 
+// Stops the page after a failure of the module (an abort, a trap, a thrown
+// exception): nothing calls the module again, the screen and the controls
+// keep the last good view, and the message line says what failed.
+function fail(error) {
+  if (page.failed)
+    return;
+  page.failed = true;
+  const what = error instanceof Error ? error.message : String(error);
+  console.error(error);
+  say(`The planet module failed (${what.split('\n')[0]}); the page has stopped: reload it to go on.`);
+  $('reload').hidden = false;
+  for (const control of document.querySelectorAll('#controls input, #files button, #clock-seed, #run-dos'))
+    control.disabled = true;
+}
+
+// Runs an action of the page's unless it has failed, and takes any error
+// from it (or, for an async action, its rejection) as the module's failure.
+function guard(action) {
+  return (...args) => {
+    if (page.failed)
+      return undefined;
+    try {
+      const result = action(...args);
+      if (result instanceof Promise)
+        result.catch(fail);
+      return result;
+    } catch (error) {
+      fail(error);
+      return undefined;
+    }
+  };
+}
+
 function state() {
   const p = page.planet;
   return {
     seed: p._web_seed(), radius: p._web_radius(), phi: p._web_phi(), theta: p._web_theta(),
     turn: p._web_turn(), paused: p._web_paused() === 1, mapGiven: p._web_map_given() === 1,
   };
-}
-
-// Reads the fragment: each part optional, whole decimal numbers only.
-function readFragment() {
-  const wanted = {};
-  for (const part of location.hash.replace(/^#/, '').split('&')) {
-    const [key, value] = part.split('=');
-    if (/^-?\d+$/.test(value || ''))
-      wanted[key] = Number(value);
-  }
-  return wanted;
 }
 
 function fragmentOf(s) {
@@ -80,14 +103,11 @@ function fragmentOf(s) {
   return fragment;
 }
 
-// Keeps the fragment up to date: at once after a change, at most every
-// kFragmentPace ms for the turn of a spinning planet.
-function writeFragment(now, force) {
-  const s = state();
-  if (!force && !s.paused && now - page.fragmentAt < kFragmentPace)
-    return;
-  page.fragmentAt = now;
-  const fragment = fragmentOf(s);
+// The fragment follows the state when it changes, and only then: never
+// from the spin's frames, so that an edit of the address is not overwritten
+// while the planet spins.
+function writeFragment() {
+  const fragment = fragmentOf(state());
   if (location.hash !== fragment)
     history.replaceState(null, '', fragment);
 }
@@ -95,12 +115,12 @@ function writeFragment(now, force) {
 // Shows the settled state in the controls and the texts beside them.
 function showState() {
   const s = state();
-  $('seed').value = s.seed;
-  for (const name of ['radius', 'phi', 'theta']) {
-    if (document.activeElement !== $(name))
-      $(name).value = s[name];
-    $(`${name}-slider`).value = s[name];
+  for (const name of ['seed', 'radius', 'phi', 'theta']) {
+    $(name).value = s[name];
+    $(name).removeAttribute('aria-invalid');
   }
+  for (const name of ['radius', 'phi', 'theta'])
+    $(`${name}-slider`).value = s[name];
   $('mapgen-command').textContent = s.mapGiven ? `(the map is ${page.mapName})` : text(page.planet._web_mapgen_command());
   $('viewgen-command').textContent = text(page.planet._web_viewgen_command());
   $('copy-mapgen').disabled = s.mapGiven;
@@ -110,7 +130,7 @@ function showState() {
     .map((cpu, i) => `${cpu}: ${page.planet._web_shown_fps(i).toFixed(1)}`).join(', ') + ' frames a second';
   drawScreen();
   drawMap();
-  writeFragment(performance.now(), true);
+  writeFragment();
 }
 
 function drawScreen() {
@@ -130,8 +150,7 @@ function drawMap() {
 }
 
 function frame() {
-  const now = seconds();
-  const turn = page.planet._web_tick(now);
+  const turn = page.planet._web_tick(seconds());
   if (turn !== page.lastTurn || !page.firstFrame) {
     drawScreen();
     if (!page.firstFrame) {
@@ -139,10 +158,10 @@ function frame() {
       performance.mark('planet-first-frame');
       document.body.dataset.ready = '1';
     }
-    writeFragment(now * 1000, false);
   }
-  requestAnimationFrame(frame);
+  requestAnimationFrame(guardedFrame);
 }
+const guardedFrame = guard(frame);
 
 function download(name, bytes, type) {
   const url = URL.createObjectURL(new Blob([bytes], { type }));
@@ -179,26 +198,20 @@ function checked(ok) {
   return ok;
 }
 
-function setSeed(value) {
-  const seed = Number(value);
-  if (!Number.isInteger(seed) || seed < 0 || seed > page.sizes.lastSeed) {
-    say(`the seed is a number from 0 to ${page.sizes.lastSeed}`);
+// A value typed in the field name, or set by its slider, as text: the
+// module reads it by its tool's rule. A refused one gets the tool's
+// message, marks the field and leaves the view as it was.
+function setValue(name, typed) {
+  const ok = withString(name, (n) => withString(typed, (t) => page.planet._web_set_value(n, t))) === 1;
+  if (!ok) {
+    say(text(page.planet._web_error()));
+    $(name).setAttribute('aria-invalid', 'true');
     return;
   }
-  page.mapName = '';
-  checked(page.planet._web_set_seed(seed) === 1);
-}
-
-function setView(radius, phi, theta) {
-  checked(page.planet._web_set_view(radius, phi, theta) === 1);
-}
-
-function viewFromFields(changed, value) {
-  const s = state();
-  s[changed] = Math.trunc(Number(value));
-  if (!Number.isFinite(s[changed]))
-    return;
-  setView(s.radius, s.phi, s.theta);
+  if (name === 'seed')
+    page.mapName = '';
+  say('');
+  showState();
 }
 
 // Reads live's key table from the module.
@@ -222,8 +235,7 @@ function press(name) {
     return;
   }
   if (effect === page.effects.save) {
-    if (!state().mapGiven)
-      saveMap();
+    saveMap();
     saveGush();
   } else if (effect === page.effects.picture) {
     savePng();
@@ -231,12 +243,13 @@ function press(name) {
   showState();
 }
 
+// The live keys act while the picture or the page itself has the focus; a
+// focused control keeps its own keys (a button Space and Enter, a slider
+// the arrows and Page Up and Down, a field what is typed).
 function onKey(event) {
   const target = event.target;
-  if (target instanceof HTMLInputElement && target.type !== 'range' && target.type !== 'file')
+  if (target !== $('screen') && target !== document.body && target !== document.documentElement)
     return;
-  if (target instanceof HTMLInputElement && target.type === 'range')
-    target.blur();
   if (event.ctrlKey || event.altKey || event.metaKey)
     return;
   const name = page.keys[event.key];
@@ -284,52 +297,50 @@ function fitScreen() {
   $('screen').style.height = `${screenHeight * scale}px`;
 }
 
+// Every handler guarded: a failure of the module in any of them stops the
+// page as fail() says.
 function wire() {
-  $('seed').addEventListener('change', (event) => setSeed(event.target.value));
-  $('clock-seed').addEventListener('click', () => setSeed(page.planet._web_clock_seed()));
+  const on = (target, type, handler) => target.addEventListener(type, guard(handler));
+  on($('seed'), 'change', (event) => setValue('seed', event.target.value));
+  on($('clock-seed'), 'click', () => setValue('seed', String(page.planet._web_clock_seed())));
   for (const name of ['radius', 'phi', 'theta']) {
-    $(`${name}-slider`).addEventListener('input', (event) => viewFromFields(name, event.target.value));
-    $(name).addEventListener('change', (event) => viewFromFields(name, event.target.value));
+    on($(`${name}-slider`), 'input', (event) => setValue(name, event.target.value));
+    on($(name), 'change', (event) => setValue(name, event.target.value));
   }
-  $('save-map').addEventListener('click', saveMap);
-  $('save-gush').addEventListener('click', saveGush);
-  $('save-png').addEventListener('click', savePng);
-  $('copy-mapgen').addEventListener('click', () => copyText('mapgen-command'));
-  $('copy-viewgen').addEventListener('click', () => copyText('viewgen-command'));
-  $('open-map').addEventListener('change', (event) => {
-    if (event.target.files.length > 0)
-      openMapFile(event.target.files[0]);
+  on($('save-map'), 'click', saveMap);
+  on($('save-gush'), 'click', saveGush);
+  on($('save-png'), 'click', savePng);
+  on($('copy-mapgen'), 'click', () => copyText('mapgen-command'));
+  on($('copy-viewgen'), 'click', () => copyText('viewgen-command'));
+  on($('open-map'), 'change', (event) => {
+    const files = event.target.files;
+    const opened = files.length > 0 ? openMapFile(files[0]) : undefined;
     event.target.value = '';
+    return opened;
   });
   document.addEventListener('dragover', (event) => {
     event.preventDefault();
     document.body.classList.add('dragging');
   });
   document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
-  document.addEventListener('drop', (event) => {
+  on(document, 'drop', (event) => {
     event.preventDefault();
     document.body.classList.remove('dragging');
-    if (event.dataTransfer.files.length > 0)
-      openMapFile(event.dataTransfer.files[0]);
+    return event.dataTransfer.files.length > 0 ? openMapFile(event.dataTransfer.files[0]) : undefined;
   });
-  document.addEventListener('keydown', onKey);
+  on(document, 'keydown', onKey);
   window.addEventListener('resize', fitScreen);
-  window.addEventListener('hashchange', () => {
-    if (location.hash !== fragmentOf(state()))
-      applyFragment();
-  });
+  // The page writes its fragment with replaceState, which makes no
+  // hashchange: every hashchange is the user's.
+  on(window, 'hashchange', openLink);
 }
 
-function applyFragment() {
-  const wanted = readFragment();
-  const p = page.planet;
-  const defaults = page.sizes.defaults;
-  const seed = wanted.seed >= 0 && wanted.seed <= page.sizes.lastSeed ? wanted.seed : p._web_clock_seed();
-  page.mapName = '';
-  const ok = p._web_start(seed, wanted.radius ?? defaults.radius, wanted.phi ?? defaults.phi,
-                          wanted.theta ?? defaults.theta) === 1;
-  p._web_set_turn(wanted.turn ?? defaults.turn);
-  p._web_set_paused(wanted.paused === 1 ? 1 : 0, seconds());
+// Opens the address's link: its parts read by the module, a bad one said
+// in the message line and keeping the run's value for it.
+function openLink() {
+  const ok = withString(location.hash, (link) => page.planet._web_open_link(link, seconds())) === 1;
+  if (page.planet._web_map_given() !== 1)
+    page.mapName = '';
   checked(ok);
 }
 
@@ -340,15 +351,17 @@ function size() {
   $('screen').height = s.screenHeight;
   $('map').width = s.mapWidth;
   $('map').height = s.mapHeight;
-  Object.assign($('seed'), { min: 0, max: s.lastSeed });
   Object.assign($('radius-slider'), { min: s.minRadius, max: s.maxRadius, step: s.radiusStep });
   for (const name of ['phi', 'theta'])
     Object.assign($(`${name}-slider`), { min: -s.maxAngle, max: s.maxAngle });
 }
 
 async function start() {
-  const wasm = await (await fetch('planet.wasm')).arrayBuffer();
-  page.planet = await window.createPlanet({ wasmBinary: wasm });
+  $('reload').addEventListener('click', () => location.reload());
+  const response = await fetch('planet.wasm');
+  if (!response.ok)
+    throw new Error(`planet.wasm: ${response.status} ${response.statusText}`);
+  page.planet = await window.createPlanet({ wasmBinary: await response.arrayBuffer() });
   page.sizes = sizes(page.planet);
   page.effects = effects();
   readKeys();
@@ -357,12 +370,15 @@ async function start() {
   page.map = $('map').getContext('2d');
   fitScreen();
   wire();
-  applyFragment();
+  // The link's refused parts keep the values of a plain start.
+  const d = page.sizes.defaults;
+  page.planet._web_start(page.planet._web_clock_seed(), d.radius, d.phi, d.theta);
+  openLink();
   if (window.planetDos)
     window.planetDos.attach(page);
   else
     $('run-dos').textContent = 'Run on DOS (the emulator is not part of this site)';
-  requestAnimationFrame(frame);
+  requestAnimationFrame(guardedFrame);
   keepOffline();
 }
 
@@ -376,4 +392,4 @@ function keepOffline() {
 }
 
 window.planetPage = page;
-start();
+guard(start)();

@@ -78,3 +78,17 @@ export function nativeDosDump(folder, map, gush, turn) {
     throw new Error(`dosbox ended with status ${result.status}`);
   return readFileSync(join(drive, 'DUMP.BIN'));
 }
+
+// The one-line complaint a tool (MAPGEN, VIEWGEN or PLANETVIEW) makes of
+// args, without the program's name; it must refuse them.
+export function toolRefusal(tool, args) {
+  const folder = makeFolder();
+  try {
+    const result = spawnSync(process.env[tool], args, { cwd: folder.path, encoding: 'utf8', input: '' });
+    if (result.status === 0)
+      throw new Error(`${tool} took ${args.join(' ')}`);
+    return result.stderr.split('\n')[0].replace(/^\w+: /, '');
+  } finally {
+    folder.remove();
+  }
+}
