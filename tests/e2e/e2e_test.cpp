@@ -2,6 +2,7 @@
 // in scratch folders. Each row of the table is a command line, a standard
 // input and the files present at the start; it states the exit status, what
 // the program says on each stream, and which files it creates or changes.
+// The rows are grouped by program, each field named.
 // Every other name in the folder, hidden ones too, must come out exactly as
 // it went in. A second table kills runs part way and checks that the output
 // is either the old file or the whole new one.
@@ -368,39 +369,27 @@ void expect_text(const char* stream, const TextCheck& check, const std::string& 
   }
 }
 
+// One run and what it must end with. Rows name their fields; a field left
+// out keeps its default: no input, an empty folder, nothing written.
 struct Row {
-  Row(std::string name_in, Program program_in, std::vector<std::string> args_in, std::string input_in,
-      std::vector<FileSetup> files_in, int status_in, TextCheck out_in, TextCheck err_in,
-      std::vector<std::string> changed_in, std::string result_in = "")
-      : name(std::move(name_in)),
-        program(program_in),
-        args(std::move(args_in)),
-        input(std::move(input_in)),
-        files(std::move(files_in)),
-        status(status_in),
-        out(std::move(out_in)),
-        err(std::move(err_in)),
-        changed(std::move(changed_in)),
-        result(std::move(result_in)) {}
-
-  std::string name;
+  std::string name;  // the test's name, PROGRAM_what
   Program program;
   std::vector<std::string> args;
-  std::string input;
-  std::vector<FileSetup> files;
-  int status;
-  TextCheck out;
-  TextCheck err;
-  std::vector<std::string> changed;  // created or changed; everything else stays
-  std::string result;                // what the first changed file must hold (a token of holds), or ""
+  std::string input = "";                 // standard input
+  std::vector<FileSetup> files = {};      // the folder at the start
+  int status;                             // the exit status
+  TextCheck out;                          // standard output
+  TextCheck err;                          // standard error
+  std::vector<std::string> changed = {};  // created or changed; everything else stays
+  std::string result = "";                // what the first changed file must hold (a token of holds), or ""
   bool as_nobody = false;
   mode_t folder_mode = 0777;
   long file_limit = kNoFileLimit;
   long address_limit = kNoAddressLimit;
   OutputTarget output = OutputTarget::kCaptured;
   bool input_piped = false;
-  std::string fifo;         // a FIFO of the folder read while the program runs, or ""
-  std::string fifo_result;  // what the reader must get: a content token, or "@png" for any PNG
+  std::string fifo = "";         // a FIFO of the folder read while the program runs, or ""
+  std::string fifo_result = "";  // what the reader must get: a content token, or "@png" for any PNG
 };
 
 // What a complaint points at for help: a planetview command's own help once
@@ -418,8 +407,15 @@ std::string help_of(Program program, const char* name, const std::vector<std::st
 void add_usage_rows(std::vector<Row>* rows, Program program, const char* name,
                     const std::vector<std::pair<std::string, std::vector<std::string>>>& lines) {
   for (const auto& [label, args] : lines) {
-    Row row{std::string(name) + "_usage_" + label,     program, args, "4 0 0\n", {}, 2, empty(),
-            usage_error(help_of(program, name, args)), {}};
+    Row row{
+        .name = std::string(name) + "_usage_" + label,
+        .program = program,
+        .args = args,
+        .input = "4 0 0\n",
+        .status = 2,
+        .out = empty(),
+        .err = usage_error(help_of(program, name, args)),
+    };
     // The same with a map and a gush present, which must stay as they are.
     rows->push_back(row);
     row.name += "_with_files";
@@ -435,253 +431,14 @@ bool links_protected_here() {
   return setting.empty() || setting[0] != '0';
 }
 
-// Outputs that are links (kept, the file they name replaced), long names,
-// devices, FIFOs and folders, through each program.
-void add_output_kind_rows(std::vector<Row>* rows) {
-  const std::vector<FileSetup> inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
-  const FileSetup dos("dos", Kind::kFolder);
-  rows->push_back({"mapgen_link_kept",
-                   Program::kMapgen,
-                   {"--seed", "7", "-q"},
-                   "",
-                   {dos, {"dos/TALU.DAT", "old map"}, link_to("TALU.DAT", "dos/TALU.DAT")},
-                   0,
-                   any(),
-                   empty(),
-                   {"dos/TALU.DAT"},
-                   "@map"});
-  rows->push_back({"mapgen_link_chain",
-                   Program::kMapgen,
-                   {"--seed", "7", "-q", "-o", "first"},
-                   "",
-                   {dos,
-                    FileSetup("hops", Kind::kFolder),
-                    {"dos/TALU.DAT", "old map"},
-                    link_to("first", "hops/second"),
-                    link_to("hops/second", "../dos/TALU.DAT")},
-                   0,
-                   any(),
-                   empty(),
-                   {"dos/TALU.DAT"},
-                   "@map"});
-  rows->push_back({"mapgen_link_dangling",
-                   Program::kMapgen,
-                   {"--seed", "7", "-q"},
-                   "",
-                   {dos, link_to("TALU.DAT", "dos/TALU.DAT")},
-                   0,
-                   any(),
-                   empty(),
-                   {"dos/TALU.DAT"},
-                   "@map"});
-  rows->push_back({"mapgen_link_dangling_no_folder",
-                   Program::kMapgen,
-                   {"-q"},
-                   "",
-                   {link_to("TALU.DAT", "nowhere/TALU.DAT")},
-                   1,
-                   contains("ERROR: Cannot create file TALU.DAT\n"),
-                   one_line("TALU.DAT: No such file or directory"),
-                   {}});
-  rows->push_back({"mapgen_link_loop",
-                   Program::kMapgen,
-                   {"-q"},
-                   "",
-                   {link_to("TALU.DAT", "other"), link_to("other", "TALU.DAT")},
-                   1,
-                   any(),
-                   one_line("TALU.DAT: Too many levels of symbolic links"),
-                   {}});
-  rows->push_back({"viewgen_link_kept",
-                   Program::kViewgen,
-                   {"-q"},
-                   "4 0 0",
-                   {dos, {"dos/GUSH.DAT", "old gush"}, link_to("GUSH.DAT", "dos/GUSH.DAT")},
-                   0,
-                   any(),
-                   empty(),
-                   {"dos/GUSH.DAT"},
-                   "@gush4"});
-  rows->push_back({"planetview_link_kept",
-                   Program::kPlanetview,
-                   {"map", "-o", "m.png"},
-                   "",
-                   {inputs[0],
-                    FileSetup("pics", Kind::kFolder),
-                    {"pics/m.png", "old picture"},
-                    link_to("m.png", "pics/m.png")},
-                   0,
-                   contains("m.png: 256 x 128 pixels"),
-                   empty(),
-                   {"pics/m.png"}});
-  {
-    // A link of another user in a sticky world-writable folder: followed
-    // only where the system would follow it.
-    bool refused = links_protected_here();
-    Row row{"mapgen_link_protected",
-            Program::kMapgen,
-            {"--seed", "7", "-q"},
-            "",
-            {FileSetup("dos", Kind::kFolder, "", 0777),
-             {"dos/TALU.DAT", "old map", 0666},
-             link_to("TALU.DAT", "dos/TALU.DAT", 1)},
-            refused ? 1 : 0,
-            any(),
-            refused ? one_line("TALU.DAT: Permission denied") : empty(),
-            refused ? std::vector<std::string>{} : std::vector<std::string>{"dos/TALU.DAT"},
-            refused ? "" : "@map"};
-    row.as_nobody = true;
-    row.folder_mode = 01777;
-    rows->push_back(row);
-  }
+// A map and the radius-4 gush, the inputs of most of planetview's rows.
+const std::vector<FileSetup> view_inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
 
-  const std::string longest(255, 'n');
-  rows->push_back({"mapgen_longest_name",
-                   Program::kMapgen,
-                   {"--seed", "7", "-q", "-o", longest},
-                   "",
-                   {{longest, "old map"}},
-                   0,
-                   any(),
-                   empty(),
-                   {longest},
-                   "@map"});
-  rows->push_back({"mapgen_name_too_long",
-                   Program::kMapgen,
-                   {"-q", "-o", longest + "n"},
-                   "",
-                   {},
-                   1,
-                   contains("ERROR: Cannot create file"),
-                   one_line("File name too long"),
-                   {}});
-  rows->push_back({"viewgen_longest_name",
-                   Program::kViewgen,
-                   {"-o", longest},
-                   "4 0 0",
-                   {},
-                   0,
-                   contains("Data saved to " + longest),
-                   empty(),
-                   {longest},
-                   "@gush4"});
-  rows->push_back({"planetview_longest_name",
-                   Program::kPlanetview,
-                   {"map", "-o", std::string(251, 'n') + ".png"},
-                   "",
-                   inputs,
-                   0,
-                   contains(" 256 x 128 pixels"),
-                   empty(),
-                   {std::string(251, 'n') + ".png"}});
-
-  rows->push_back({"mapgen_null_device",
-                   Program::kMapgen,
-                   {"-o", "/dev/null"},
-                   "",
-                   {},
-                   0,
-                   contains("Rescaling\n"),
-                   empty(),
-                   {}});
-  rows->push_back({"viewgen_null_device",
-                   Program::kViewgen,
-                   {"-o", "/dev/null"},
-                   "4 0 0",
-                   {},
-                   0,
-                   contains("Data saved to /dev/null, length 347 bytes"),
-                   empty(),
-                   {}});
-  rows->push_back({"planetview_null_device",
-                   Program::kPlanetview,
-                   {"map", "-o", "/dev/null"},
-                   "",
-                   inputs,
-                   0,
-                   contains("/dev/null: 256 x 128 pixels"),
-                   empty(),
-                   {}});
-  rows->push_back({"mapgen_full_device",
-                   Program::kMapgen,
-                   {"-q", "-o", "/dev/full"},
-                   "",
-                   {},
-                   1,
-                   contains("ERROR: Cannot create file /dev/full\n"),
-                   one_line("/dev/full: No space left on device"),
-                   {}});
-  rows->push_back({"mapgen_link_to_null_device",
-                   Program::kMapgen,
-                   {"-q"},
-                   "",
-                   {link_to("TALU.DAT", "/dev/null")},
-                   0,
-                   any(),
-                   empty(),
-                   {}});
-
-  const FileSetup fifo("out.fifo", Kind::kFifo);
-  {
-    Row row{"mapgen_fifo",
-            Program::kMapgen,
-            {"--seed", "7", "-q", "-o", "out.fifo"},
-            "",
-            {fifo},
-            0,
-            any(),
-            empty(),
-            {}};
-    row.fifo = "out.fifo";
-    row.fifo_result = "@map";
-    rows->push_back(row);
-    row.name = "viewgen_fifo";
-    row.program = Program::kViewgen;
-    row.args = {"-q", "-o", "out.fifo"};
-    row.input = "64 30 -45";
-    row.fifo_result = "@gush64";
-    rows->push_back(row);
-    row.name = "planetview_fifo";
-    row.program = Program::kPlanetview;
-    row.args = {"map", "-o", "m.png"};
-    row.files = {inputs[0], FileSetup("m.png", Kind::kFifo)};
-    row.fifo = "m.png";
-    row.fifo_result = "@png";
-    rows->push_back(row);
-    row.name = "mapgen_link_to_fifo";
-    row.program = Program::kMapgen;
-    row.args = {"--seed", "7", "-q"};
-    row.input = "";
-    row.files = {fifo, link_to("TALU.DAT", "out.fifo")};
-    row.fifo = "out.fifo";
-    row.fifo_result = "@map";
-    rows->push_back(row);
-  }
-  // With no reader the map is not lost for ever in a hang: after a short
-  // wait for a reader the run ends with the reason.
-  rows->push_back({"mapgen_fifo_no_reader",
-                   Program::kMapgen,
-                   {"-q", "-o", "out.fifo"},
-                   "",
-                   {fifo},
-                   1,
-                   contains("ERROR: Cannot create file out.fifo\n"),
-                   one_line("out.fifo: no process opened the FIFO for reading"),
-                   {}});
-  rows->push_back({"planetview_output_is_folder_link",
-                   Program::kPlanetview,
-                   {"map", "-o", "m.png"},
-                   "",
-                   {inputs[0], FileSetup("pics", Kind::kFolder), link_to("m.png", "pics")},
-                   1,
-                   empty(),
-                   one_line("m.png: cannot write: Is a directory"),
-                   {}});
-}
-
-std::vector<Row> make_rows() {
+// mapgen: its bad command lines, help and version, maps made (the golden
+// ones among them), files it cannot write, -q, the option forms, outputs
+// that are links, long names or FIFOs, and names holding control codes.
+std::vector<Row> mapgen_rows() {
   std::vector<Row> rows;
-
   add_usage_rows(&rows, Program::kMapgen, "mapgen",
                  {{"unknown_long", {"--bogus"}},
                   {"unknown_short", {"-x"}},
@@ -705,6 +462,435 @@ std::vector<Row> make_rows() {
                   {"output_empty", {"--output="}},
                   {"output_short_empty", {"-o", ""}},
                   {"bad_after_good", {"--seed", "1", "--bogus"}}});
+
+  // The exact complaints, for one line of each program.
+  rows.push_back({
+      .name = "mapgen_usage_exact",
+      .program = Program::kMapgen,
+      .args = {"--bogus"},
+      .status = 2,
+      .out = empty(),
+      .err = exact("mapgen: unknown option '--bogus'\nTry 'mapgen --help' for more information.\n"),
+  });
+
+  // Help and version print to standard output and touch nothing.
+  rows.push_back({
+      .name = "mapgen_help",
+      .program = Program::kMapgen,
+      .args = {"--help"},
+      .status = 0,
+      .out = starts_with("Usage: mapgen"),
+      .err = empty(),
+  });
+  rows.push_back({
+      .name = "mapgen_version",
+      .program = Program::kMapgen,
+      .args = {"--version"},
+      .status = 0,
+      .out = exact("mapgen (planet tools) " PLANET_VERSION "\n"),
+      .err = empty(),
+  });
+  rows.push_back({
+      .name = "mapgen_help_short",
+      .program = Program::kMapgen,
+      .args = {"-h"},
+      .status = 0,
+      .out = contains("Usage: mapgen"),
+      .err = empty(),
+  });
+
+  // A run, whole maps, and the ways its file cannot be written.
+  rows.push_back({
+      .name = "mapgen_creates",
+      .program = Program::kMapgen,
+      .args = {"--seed", "7"},
+      .status = 0,
+      .out = exact(mapgen_lines("Max: 203   Min: -109      \n")),
+      .err = empty(),
+      .changed = {"TALU.DAT"},
+      .result = "@map",
+  });
+  // Any change in the draws, the riff table, the strike or the rescaling
+  // shows in these.
+  for (auto [seed, max_min, hash] :
+       {std::tuple{"0", "Max: 243   Min: -219      \n", "70075c3629f992d0"},
+        std::tuple{"1", "Max: 175   Min: -91      \n", "f9db09f6c7e8a5c2"},
+        std::tuple{"65535", "Max: 312   Min: -106      \n", "9ae6de7d19e10932"}}) {
+    rows.push_back({
+        .name = std::string("mapgen_golden_seed_") + seed,
+        .program = Program::kMapgen,
+        .args = {"--seed", seed},
+        .status = 0,
+        .out = exact(mapgen_lines(max_min)),
+        .err = empty(),
+        .changed = {"TALU.DAT"},
+        .result = std::string("@fnv1a64:") + hash,
+    });
+  }
+  {
+    // The clock's seed: every progress line, then the extremes of that map.
+    std::string lines = mapgen_lines("Max: ");
+    rows.push_back({
+        .name = "mapgen_no_arguments",
+        .program = Program::kMapgen,
+        .args = {},
+        .status = 0,
+        .out =
+            all_of({starts_with(lines.substr(0, lines.find("Max: ") + 5)), ends_with("      \nRescaling\n")}),
+        .err = empty(),
+        .changed = {"TALU.DAT"},
+        .result = "@a-map",
+    });
+  }
+  rows.push_back({
+      .name = "mapgen_replaces_longer",
+      .program = Program::kMapgen,
+      .args = {"--seed", "7"},
+      .files = {{"TALU.DAT", std::string(40000, 'x')}},
+      .status = 0,
+      .out = contains("Rescaling\n"),
+      .err = empty(),
+      .changed = {"TALU.DAT"},
+      .result = "@map",
+  });
+  rows.push_back({
+      .name = "mapgen_replaces_shorter",
+      .program = Program::kMapgen,
+      .args = {"--seed=7", "--quiet"},
+      .files = {{"TALU.DAT", "old"}, {"GUSH.DAT", "@gush4"}},
+      .status = 0,
+      .out = empty(),
+      .err = empty(),
+      .changed = {"TALU.DAT"},
+      .result = "@map",
+  });
+  rows.push_back({
+      .name = "mapgen_output_option",
+      .program = Program::kMapgen,
+      .args = {"--seed", "7", "-q", "-o", "sub/other.dat"},
+      .files = {{"sub", "", 0, true}, {"TALU.DAT", "old"}},
+      .status = 0,
+      .out = any(),
+      .err = empty(),
+      .changed = {"sub/other.dat"},
+      .result = "@map",
+  });
+  rows.push_back({
+      .name = "mapgen_verbose",
+      .program = Program::kMapgen,
+      .args = {"--seed", "7", "-q", "-v"},
+      .status = 0,
+      .out = any(),
+      .err = exact("mapgen: seed 7\n"),
+      .changed = {"TALU.DAT"},
+      .result = "@map",
+  });
+  // A refused map: the quiet console's lines, its error line last, and the
+  // system's reason on standard error.
+  auto refused_map = [](const std::string& name) {
+    return all_of({starts_with("Composing riffs\n"), ends_with("ERROR: Cannot create file " + name + "\n")});
+  };
+  rows.push_back({
+      .name = "mapgen_folder_missing",
+      .program = Program::kMapgen,
+      .args = {"-q", "-o", "nowhere/TALU.DAT"},
+      .status = 1,
+      .out = refused_map("nowhere/TALU.DAT"),
+      .err = exact("mapgen: nowhere/TALU.DAT: No such file or directory\n"),
+  });
+  rows.push_back({
+      .name = "mapgen_output_is_folder",
+      .program = Program::kMapgen,
+      .args = {"-q"},
+      .files = {{"TALU.DAT", "", 0, true}, {"TALU.DAT/inside", "kept"}},
+      .status = 1,
+      .out = refused_map("TALU.DAT"),
+      .err = exact("mapgen: TALU.DAT: Is a directory\n"),
+  });
+  rows.push_back({
+      .name = "mapgen_disk_full",
+      .program = Program::kMapgen,
+      .args = {"-q"},
+      .files = {{"TALU.DAT", "old map"}},
+      .status = 1,
+      .out = refused_map("TALU.DAT"),
+      .err = exact("mapgen: TALU.DAT: File too large\n"),
+      .file_limit = 16384,
+  });
+  rows.push_back({
+      .name = "mapgen_disk_full_no_old_file",
+      .program = Program::kMapgen,
+      .args = {"-q"},
+      .status = 1,
+      .out = refused_map("TALU.DAT"),
+      .err = exact("mapgen: TALU.DAT: File too large\n"),
+      .file_limit = 512,
+  });
+  rows.push_back({
+      .name = "mapgen_read_only_file",
+      .program = Program::kMapgen,
+      .args = {"-q"},
+      .files = {{"TALU.DAT", "old map", 0444}},
+      .status = 1,
+      .out = refused_map("TALU.DAT"),
+      .err = exact("mapgen: TALU.DAT: Permission denied\n"),
+      .as_nobody = true,
+  });
+  rows.push_back({
+      .name = "mapgen_read_only_folder",
+      .program = Program::kMapgen,
+      .args = {"-q"},
+      .status = 1,
+      .out = refused_map("TALU.DAT"),
+      .err = exact("mapgen: TALU.DAT: Permission denied\n"),
+      .as_nobody = true,
+      .folder_mode = 0555,
+  });
+  rows.push_back({
+      .name = "mapgen_read_only_folder_old_file",
+      .program = Program::kMapgen,
+      .args = {"-q"},
+      .files = {{"TALU.DAT", "old map", 0666}},
+      .status = 1,
+      .out = refused_map("TALU.DAT"),
+      .err = exact("mapgen: TALU.DAT: Permission denied\n"),
+      .as_nobody = true,
+      .folder_mode = 0555,
+  });
+  rows.push_back({
+      .name = "mapgen_writable_as_nobody",
+      .program = Program::kMapgen,
+      .args = {"-q", "--seed", "7"},
+      .files = {{"TALU.DAT", "old map", 0666}},
+      .status = 0,
+      .out = empty(),
+      .err = empty(),
+      .changed = {"TALU.DAT"},
+      .result = "@map",
+      .as_nobody = true,
+  });
+
+  // -q: a run that writes its file prints nothing but its prompts; any other
+  // outcome prints every line.
+  rows.push_back({
+      .name = "mapgen_quiet",
+      .program = Program::kMapgen,
+      .args = {"-q", "--seed", "7"},
+      .status = 0,
+      .out = empty(),
+      .err = empty(),
+      .changed = {"TALU.DAT"},
+      .result = "@map",
+  });
+  rows.push_back({
+      .name = "mapgen_quiet_failure_shows_the_lines",
+      .program = Program::kMapgen,
+      .args = {"-q", "-o", "nowhere/m.dat"},
+      .status = 1,
+      .out = starts_with("Composing riffs\nMaking 8000 fractures\nMax: "),
+      .err = one_line("nowhere/m.dat"),
+  });
+
+  // Option forms that must run.
+  rows.push_back({
+      .name = "mapgen_bundled_and_abbreviated",
+      .program = Program::kMapgen,
+      .args = {"-qvo", "m.dat", "--se", "7", "--"},
+      .status = 0,
+      .out = empty(),
+      .err = exact("mapgen: seed 7\n"),
+      .changed = {"m.dat"},
+      .result = "@map",
+  });
+
+  // Outputs that are links (kept, the file they name replaced), long names,
+  // devices, FIFOs and folders, through each program.
+  const FileSetup dos("dos", Kind::kFolder);
+  rows.push_back({
+      .name = "mapgen_link_kept",
+      .program = Program::kMapgen,
+      .args = {"--seed", "7", "-q"},
+      .files = {dos, {"dos/TALU.DAT", "old map"}, link_to("TALU.DAT", "dos/TALU.DAT")},
+      .status = 0,
+      .out = any(),
+      .err = empty(),
+      .changed = {"dos/TALU.DAT"},
+      .result = "@map",
+  });
+  rows.push_back({
+      .name = "mapgen_link_chain",
+      .program = Program::kMapgen,
+      .args = {"--seed", "7", "-q", "-o", "first"},
+      .files = {dos,
+                FileSetup("hops", Kind::kFolder),
+                {"dos/TALU.DAT", "old map"},
+                link_to("first", "hops/second"),
+                link_to("hops/second", "../dos/TALU.DAT")},
+      .status = 0,
+      .out = any(),
+      .err = empty(),
+      .changed = {"dos/TALU.DAT"},
+      .result = "@map",
+  });
+  rows.push_back({
+      .name = "mapgen_link_dangling",
+      .program = Program::kMapgen,
+      .args = {"--seed", "7", "-q"},
+      .files = {dos, link_to("TALU.DAT", "dos/TALU.DAT")},
+      .status = 0,
+      .out = any(),
+      .err = empty(),
+      .changed = {"dos/TALU.DAT"},
+      .result = "@map",
+  });
+  rows.push_back({
+      .name = "mapgen_link_dangling_no_folder",
+      .program = Program::kMapgen,
+      .args = {"-q"},
+      .files = {link_to("TALU.DAT", "nowhere/TALU.DAT")},
+      .status = 1,
+      .out = contains("ERROR: Cannot create file TALU.DAT\n"),
+      .err = one_line("TALU.DAT: No such file or directory"),
+  });
+  rows.push_back({
+      .name = "mapgen_link_loop",
+      .program = Program::kMapgen,
+      .args = {"-q"},
+      .files = {link_to("TALU.DAT", "other"), link_to("other", "TALU.DAT")},
+      .status = 1,
+      .out = any(),
+      .err = one_line("TALU.DAT: Too many levels of symbolic links"),
+  });
+  {
+    // A link of another user in a sticky world-writable folder: followed
+    // only where the system would follow it.
+    bool refused = links_protected_here();
+    rows.push_back({
+        .name = "mapgen_link_protected",
+        .program = Program::kMapgen,
+        .args = {"--seed", "7", "-q"},
+        .files = {FileSetup("dos", Kind::kFolder, "", 0777),
+                  {"dos/TALU.DAT", "old map", 0666},
+                  link_to("TALU.DAT", "dos/TALU.DAT", 1)},
+        .status = refused ? 1 : 0,
+        .out = any(),
+        .err = refused ? one_line("TALU.DAT: Permission denied") : empty(),
+        .changed = refused ? std::vector<std::string>{} : std::vector<std::string>{"dos/TALU.DAT"},
+        .result = refused ? "" : "@map",
+        .as_nobody = true,
+        .folder_mode = 01777,
+    });
+  }
+
+  const std::string longest(255, 'n');
+  rows.push_back({
+      .name = "mapgen_longest_name",
+      .program = Program::kMapgen,
+      .args = {"--seed", "7", "-q", "-o", longest},
+      .files = {{longest, "old map"}},
+      .status = 0,
+      .out = any(),
+      .err = empty(),
+      .changed = {longest},
+      .result = "@map",
+  });
+  rows.push_back({
+      .name = "mapgen_name_too_long",
+      .program = Program::kMapgen,
+      .args = {"-q", "-o", longest + "n"},
+      .status = 1,
+      .out = contains("ERROR: Cannot create file"),
+      .err = one_line("File name too long"),
+  });
+
+  rows.push_back({
+      .name = "mapgen_null_device",
+      .program = Program::kMapgen,
+      .args = {"-o", "/dev/null"},
+      .status = 0,
+      .out = contains("Rescaling\n"),
+      .err = empty(),
+  });
+  rows.push_back({
+      .name = "mapgen_full_device",
+      .program = Program::kMapgen,
+      .args = {"-q", "-o", "/dev/full"},
+      .status = 1,
+      .out = contains("ERROR: Cannot create file /dev/full\n"),
+      .err = one_line("/dev/full: No space left on device"),
+  });
+  rows.push_back({
+      .name = "mapgen_link_to_null_device",
+      .program = Program::kMapgen,
+      .args = {"-q"},
+      .files = {link_to("TALU.DAT", "/dev/null")},
+      .status = 0,
+      .out = any(),
+      .err = empty(),
+  });
+
+  const FileSetup fifo("out.fifo", Kind::kFifo);
+  rows.push_back({
+      .name = "mapgen_fifo",
+      .program = Program::kMapgen,
+      .args = {"--seed", "7", "-q", "-o", "out.fifo"},
+      .files = {fifo},
+      .status = 0,
+      .out = any(),
+      .err = empty(),
+      .fifo = "out.fifo",
+      .fifo_result = "@map",
+  });
+  rows.push_back({
+      .name = "mapgen_link_to_fifo",
+      .program = Program::kMapgen,
+      .args = {"--seed", "7", "-q"},
+      .files = {fifo, link_to("TALU.DAT", "out.fifo")},
+      .status = 0,
+      .out = any(),
+      .err = empty(),
+      .fifo = "out.fifo",
+      .fifo_result = "@map",
+  });
+  // With no reader the map is not lost for ever in a hang: after a short
+  // wait for a reader the run ends with the reason.
+  rows.push_back({
+      .name = "mapgen_fifo_no_reader",
+      .program = Program::kMapgen,
+      .args = {"-q", "-o", "out.fifo"},
+      .files = {fifo},
+      .status = 1,
+      .out = contains("ERROR: Cannot create file out.fifo\n"),
+      .err = one_line("out.fifo: no process opened the FIFO for reading"),
+  });
+
+  // Names holding control codes are shown in the shell's $'...' quoting:
+  // every message stays one line and sends no codes to the terminal.
+  rows.push_back({
+      .name = "mapgen_name_with_line_feed",
+      .program = Program::kMapgen,
+      .args = {"-q", "-o", "a\nb/TALU.DAT"},
+      .status = 1,
+      .out = ends_with("\nERROR: Cannot create file $'a\\nb/TALU.DAT'\n"),
+      .err = exact("mapgen: $'a\\nb/TALU.DAT': No such file or directory\n"),
+  });
+  rows.push_back({
+      .name = "mapgen_name_with_escape",
+      .program = Program::kMapgen,
+      .args = {"-q", "-o", "\033[2J/TALU.DAT"},
+      .status = 1,
+      .out = all_of({ends_with("\nERROR: Cannot create file $'\\e[2J/TALU.DAT'\n"), lacks("\033")}),
+      .err = exact("mapgen: $'\\e[2J/TALU.DAT': No such file or directory\n"),
+  });
+  return rows;
+}
+
+// viewgen: its bad command lines and their words, help and version, the
+// dialogue's answers, gushes made, --fit, files it cannot write, -q and the
+// prompts' lines, the option forms, outputs that are links, long names or
+// FIFOs, and names holding control codes.
+std::vector<Row> viewgen_rows() {
+  std::vector<Row> rows;
   add_usage_rows(&rows, Program::kViewgen, "viewgen",
                  {{"unknown_long", {"--bogus"}},
                   {"unknown_short", {"-x"}},
@@ -723,6 +909,475 @@ std::vector<Row> make_rows() {
                   {"output_dash", {"--output=-"}},
                   {"unknown_in_bundle", {"-qz"}},
                   {"bad_after_good", {"--radius", "8", "--bogus"}}});
+
+  // The exact complaints, for one line of each program.
+  rows.push_back({
+      .name = "viewgen_usage_exact",
+      .program = Program::kViewgen,
+      .args = {"--radius", "abc"},
+      .status = 2,
+      .out = empty(),
+      .err = exact(
+          "viewgen: --radius takes a whole number, not 'abc'\nTry 'viewgen --help' for more information.\n"),
+  });
+  // The words of viewgen's complaints; the gush present stays as it is.
+  struct Complaint {
+    const char* label;
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const std::vector<Complaint> viewgen_complaints = {
+      {"unknown_long", {"--bogus"}, "unknown option '--bogus'"},
+      {"unknown_short", {"-x"}, "unknown option '-x'"},
+      {"argument", {"extra"}, "unexpected argument 'extra'"},
+      {"radius_missing", {"--radius"}, "option '--radius' needs a whole number"},
+      {"radius_fraction", {"--radius", "3.5"}, "--radius takes a whole number, not '3.5'"},
+      {"phi_word", {"--phi", "abc"}, "--phi takes a whole number, not 'abc'"},
+      {"theta_dashes", {"--theta", "--"}, "--theta takes a whole number, not '--'"},
+      {"output_missing", {"-o"}, "option '-o' needs a file name"},
+      {"output_dash", {"-o", "-"}, "--output cannot be '-': standard output carries the console lines"},
+      {"output_empty", {"--output", ""}, "--output takes a file name, not ''"},
+  };
+  for (const Complaint& complaint : viewgen_complaints) {
+    rows.push_back({
+        .name = std::string("viewgen_usage_says_") + complaint.label,
+        .program = Program::kViewgen,
+        .args = complaint.args,
+        .input = "4\n0\n0\n",
+        .files = {{"GUSH.DAT", "an old gush"}},
+        .status = 2,
+        .out = empty(),
+        .err = exact(std::string("viewgen: ") + complaint.message +
+                     "\nTry 'viewgen --help' for more information.\n"),
+    });
+  }
+
+  // Help and version print to standard output and touch nothing.
+  rows.push_back({
+      .name = "viewgen_help_short",
+      .program = Program::kViewgen,
+      .args = {"-qh"},
+      .status = 0,
+      .out = contains("Usage: viewgen"),
+      .err = empty(),
+  });
+  rows.push_back({
+      .name = "viewgen_help",
+      .program = Program::kViewgen,
+      .args = {"--help"},
+      .status = 0,
+      .out = all_of({contains("Usage: viewgen"), contains("100000 means 280")}),
+      .err = empty(),
+  });
+  rows.push_back({
+      .name = "viewgen_version",
+      .program = Program::kViewgen,
+      .args = {"--vers"},
+      .status = 0,
+      .out = exact("viewgen (planet tools) " PLANET_VERSION "\n"),
+      .err = empty(),
+  });
+  rows.push_back({
+      .name = "viewgen_version_whole_word",
+      .program = Program::kViewgen,
+      .args = {"--version"},
+      .status = 0,
+      .out = exact("viewgen (planet tools) " PLANET_VERSION "\n"),
+      .err = empty(),
+  });
+
+  // The dialogue's input, a run, and the ways its file cannot be written.
+  const std::string saved4 = "\nData saved to GUSH.DAT, length 347 bytes\n";
+  const std::string prompts =
+      "\nPlanet radius (max 64): \nBackward tilt in degrees (phi): \nClockwise turn in degrees (theta): ";
+  auto progress_lines = [](int lines) {
+    std::string text;
+    for (int r = 0; r < lines; ++r)
+      text += "   Line: " + std::to_string(r) + "\r";
+    return text;
+  };
+  rows.push_back({
+      .name = "viewgen_creates",
+      .program = Program::kViewgen,
+      .args = {},
+      .input = "4\n0\n0\n",
+      .status = 0,
+      .out = exact(prompts + "\nRadius = 4, Phi = 0, Theta = 0\n\nCalculating 8 lines\n" + progress_lines(8) +
+                   "Compiling data\n" + saved4),
+      .err = empty(),
+      .changed = {"GUSH.DAT"},
+      .result = "@gush4",
+  });
+  rows.push_back({
+      .name = "viewgen_options_settle_values",
+      .program = Program::kViewgen,
+      .args = {"--radius", "70", "--phi=100000", "--theta", "-100000", "-o", "other.dat"},
+      .status = 0,
+      .out = exact("\nRadius = 32, Phi = 280, Theta = -280\n\nCalculating 64 lines\n" + progress_lines(64) +
+                   "Compiling data\n\nData saved to other.dat, length 15369 bytes\n"),
+      .err = empty(),
+      .changed = {"other.dat"},
+      .result = "@bytes:15369",
+  });
+  rows.push_back({
+      .name = "viewgen_settles_values",
+      .program = Program::kViewgen,
+      .args = {},
+      .input = "7 360 -720",
+      .status = 0,
+      .out = contains("\nRadius = 4, Phi = 0, Theta = 0\n\n"),
+      .err = empty(),
+      .changed = {"GUSH.DAT"},
+      .result = "@gush4",
+  });
+  rows.push_back({
+      .name = "viewgen_presets",
+      .program = Program::kViewgen,
+      .args = {"--radius", "4", "--phi=0", "--theta", "0"},
+      .status = 0,
+      .out = contains(saved4),
+      .err = empty(),
+      .changed = {"GUSH.DAT"},
+      .result = "@gush4",
+  });
+  // --fit: the radius chosen for a machine and a rate, the tilt and turn
+  // given or asked for.
+  rows.push_back({
+      .name = "viewgen_fit",
+      .program = Program::kViewgen,
+      .args = {"--fit", "8088:35", "--phi", "20", "--theta=30"},
+      .status = 0,
+      .out = all_of({starts_with("\nFit: the 8088 shows 42.6 frames a second at radius 36\n"
+                                 "\nRadius = 36, Phi = 20, Theta = 30\n\nCalculating 72 lines\n"),
+                     contains("Data saved to GUSH.DAT, length 19221 bytes\n")}),
+      .err = empty(),
+      .changed = {"GUSH.DAT"},
+      .result = "@bytes:19221",
+  });
+  rows.push_back({
+      .name = "viewgen_fit_asks_for_the_angles",
+      .program = Program::kViewgen,
+      .args = {"--fit=80286:70", "-q"},
+      .input = "0 0",
+      .status = 0,
+      .out = exact("\nBackward tilt in degrees (phi): \nClockwise turn in degrees (theta): \n"),
+      .err = empty(),
+      .changed = {"GUSH.DAT"},
+      .result = "@bytes:59689",
+  });
+  rows.push_back({
+      .name = "viewgen_fit_with_radius",
+      .program = Program::kViewgen,
+      .args = {"--fit", "8086:35", "--radius", "8"},
+      .files = {{"GUSH.DAT", "@gush4"}},
+      .status = 2,
+      .out = empty(),
+      .err = exact("viewgen: --fit and --radius cannot go together: the fit chooses the radius\n"
+                   "Try 'viewgen --help' for more information.\n"),
+  });
+  const std::pair<const char*, const char*> bad_fits[] = {
+      {"rate_past_the_refresh", "8088:71"}, {"rate_zero", "8088:0"},
+      {"unknown_machine", "8087:35"},       {"no_rate", "8088"},
+      {"rate_not_whole", "8088:35.0"},
+  };
+  for (const auto& [label, bad] : bad_fits) {
+    rows.push_back({
+        .name = std::string("viewgen_fit_refuses_") + label,
+        .program = Program::kViewgen,
+        .args = {"--phi", "0", "--theta", "0", "--fit", bad},
+        .files = {{"GUSH.DAT", "@gush4"}},
+        .status = 2,
+        .out = empty(),
+        .err = exact(std::string("viewgen: --fit takes MACHINE:FPS, MACHINE one of 8088 8086 80286 and FPS a "
+                                 "whole number from 1 to 70, not '") +
+                     bad + "'\nTry 'viewgen --help' for more information.\n"),
+    });
+  }
+  rows.push_back({
+      .name = "viewgen_replaces",
+      .program = Program::kViewgen,
+      .args = {},
+      .input = "64 30 -45",
+      .files = {{"GUSH.DAT", "@gush4"}},
+      .status = 0,
+      .out = contains("Data saved to GUSH.DAT"),
+      .err = empty(),
+      .changed = {"GUSH.DAT"},
+      .result = "@gush64",
+  });
+  rows.push_back({
+      .name = "viewgen_output_option",
+      .program = Program::kViewgen,
+      .args = {"--output", "g.dat"},
+      .input = "4 0 0",
+      .files = {{"GUSH.DAT", "old"}},
+      .status = 0,
+      .out = contains("Data saved to g.dat, length 347 bytes"),
+      .err = empty(),
+      .changed = {"g.dat"},
+      .result = "@gush4",
+  });
+  struct Unreadable {
+    const char* label;
+    std::string input;
+    const char* what;
+  };
+  const std::vector<Unreadable> unreadable = {
+      {"word", "abc\n", "'abc'"},
+      {"empty", "", "the input ended"},
+      {"blank", " \n\t\n", "the input ended"},
+      {"truncated_after_radius", "64", "the input ended"},
+      {"truncated_after_phi", "64 30\n", "the input ended"},
+      {"fraction", "32 1.5 0", "'1.5'"},
+      {"word_theta", "32 0 east", "'east'"},
+      {"control_bytes", "\x01\x02", "\\x01\\x02"},
+      {"nul_byte", std::string("4\0 0 0", 6), "\\x00"},
+  };
+  for (const auto& [label, input, what] : unreadable) {
+    rows.push_back({
+        .name = std::string("viewgen_unreadable_") + label,
+        .program = Program::kViewgen,
+        .args = {"-q"},
+        .input = input,
+        .files = {{"GUSH.DAT", "@gush4"}},
+        .status = 1,
+        .out = any(),
+        .err = one_line(what),
+    });
+  }
+  // The exact reasons, after the prompts shown up to the fault, whose line
+  // is ended: no value is echoed.
+  const std::string radius_prompt = "\nPlanet radius (max 64): ";
+  const std::vector<std::tuple<const char*, std::string, std::string, std::string>> unreadable_said = {
+      {"word", "abc\n0\n0\n", radius_prompt + "\n",
+       "cannot read the planet radius: 'abc' is not a whole number"},
+      {"fraction", "3.5\n0\n0\n", radius_prompt + "\n",
+       "cannot read the planet radius: '3.5' is not a whole number"},
+      {"dashes", "--\n0\n0\n", radius_prompt + "\n",
+       "cannot read the planet radius: '--' is not a whole number"},
+      {"empty", "", radius_prompt + "\n", "cannot read the planet radius: the input ended"},
+      {"ended_before_theta", "32\n10\n", prompts + "\n",
+       "cannot read the clockwise turn (theta): the input ended"},
+  };
+  for (const auto& [label, input, out, reason] : unreadable_said) {
+    rows.push_back({
+        .name = std::string("viewgen_unreadable_says_") + label,
+        .program = Program::kViewgen,
+        .args = {},
+        .input = input,
+        .files = {{"GUSH.DAT", "an old gush"}},
+        .status = 1,
+        .out = exact(out),
+        .err = exact("viewgen: " + reason + "\n"),
+    });
+  }
+  rows.push_back({
+      .name = "viewgen_folder_missing",
+      .program = Program::kViewgen,
+      .args = {"-q", "-o", "nowhere/GUSH.DAT"},
+      .input = "4 0 0",
+      .status = 1,
+      .out = contains("ERROR: Cannot create nowhere/GUSH.DAT\n"),
+      .err = one_line("nowhere/GUSH.DAT"),
+  });
+  rows.push_back({
+      .name = "viewgen_output_is_folder",
+      .program = Program::kViewgen,
+      .args = {"-q"},
+      .input = "4 0 0",
+      .files = {{"GUSH.DAT", "", 0, true}},
+      .status = 1,
+      .out = contains("ERROR: Cannot create GUSH.DAT\n"),
+      .err = one_line("GUSH.DAT: Is a directory"),
+  });
+  rows.push_back({
+      .name = "viewgen_disk_full",
+      .program = Program::kViewgen,
+      .args = {"-q"},
+      .input = "64 0 0",
+      .files = {{"GUSH.DAT", "@gush4"}},
+      .status = 1,
+      .out = exact(prompts + "\nRadius = 64, Phi = 0, Theta = 0\n\nCalculating 128 lines\nCompiling data\n"
+                             "ERROR: Cannot create GUSH.DAT\n"),
+      .err = exact("viewgen: GUSH.DAT: File too large\n"),
+      .file_limit = 4096,
+  });
+  rows.push_back({
+      .name = "viewgen_read_only_file",
+      .program = Program::kViewgen,
+      .args = {"-q"},
+      .input = "4 0 0",
+      .files = {{"GUSH.DAT", "old gush", 0444}},
+      .status = 1,
+      .out = contains("ERROR: Cannot create GUSH.DAT\n"),
+      .err = one_line("GUSH.DAT"),
+      .as_nobody = true,
+  });
+  rows.push_back({
+      .name = "viewgen_read_only_folder",
+      .program = Program::kViewgen,
+      .args = {"-q"},
+      .input = "4 0 0",
+      .status = 1,
+      .out = contains("ERROR: Cannot create GUSH.DAT\n"),
+      .err = one_line("GUSH.DAT"),
+      .as_nobody = true,
+      .folder_mode = 0555,
+  });
+
+  // -q: a run that writes its file prints nothing but its prompts; any other
+  // outcome prints every line.
+  // Answers that come from no terminal end no line: the last prompt's line
+  // is ended once the run is over.
+  rows.push_back({
+      .name = "viewgen_quiet_prompts_only",
+      .program = Program::kViewgen,
+      .args = {"-q"},
+      .input = "4 0 0\n",
+      .status = 0,
+      .out = exact(prompts + "\n"),
+      .err = empty(),
+      .changed = {"GUSH.DAT"},
+      .result = "@gush4",
+  });
+  rows.push_back({
+      .name = "viewgen_quiet_presets",
+      .program = Program::kViewgen,
+      .args = {"-q", "--radius=4", "--phi", "0", "--th", "0"},
+      .status = 0,
+      .out = empty(),
+      .err = empty(),
+      .changed = {"GUSH.DAT"},
+      .result = "@gush4",
+  });
+  rows.push_back({
+      .name = "viewgen_quiet_failure_shows_the_lines",
+      .program = Program::kViewgen,
+      .args = {"-q", "-o", "nowhere/g.dat"},
+      .input = "4 0 0\n",
+      .status = 1,
+      .out = exact(prompts + "\nRadius = 4, Phi = 0, Theta = 0\n\nCalculating 8 lines\nCompiling data\n"
+                             "ERROR: Cannot create nowhere/g.dat\n"),
+      .err = one_line("nowhere/g.dat"),
+  });
+  // The end of the input at a prompt ends the prompt's line first.
+  rows.push_back({
+      .name = "viewgen_input_ends_at_a_prompt",
+      .program = Program::kViewgen,
+      .args = {"-q"},
+      .input = "64 30",
+      .status = 1,
+      .out = exact(prompts + "\n"),
+      .err = exact("viewgen: cannot read the clockwise turn (theta): the input ended\n"),
+  });
+  rows.push_back({
+      .name = "viewgen_word_at_a_prompt",
+      .program = Program::kViewgen,
+      .args = {"--radius", "4"},
+      .input = "abc\n",
+      .status = 1,
+      .out = exact("\nBackward tilt in degrees (phi): \n"),
+      .err = exact("viewgen: cannot read the backward tilt (phi): 'abc' is not a whole number\n"),
+  });
+
+  // Option forms that must run.
+  rows.push_back({
+      .name = "viewgen_options_anywhere",
+      .program = Program::kViewgen,
+      .args = {"--rad", "4", "-qoout.dat", "--phi=0"},
+      .input = "0\n",
+      .status = 0,
+      .out = exact("\nClockwise turn in degrees (theta): \n"),
+      .err = empty(),
+      .changed = {"out.dat"},
+      .result = "@gush4",
+  });
+
+  // Outputs that are links (kept, the file they name replaced), long names,
+  // devices, FIFOs and folders, through each program.
+  const FileSetup dos("dos", Kind::kFolder);
+  rows.push_back({
+      .name = "viewgen_link_kept",
+      .program = Program::kViewgen,
+      .args = {"-q"},
+      .input = "4 0 0",
+      .files = {dos, {"dos/GUSH.DAT", "old gush"}, link_to("GUSH.DAT", "dos/GUSH.DAT")},
+      .status = 0,
+      .out = any(),
+      .err = empty(),
+      .changed = {"dos/GUSH.DAT"},
+      .result = "@gush4",
+  });
+
+  const std::string longest(255, 'n');
+  rows.push_back({
+      .name = "viewgen_longest_name",
+      .program = Program::kViewgen,
+      .args = {"-o", longest},
+      .input = "4 0 0",
+      .status = 0,
+      .out = contains("Data saved to " + longest),
+      .err = empty(),
+      .changed = {longest},
+      .result = "@gush4",
+  });
+
+  rows.push_back({
+      .name = "viewgen_null_device",
+      .program = Program::kViewgen,
+      .args = {"-o", "/dev/null"},
+      .input = "4 0 0",
+      .status = 0,
+      .out = contains("Data saved to /dev/null, length 347 bytes"),
+      .err = empty(),
+  });
+
+  const FileSetup fifo("out.fifo", Kind::kFifo);
+  rows.push_back({
+      .name = "viewgen_fifo",
+      .program = Program::kViewgen,
+      .args = {"-q", "-o", "out.fifo"},
+      .input = "64 30 -45",
+      .files = {fifo},
+      .status = 0,
+      .out = any(),
+      .err = empty(),
+      .fifo = "out.fifo",
+      .fifo_result = "@gush64",
+  });
+
+  // Names holding control codes are shown in the shell's $'...' quoting:
+  // every message stays one line and sends no codes to the terminal.
+  rows.push_back({
+      .name = "viewgen_name_with_line_feed",
+      .program = Program::kViewgen,
+      .args = {"-o", "a\nb"},
+      .input = "4 0 0\n",
+      .status = 0,
+      .out = ends_with("\nData saved to $'a\\nb', length 347 bytes\n"),
+      .err = empty(),
+      .changed = {"a\nb"},
+      .result = "@gush4",
+  });
+  rows.push_back({
+      .name = "viewgen_name_with_escape",
+      .program = Program::kViewgen,
+      .args = {"-q", "-o", "\033[2J/g"},
+      .input = "4 0 0\n",
+      .status = 1,
+      .out = all_of({ends_with("\nERROR: Cannot create $'\\e[2J/g'\n"), lacks("\033")}),
+      .err = exact("viewgen: $'\\e[2J/g': No such file or directory\n"),
+  });
+  return rows;
+}
+
+// planetview: its bad command lines, help and version, each command,
+// missing, unreadable and damaged inputs, import, outputs it cannot write,
+// -q, the option forms, inputs through "-" and pipes, outputs that are
+// links, FIFOs or folders, memory that runs out, and names holding control
+// codes.
+std::vector<Row> planetview_rows() {
+  std::vector<Row> rows;
   add_usage_rows(&rows, Program::kPlanetview, "planetview",
                  {{"nothing", {}},
                   {"unknown_command", {"picture"}},
@@ -774,813 +1429,279 @@ std::vector<Row> make_rows() {
                   {"scale_on_import", {"import", "p.png", "--scale", "2"}}});
 
   // The exact complaints, for one line of each program.
-  rows.push_back({"mapgen_usage_exact",
-                  Program::kMapgen,
-                  {"--bogus"},
-                  "",
-                  {},
-                  2,
-                  empty(),
-                  exact("mapgen: unknown option '--bogus'\nTry 'mapgen --help' for more information.\n"),
-                  {}});
-  rows.push_back(
-      {"viewgen_usage_exact",
-       Program::kViewgen,
-       {"--radius", "abc"},
-       "",
-       {},
-       2,
-       empty(),
-       exact(
-           "viewgen: --radius takes a whole number, not 'abc'\nTry 'viewgen --help' for more information.\n"),
-       {}});
-  rows.push_back({"planetview_usage_exact",
-                  Program::kPlanetview,
-                  {"map", "-o", "m.png", "--scale", "9"},
-                  "",
-                  {},
-                  2,
-                  empty(),
-                  exact("planetview: --scale takes a whole number from 1 to 8, not '9'\n"
-                        "Try 'planetview map --help' for more information.\n"),
-                  {}});
-  // The words of viewgen's complaints; the gush present stays as it is.
-  struct Complaint {
-    const char* label;
-    std::vector<std::string> args;
-    const char* message;
-  };
-  const std::vector<Complaint> viewgen_complaints = {
-      {"unknown_long", {"--bogus"}, "unknown option '--bogus'"},
-      {"unknown_short", {"-x"}, "unknown option '-x'"},
-      {"argument", {"extra"}, "unexpected argument 'extra'"},
-      {"radius_missing", {"--radius"}, "option '--radius' needs a whole number"},
-      {"radius_fraction", {"--radius", "3.5"}, "--radius takes a whole number, not '3.5'"},
-      {"phi_word", {"--phi", "abc"}, "--phi takes a whole number, not 'abc'"},
-      {"theta_dashes", {"--theta", "--"}, "--theta takes a whole number, not '--'"},
-      {"output_missing", {"-o"}, "option '-o' needs a file name"},
-      {"output_dash", {"-o", "-"}, "--output cannot be '-': standard output carries the console lines"},
-      {"output_empty", {"--output", ""}, "--output takes a file name, not ''"},
-  };
-  for (const Complaint& complaint : viewgen_complaints) {
-    rows.push_back({std::string("viewgen_usage_says_") + complaint.label,
-                    Program::kViewgen,
-                    complaint.args,
-                    "4\n0\n0\n",
-                    {{"GUSH.DAT", "an old gush"}},
-                    2,
-                    empty(),
-                    exact(std::string("viewgen: ") + complaint.message +
-                          "\nTry 'viewgen --help' for more information.\n"),
-                    {}});
-  }
-  // The same fault gets the same words from every program.
-  for (auto [program, name, args] :
-       {std::tuple{Program::kMapgen, "mapgen", std::vector<std::string>{"--seed", "x"}},
-        std::tuple{Program::kPlanetview, "planetview", std::vector<std::string>{"live", "--seed", "x"}}}) {
-    rows.push_back(
-        {std::string(name) + "_usage_same_seed_fault",
-         program,
-         args,
-         "",
-         {},
-         2,
-         empty(),
-         exact(std::string(name) + ": --seed takes a whole number from 0 to 65535, not 'x'\nTry '" +
-               help_of(program, name, args) + " --help' for more information.\n"),
-         {}});
-  }
-  for (auto [program, name, args] :
-       {std::tuple{Program::kViewgen, "viewgen", std::vector<std::string>{"--radius", "big"}},
-        std::tuple{Program::kPlanetview, "planetview",
-                   std::vector<std::string>{"live", "--radius", "big"}}}) {
-    rows.push_back({std::string(name) + "_usage_same_radius_fault",
-                    program,
-                    args,
-                    "",
-                    {},
-                    2,
-                    empty(),
-                    exact(std::string(name) + ": --radius takes a whole number, not 'big'\nTry '" +
-                          help_of(program, name, args) + " --help' for more information.\n"),
-                    {}});
-  }
-  for (auto [program, name, args] :
-       {std::tuple{Program::kMapgen, "mapgen", std::vector<std::string>{"-o", ""}},
-        std::tuple{Program::kViewgen, "viewgen", std::vector<std::string>{"-o", ""}},
-        std::tuple{Program::kPlanetview, "planetview", std::vector<std::string>{"map", "-o", ""}}}) {
-    rows.push_back({std::string(name) + "_usage_same_empty_output",
-                    program,
-                    args,
-                    "",
-                    {},
-                    2,
-                    empty(),
-                    exact(std::string(name) + ": --output takes a file name, not ''\nTry '" +
-                          help_of(program, name, args) + " --help' for more information.\n"),
-                    {}});
-  }
+  rows.push_back({
+      .name = "planetview_usage_exact",
+      .program = Program::kPlanetview,
+      .args = {"map", "-o", "m.png", "--scale", "9"},
+      .status = 2,
+      .out = empty(),
+      .err = exact("planetview: --scale takes a whole number from 1 to 8, not '9'\n"
+                   "Try 'planetview map --help' for more information.\n"),
+  });
   // The first word is the command, whatever follows it.
-  rows.push_back({"planetview_usage_unknown_command_with_options",
-                  Program::kPlanetview,
-                  {"frobnicate", "x.png", "-o", "y.png"},
-                  "",
-                  {},
-                  2,
-                  empty(),
-                  exact("planetview: unknown command 'frobnicate' (map, disc, spin, dump, live or import)\n"
-                        "Try 'planetview --help' for more information.\n"),
-                  {}});
+  rows.push_back({
+      .name = "planetview_usage_unknown_command_with_options",
+      .program = Program::kPlanetview,
+      .args = {"frobnicate", "x.png", "-o", "y.png"},
+      .status = 2,
+      .out = empty(),
+      .err = exact("planetview: unknown command 'frobnicate' (map, disc, spin, dump, live or import)\n"
+                   "Try 'planetview --help' for more information.\n"),
+  });
   // A command mistyped by a slip is named; a word far from every command
   // gets the list above.
   for (auto [typed, meant] :
        {std::pair{"mpa", "map"}, std::pair{"Live", "live"}, std::pair{"imprt", "import"},
         std::pair{"dics", "disc"}, std::pair{"spin2", "spin"}}) {
-    rows.push_back({std::string("planetview_usage_did_you_mean_") + meant,
-                    Program::kPlanetview,
-                    {typed, "-o", "x.png"},
-                    "",
-                    {},
-                    2,
-                    empty(),
-                    exact(std::string("planetview: unknown command '") + typed + "'; did you mean '" + meant +
-                          "'?\nTry 'planetview --help' for more information.\n"),
-                    {}});
+    rows.push_back({
+        .name = std::string("planetview_usage_did_you_mean_") + meant,
+        .program = Program::kPlanetview,
+        .args = {typed, "-o", "x.png"},
+        .status = 2,
+        .out = empty(),
+        .err = exact(std::string("planetview: unknown command '") + typed + "'; did you mean '" + meant +
+                     "'?\nTry 'planetview --help' for more information.\n"),
+    });
   }
   // live refuses a screenshot in another format, as map refuses its picture.
-  rows.push_back({"planetview_usage_live_screenshot_gif",
-                  Program::kPlanetview,
-                  {"live", "--screenshot", "x.gif", "--frames", "1"},
-                  "",
-                  {},
-                  2,
-                  empty(),
-                  exact("planetview: --screenshot writes a PNG picture: 'x.gif' should end in .png\n"
-                        "Try 'planetview live --help' for more information.\n"),
-                  {}});
-  // A bad word is quoted in the complaint; one holding a line feed must not
-  // break it into two lines.
-  for (auto [program, name, word] :
-       {std::tuple{Program::kMapgen, "mapgen", "--x\ny"}, std::tuple{Program::kViewgen, "viewgen", "--x\ny"},
-        std::tuple{Program::kPlanetview, "planetview", "map\nx"}}) {
-    rows.push_back({std::string(name) + "_usage_line_feed_in_word",
-                    program,
-                    {word},
-                    "",
-                    {},
-                    2,
-                    empty(),
-                    usage_error(name),
-                    {}});
-  }
+  rows.push_back({
+      .name = "planetview_usage_live_screenshot_gif",
+      .program = Program::kPlanetview,
+      .args = {"live", "--screenshot", "x.gif", "--frames", "1"},
+      .status = 2,
+      .out = empty(),
+      .err = exact("planetview: --screenshot writes a PNG picture: 'x.gif' should end in .png\n"
+                   "Try 'planetview live --help' for more information.\n"),
+  });
 
   // Help and version print to standard output and touch nothing.
-  rows.push_back(
-      {"mapgen_help", Program::kMapgen, {"--help"}, "", {}, 0, starts_with("Usage: mapgen"), empty(), {}});
-  rows.push_back({"mapgen_version",
-                  Program::kMapgen,
-                  {"--version"},
-                  "",
-                  {},
-                  0,
-                  exact("mapgen (planet tools) " PLANET_VERSION "\n"),
-                  empty(),
-                  {}});
-  rows.push_back(
-      {"mapgen_help_short", Program::kMapgen, {"-h"}, "", {}, 0, contains("Usage: mapgen"), empty(), {}});
-  rows.push_back(
-      {"viewgen_help_short", Program::kViewgen, {"-qh"}, "", {}, 0, contains("Usage: viewgen"), empty(), {}});
-  rows.push_back({"planetview_help_short",
-                  Program::kPlanetview,
-                  {"dump", "-h"},
-                  "",
-                  {},
-                  0,
-                  contains("Usage: planetview"),
-                  empty(),
-                  {}});
-  rows.push_back({"viewgen_help",
-                  Program::kViewgen,
-                  {"--help"},
-                  "",
-                  {},
-                  0,
-                  all_of({contains("Usage: viewgen"), contains("100000 means 280")}),
-                  empty(),
-                  {}});
-  rows.push_back({"viewgen_version",
-                  Program::kViewgen,
-                  {"--vers"},
-                  "",
-                  {},
-                  0,
-                  exact("viewgen (planet tools) " PLANET_VERSION "\n"),
-                  empty(),
-                  {}});
-  rows.push_back({"viewgen_version_whole_word",
-                  Program::kViewgen,
-                  {"--version"},
-                  "",
-                  {},
-                  0,
-                  exact("viewgen (planet tools) " PLANET_VERSION "\n"),
-                  empty(),
-                  {}});
-  rows.push_back(
-      {"planetview_help",
-       Program::kPlanetview,
-       {"--help"},
-       "",
-       {},
-       0,
-       all_of({starts_with("Usage: planetview COMMAND"), contains("\n  live "), lines_at_most(24)}),
-       empty(),
-       {}});
+  rows.push_back({
+      .name = "planetview_help_short",
+      .program = Program::kPlanetview,
+      .args = {"dump", "-h"},
+      .status = 0,
+      .out = contains("Usage: planetview"),
+      .err = empty(),
+  });
+  rows.push_back({
+      .name = "planetview_help",
+      .program = Program::kPlanetview,
+      .args = {"--help"},
+      .status = 0,
+      .out = all_of({starts_with("Usage: planetview COMMAND"), contains("\n  live "), lines_at_most(24)}),
+      .err = empty(),
+  });
   // A command's help is its usage and its options only.
-  rows.push_back({"planetview_help_of_map",
-                  Program::kPlanetview,
-                  {"map", "--help"},
-                  "",
-                  {},
-                  0,
-                  all_of({starts_with("Usage: planetview map "), contains("--scale N"), lacks("--turn"),
-                          lacks("--frames"), lines_at_most(24)}),
-                  empty(),
-                  {}});
-  rows.push_back({"planetview_help_of_dump",
-                  Program::kPlanetview,
-                  {"dump", "-h"},
-                  "",
-                  {},
-                  0,
-                  all_of({starts_with("Usage: planetview dump "), contains("--cycles"), lacks("--output")}),
-                  empty(),
-                  {}});
-  rows.push_back({"planetview_help_of_import",
-                  Program::kPlanetview,
-                  {"import", "--help"},
-                  "",
-                  {},
-                  0,
-                  all_of({starts_with("Usage: planetview import "), contains("--sea-level L"),
-                          lacks("--scale"), lines_at_most(24)}),
-                  empty(),
-                  {}});
-  rows.push_back({"planetview_help_after_bad",
-                  Program::kPlanetview,
-                  {"map", "--bogus", "-h"},
-                  "",
-                  {},
-                  0,
-                  contains("Usage: planetview"),
-                  empty(),
-                  {}});
-  rows.push_back({"planetview_version",
-                  Program::kPlanetview,
-                  {"--version"},
-                  "",
-                  {},
-                  0,
-                  exact("planetview (planet tools) " PLANET_VERSION "\n"),
-                  empty(),
-                  {}});
+  rows.push_back({
+      .name = "planetview_help_of_map",
+      .program = Program::kPlanetview,
+      .args = {"map", "--help"},
+      .status = 0,
+      .out = all_of({starts_with("Usage: planetview map "), contains("--scale N"), lacks("--turn"),
+                     lacks("--frames"), lines_at_most(24)}),
+      .err = empty(),
+  });
+  rows.push_back({
+      .name = "planetview_help_of_dump",
+      .program = Program::kPlanetview,
+      .args = {"dump", "-h"},
+      .status = 0,
+      .out = all_of({starts_with("Usage: planetview dump "), contains("--cycles"), lacks("--output")}),
+      .err = empty(),
+  });
+  rows.push_back({
+      .name = "planetview_help_of_import",
+      .program = Program::kPlanetview,
+      .args = {"import", "--help"},
+      .status = 0,
+      .out = all_of({starts_with("Usage: planetview import "), contains("--sea-level L"), lacks("--scale"),
+                     lines_at_most(24)}),
+      .err = empty(),
+  });
+  rows.push_back({
+      .name = "planetview_help_after_bad",
+      .program = Program::kPlanetview,
+      .args = {"map", "--bogus", "-h"},
+      .status = 0,
+      .out = contains("Usage: planetview"),
+      .err = empty(),
+  });
+  rows.push_back({
+      .name = "planetview_version",
+      .program = Program::kPlanetview,
+      .args = {"--version"},
+      .status = 0,
+      .out = exact("planetview (planet tools) " PLANET_VERSION "\n"),
+      .err = empty(),
+  });
 
-  // mapgen: a run, whole maps, and the ways its file cannot be written.
-  const std::string map_made = "Composing riffs\nMaking 8000 fractures\n";
-  rows.push_back({"mapgen_creates",
-                  Program::kMapgen,
-                  {"--seed", "7"},
-                  "",
-                  {},
-                  0,
-                  exact(mapgen_lines("Max: 203   Min: -109      \n")),
-                  empty(),
-                  {"TALU.DAT"},
-                  "@map"});
-  // Any change in the draws, the riff table, the strike or the rescaling
-  // shows in these.
-  for (auto [seed, max_min, hash] :
-       {std::tuple{"0", "Max: 243   Min: -219      \n", "70075c3629f992d0"},
-        std::tuple{"1", "Max: 175   Min: -91      \n", "f9db09f6c7e8a5c2"},
-        std::tuple{"65535", "Max: 312   Min: -106      \n", "9ae6de7d19e10932"}}) {
-    rows.push_back({std::string("mapgen_golden_seed_") + seed,
-                    Program::kMapgen,
-                    {"--seed", seed},
-                    "",
-                    {},
-                    0,
-                    exact(mapgen_lines(max_min)),
-                    empty(),
-                    {"TALU.DAT"},
-                    std::string("@fnv1a64:") + hash});
-  }
-  {
-    // The clock's seed: every progress line, then the extremes of that map.
-    std::string lines = mapgen_lines("Max: ");
-    rows.push_back(
-        {"mapgen_no_arguments",
-         Program::kMapgen,
-         {},
-         "",
-         {},
-         0,
-         all_of({starts_with(lines.substr(0, lines.find("Max: ") + 5)), ends_with("      \nRescaling\n")}),
-         empty(),
-         {"TALU.DAT"},
-         "@a-map"});
-  }
-  rows.push_back({"mapgen_replaces_longer",
-                  Program::kMapgen,
-                  {"--seed", "7"},
-                  "",
-                  {{"TALU.DAT", std::string(40000, 'x')}},
-                  0,
-                  contains("Rescaling\n"),
-                  empty(),
-                  {"TALU.DAT"},
-                  "@map"});
-  rows.push_back({"mapgen_replaces_shorter",
-                  Program::kMapgen,
-                  {"--seed=7", "--quiet"},
-                  "",
-                  {{"TALU.DAT", "old"}, {"GUSH.DAT", "@gush4"}},
-                  0,
-                  empty(),
-                  empty(),
-                  {"TALU.DAT"},
-                  "@map"});
-  rows.push_back({"mapgen_output_option",
-                  Program::kMapgen,
-                  {"--seed", "7", "-q", "-o", "sub/other.dat"},
-                  "",
-                  {{"sub", "", 0, true}, {"TALU.DAT", "old"}},
-                  0,
-                  any(),
-                  empty(),
-                  {"sub/other.dat"},
-                  "@map"});
-  rows.push_back({"mapgen_verbose",
-                  Program::kMapgen,
-                  {"--seed", "7", "-q", "-v"},
-                  "",
-                  {},
-                  0,
-                  any(),
-                  exact("mapgen: seed 7\n"),
-                  {"TALU.DAT"},
-                  "@map"});
-  // A refused map: the quiet console's lines, its error line last, and the
-  // system's reason on standard error.
-  auto refused_map = [](const std::string& name) {
-    return all_of({starts_with("Composing riffs\n"), ends_with("ERROR: Cannot create file " + name + "\n")});
-  };
-  rows.push_back({"mapgen_folder_missing",
-                  Program::kMapgen,
-                  {"-q", "-o", "nowhere/TALU.DAT"},
-                  "",
-                  {},
-                  1,
-                  refused_map("nowhere/TALU.DAT"),
-                  exact("mapgen: nowhere/TALU.DAT: No such file or directory\n"),
-                  {}});
-  rows.push_back({"mapgen_output_is_folder",
-                  Program::kMapgen,
-                  {"-q"},
-                  "",
-                  {{"TALU.DAT", "", 0, true}, {"TALU.DAT/inside", "kept"}},
-                  1,
-                  refused_map("TALU.DAT"),
-                  exact("mapgen: TALU.DAT: Is a directory\n"),
-                  {}});
-  rows.push_back({"mapgen_disk_full",
-                  Program::kMapgen,
-                  {"-q"},
-                  "",
-                  {{"TALU.DAT", "old map"}},
-                  1,
-                  refused_map("TALU.DAT"),
-                  exact("mapgen: TALU.DAT: File too large\n"),
-                  {}});
-  rows.back().file_limit = 16384;
-  rows.push_back({"mapgen_disk_full_no_old_file",
-                  Program::kMapgen,
-                  {"-q"},
-                  "",
-                  {},
-                  1,
-                  refused_map("TALU.DAT"),
-                  exact("mapgen: TALU.DAT: File too large\n"),
-                  {}});
-  rows.back().file_limit = 512;
-  {
-    Row row{"mapgen_read_only_file",
-            Program::kMapgen,
-            {"-q"},
-            "",
-            {{"TALU.DAT", "old map", 0444}},
-            1,
-            refused_map("TALU.DAT"),
-            exact("mapgen: TALU.DAT: Permission denied\n"),
-            {}};
-    row.as_nobody = true;
-    rows.push_back(row);
-    row.name = "mapgen_read_only_folder";
-    row.files = {};
-    row.folder_mode = 0555;
-    rows.push_back(row);
-    row.name = "mapgen_read_only_folder_old_file";
-    row.files = {{"TALU.DAT", "old map", 0666}};
-    rows.push_back(row);
-    row.name = "mapgen_writable_as_nobody";
-    row.files = {{"TALU.DAT", "old map", 0666}};
-    row.folder_mode = 0777;
-    row.args = {"-q", "--seed", "7"};
-    row.status = 0;
-    row.out = empty();
-    row.err = empty();
-    row.changed = {"TALU.DAT"};
-    row.result = "@map";
-    rows.push_back(row);
-  }
-
-  // viewgen: the dialogue's input, a run, and the ways its file cannot be
-  // written.
-  const std::string saved4 = "\nData saved to GUSH.DAT, length 347 bytes\n";
-  const std::string prompts =
-      "\nPlanet radius (max 64): \nBackward tilt in degrees (phi): \nClockwise turn in degrees (theta): ";
-  auto progress_lines = [](int lines) {
-    std::string text;
-    for (int r = 0; r < lines; ++r)
-      text += "   Line: " + std::to_string(r) + "\r";
-    return text;
-  };
-  rows.push_back({"viewgen_creates",
-                  Program::kViewgen,
-                  {},
-                  "4\n0\n0\n",
-                  {},
-                  0,
-                  exact(prompts + "\nRadius = 4, Phi = 0, Theta = 0\n\nCalculating 8 lines\n" +
-                        progress_lines(8) + "Compiling data\n" + saved4),
-                  empty(),
-                  {"GUSH.DAT"},
-                  "@gush4"});
-  rows.push_back(
-      {"viewgen_options_settle_values",
-       Program::kViewgen,
-       {"--radius", "70", "--phi=100000", "--theta", "-100000", "-o", "other.dat"},
-       "",
-       {},
-       0,
-       exact("\nRadius = 32, Phi = 280, Theta = -280\n\nCalculating 64 lines\n" + progress_lines(64) +
-             "Compiling data\n\nData saved to other.dat, length 15369 bytes\n"),
-       empty(),
-       {"other.dat"},
-       "@bytes:15369"});
-  rows.push_back({"viewgen_settles_values",
-                  Program::kViewgen,
-                  {},
-                  "7 360 -720",
-                  {},
-                  0,
-                  contains("\nRadius = 4, Phi = 0, Theta = 0\n\n"),
-                  empty(),
-                  {"GUSH.DAT"},
-                  "@gush4"});
-  rows.push_back({"viewgen_presets",
-                  Program::kViewgen,
-                  {"--radius", "4", "--phi=0", "--theta", "0"},
-                  "",
-                  {},
-                  0,
-                  contains(saved4),
-                  empty(),
-                  {"GUSH.DAT"},
-                  "@gush4"});
-  // --fit: the radius chosen for a machine and a rate, the tilt and turn
-  // given or asked for.
-  rows.push_back({"viewgen_fit",
-                  Program::kViewgen,
-                  {"--fit", "8088:35", "--phi", "20", "--theta=30"},
-                  "",
-                  {},
-                  0,
-                  all_of({starts_with("\nFit: the 8088 shows 42.6 frames a second at radius 36\n"
-                                      "\nRadius = 36, Phi = 20, Theta = 30\n\nCalculating 72 lines\n"),
-                          contains("Data saved to GUSH.DAT, length 19221 bytes\n")}),
-                  empty(),
-                  {"GUSH.DAT"},
-                  "@bytes:19221"});
-  rows.push_back({"viewgen_fit_asks_for_the_angles",
-                  Program::kViewgen,
-                  {"--fit=80286:70", "-q"},
-                  "0 0",
-                  {},
-                  0,
-                  exact("\nBackward tilt in degrees (phi): \nClockwise turn in degrees (theta): \n"),
-                  empty(),
-                  {"GUSH.DAT"},
-                  "@bytes:59689"});
-  rows.push_back({"viewgen_fit_with_radius",
-                  Program::kViewgen,
-                  {"--fit", "8086:35", "--radius", "8"},
-                  "",
-                  {{"GUSH.DAT", "@gush4"}},
-                  2,
-                  empty(),
-                  exact("viewgen: --fit and --radius cannot go together: the fit chooses the radius\n"
-                        "Try 'viewgen --help' for more information.\n"),
-                  {},
-                  ""});
-  const std::pair<const char*, const char*> bad_fits[] = {
-      {"rate_past_the_refresh", "8088:71"}, {"rate_zero", "8088:0"},
-      {"unknown_machine", "8087:35"},       {"no_rate", "8088"},
-      {"rate_not_whole", "8088:35.0"},
-  };
-  for (const auto& [label, bad] : bad_fits) {
-    rows.push_back(
-        {std::string("viewgen_fit_refuses_") + label,
-         Program::kViewgen,
-         {"--phi", "0", "--theta", "0", "--fit", bad},
-         "",
-         {{"GUSH.DAT", "@gush4"}},
-         2,
-         empty(),
-         exact(std::string("viewgen: --fit takes MACHINE:FPS, MACHINE one of 8088 8086 80286 and FPS a "
-                           "whole number from 1 to 70, not '") +
-               bad + "'\nTry 'viewgen --help' for more information.\n"),
-         {},
-         ""});
-  }
-  rows.push_back({"viewgen_replaces",
-                  Program::kViewgen,
-                  {},
-                  "64 30 -45",
-                  {{"GUSH.DAT", "@gush4"}},
-                  0,
-                  contains("Data saved to GUSH.DAT"),
-                  empty(),
-                  {"GUSH.DAT"},
-                  "@gush64"});
-  rows.push_back({"viewgen_output_option",
-                  Program::kViewgen,
-                  {"--output", "g.dat"},
-                  "4 0 0",
-                  {{"GUSH.DAT", "old"}},
-                  0,
-                  contains("Data saved to g.dat, length 347 bytes"),
-                  empty(),
-                  {"g.dat"},
-                  "@gush4"});
-  struct Unreadable {
-    const char* label;
-    std::string input;
-    const char* what;
-  };
-  const std::vector<Unreadable> unreadable = {
-      {"word", "abc\n", "'abc'"},
-      {"empty", "", "the input ended"},
-      {"blank", " \n\t\n", "the input ended"},
-      {"truncated_after_radius", "64", "the input ended"},
-      {"truncated_after_phi", "64 30\n", "the input ended"},
-      {"fraction", "32 1.5 0", "'1.5'"},
-      {"word_theta", "32 0 east", "'east'"},
-      {"control_bytes", "\x01\x02", "\\x01\\x02"},
-      {"nul_byte", std::string("4\0 0 0", 6), "\\x00"},
-  };
-  for (const auto& [label, input, what] : unreadable) {
-    rows.push_back({std::string("viewgen_unreadable_") + label,
-                    Program::kViewgen,
-                    {"-q"},
-                    input,
-                    {{"GUSH.DAT", "@gush4"}},
-                    1,
-                    any(),
-                    one_line(what),
-                    {}});
-  }
-  // The exact reasons, after the prompts shown up to the fault, whose line
-  // is ended: no value is echoed.
-  const std::string radius_prompt = "\nPlanet radius (max 64): ";
-  const std::vector<std::tuple<const char*, std::string, std::string, std::string>> unreadable_said = {
-      {"word", "abc\n0\n0\n", radius_prompt + "\n",
-       "cannot read the planet radius: 'abc' is not a whole number"},
-      {"fraction", "3.5\n0\n0\n", radius_prompt + "\n",
-       "cannot read the planet radius: '3.5' is not a whole number"},
-      {"dashes", "--\n0\n0\n", radius_prompt + "\n",
-       "cannot read the planet radius: '--' is not a whole number"},
-      {"empty", "", radius_prompt + "\n", "cannot read the planet radius: the input ended"},
-      {"ended_before_theta", "32\n10\n", prompts + "\n",
-       "cannot read the clockwise turn (theta): the input ended"},
-  };
-  for (const auto& [label, input, out, reason] : unreadable_said) {
-    rows.push_back({std::string("viewgen_unreadable_says_") + label,
-                    Program::kViewgen,
-                    {},
-                    input,
-                    {{"GUSH.DAT", "an old gush"}},
-                    1,
-                    exact(out),
-                    exact("viewgen: " + reason + "\n"),
-                    {}});
-  }
-  rows.push_back({"viewgen_folder_missing",
-                  Program::kViewgen,
-                  {"-q", "-o", "nowhere/GUSH.DAT"},
-                  "4 0 0",
-                  {},
-                  1,
-                  contains("ERROR: Cannot create nowhere/GUSH.DAT\n"),
-                  one_line("nowhere/GUSH.DAT"),
-                  {}});
-  rows.push_back({"viewgen_output_is_folder",
-                  Program::kViewgen,
-                  {"-q"},
-                  "4 0 0",
-                  {{"GUSH.DAT", "", 0, true}},
-                  1,
-                  contains("ERROR: Cannot create GUSH.DAT\n"),
-                  one_line("GUSH.DAT: Is a directory"),
-                  {}});
-  rows.push_back(
-      {"viewgen_disk_full",
-       Program::kViewgen,
-       {"-q"},
-       "64 0 0",
-       {{"GUSH.DAT", "@gush4"}},
-       1,
-       exact(prompts + "\nRadius = 64, Phi = 0, Theta = 0\n\nCalculating 128 lines\nCompiling data\n"
-                       "ERROR: Cannot create GUSH.DAT\n"),
-       exact("viewgen: GUSH.DAT: File too large\n"),
-       {}});
-  rows.back().file_limit = 4096;
-  {
-    Row row{"viewgen_read_only_file",
-            Program::kViewgen,
-            {"-q"},
-            "4 0 0",
-            {{"GUSH.DAT", "old gush", 0444}},
-            1,
-            contains("ERROR: Cannot create GUSH.DAT\n"),
-            one_line("GUSH.DAT"),
-            {}};
-    row.as_nobody = true;
-    rows.push_back(row);
-    row.name = "viewgen_read_only_folder";
-    row.files = {};
-    row.folder_mode = 0555;
-    rows.push_back(row);
-  }
-
-  // planetview: each command, missing, unreadable and damaged inputs, and
+  // Each command, missing, unreadable and damaged inputs, and
   // outputs that cannot be written. A failure writes nothing.
-  const std::vector<FileSetup> inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
-  rows.push_back({"planetview_map",
-                  Program::kPlanetview,
-                  {"map", "-o", "m.png"},
-                  "",
-                  inputs,
-                  0,
-                  contains("m.png: 256 x 128 pixels, "),
-                  empty(),
-                  {"m.png"}});
-  rows.push_back({"planetview_map_scaled",
-                  Program::kPlanetview,
-                  {"map", "TALU.DAT", "-o", "m.png", "--scale=2"},
-                  "",
-                  inputs,
-                  0,
-                  contains("m.png: 512 x 256 pixels, "),
-                  empty(),
-                  {"m.png"}});
-  rows.push_back({"planetview_disc",
-                  Program::kPlanetview,
-                  {"disc", "-o", "d.png", "--turn", "255"},
-                  "",
-                  inputs,
-                  0,
-                  contains("d.png: 8 x 8 pixels, "),
-                  empty(),
-                  {"d.png"}});
-  rows.push_back({"planetview_disc_replaces",
-                  Program::kPlanetview,
-                  {"disc", "-o", "d.png"},
-                  "",
-                  {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}, {"d.png", "old picture"}},
-                  0,
-                  contains("d.png: 8 x 8 pixels, "),
-                  empty(),
-                  {"d.png"}});
-  rows.push_back({"planetview_spin",
-                  Program::kPlanetview,
-                  {"spin", "-o", "s.gif", "--frames", "4", "--delay", "20"},
-                  "",
-                  inputs,
-                  0,
-                  contains("s.gif: 8 x 8 pixels, "),
-                  empty(),
-                  {"s.gif"}});
-  rows.push_back(
-      {"planetview_dump", Program::kPlanetview, {"dump"}, "", inputs, 0, contains("radius 4"), empty(), {}});
-  rows.push_back({"planetview_dump_code",
-                  Program::kPlanetview,
-                  {"dump", "--code"},
-                  "",
-                  inputs,
-                  0,
-                  contains("RETF"),
-                  empty(),
-                  {}});
-  rows.push_back({"planetview_dump_cycles",
-                  Program::kPlanetview,
-                  {"dump", "--cycles"},
-                  "",
-                  inputs,
-                  0,
-                  contains("80286 at 12.00 MHz:"),
-                  empty(),
-                  {}});
+  rows.push_back({
+      .name = "planetview_map",
+      .program = Program::kPlanetview,
+      .args = {"map", "-o", "m.png"},
+      .files = view_inputs,
+      .status = 0,
+      .out = contains("m.png: 256 x 128 pixels, "),
+      .err = empty(),
+      .changed = {"m.png"},
+  });
+  rows.push_back({
+      .name = "planetview_map_scaled",
+      .program = Program::kPlanetview,
+      .args = {"map", "TALU.DAT", "-o", "m.png", "--scale=2"},
+      .files = view_inputs,
+      .status = 0,
+      .out = contains("m.png: 512 x 256 pixels, "),
+      .err = empty(),
+      .changed = {"m.png"},
+  });
+  rows.push_back({
+      .name = "planetview_disc",
+      .program = Program::kPlanetview,
+      .args = {"disc", "-o", "d.png", "--turn", "255"},
+      .files = view_inputs,
+      .status = 0,
+      .out = contains("d.png: 8 x 8 pixels, "),
+      .err = empty(),
+      .changed = {"d.png"},
+  });
+  rows.push_back({
+      .name = "planetview_disc_replaces",
+      .program = Program::kPlanetview,
+      .args = {"disc", "-o", "d.png"},
+      .files = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}, {"d.png", "old picture"}},
+      .status = 0,
+      .out = contains("d.png: 8 x 8 pixels, "),
+      .err = empty(),
+      .changed = {"d.png"},
+  });
+  rows.push_back({
+      .name = "planetview_spin",
+      .program = Program::kPlanetview,
+      .args = {"spin", "-o", "s.gif", "--frames", "4", "--delay", "20"},
+      .files = view_inputs,
+      .status = 0,
+      .out = contains("s.gif: 8 x 8 pixels, "),
+      .err = empty(),
+      .changed = {"s.gif"},
+  });
+  rows.push_back({
+      .name = "planetview_dump",
+      .program = Program::kPlanetview,
+      .args = {"dump"},
+      .files = view_inputs,
+      .status = 0,
+      .out = contains("radius 4"),
+      .err = empty(),
+  });
+  rows.push_back({
+      .name = "planetview_dump_code",
+      .program = Program::kPlanetview,
+      .args = {"dump", "--code"},
+      .files = view_inputs,
+      .status = 0,
+      .out = contains("RETF"),
+      .err = empty(),
+  });
+  rows.push_back({
+      .name = "planetview_dump_cycles",
+      .program = Program::kPlanetview,
+      .args = {"dump", "--cycles"},
+      .files = view_inputs,
+      .status = 0,
+      .out = contains("80286 at 12.00 MHz:"),
+      .err = empty(),
+  });
   // import: a picture becomes the map file, through the saver; a picture it
   // cannot take leaves everything as it was.
   const std::vector<FileSetup> ramp = {{"p.png", "@png-ramp"}, {"TALU.DAT", "old map"}};
-  rows.push_back({"planetview_import",
-                  Program::kPlanetview,
-                  {"import", "p.png", "-o", "T.DAT"},
-                  "",
-                  ramp,
-                  0,
-                  exact("T.DAT: the map of a 256 x 128 picture\n"),
-                  empty(),
-                  {"T.DAT"},
-                  "@map-of-ramp"});
-  rows.push_back({"planetview_import_default_name",
-                  Program::kPlanetview,
-                  {"import", "p.png"},
-                  "",
-                  ramp,
-                  0,
-                  exact("TALU.DAT: the map of a 256 x 128 picture\n"),
-                  empty(),
-                  {"TALU.DAT"},
-                  "@map-of-ramp"});
-  rows.push_back({"planetview_import_quiet",
-                  Program::kPlanetview,
-                  {"import", "-q", "p.png"},
-                  "",
-                  ramp,
-                  0,
-                  empty(),
-                  empty(),
-                  {"TALU.DAT"},
-                  "@map-of-ramp"});
-  rows.push_back({"planetview_import_from_stdin",
-                  Program::kPlanetview,
-                  {"import", "-"},
-                  ramp_png(),
-                  {},
-                  0,
-                  exact("TALU.DAT: the map of a 256 x 128 picture\n"),
-                  empty(),
-                  {"TALU.DAT"},
-                  "@map-of-ramp"});
-  rows.push_back({"planetview_import_to_stdout",
-                  Program::kPlanetview,
-                  {"import", "p.png", "-o", "-"},
-                  "",
-                  ramp,
-                  0,
-                  exact(ramp_map()),
-                  empty(),
-                  {}});
-  rows.push_back({"planetview_import_sea_level",
-                  Program::kPlanetview,
-                  {"import", "p.png", "--sea-level", "128"},
-                  "",
-                  ramp,
-                  0,
-                  any(),
-                  empty(),
-                  {"TALU.DAT"},
-                  "@a-map"});
-  rows.push_back({"planetview_import_stretch",
-                  Program::kPlanetview,
-                  {"import", "w.png", "--stretch"},
-                  "",
-                  {{"w.png", "@png-300x200"}},
-                  0,
-                  exact("TALU.DAT: the map of a 300 x 200 picture\n"),
-                  empty(),
-                  {"TALU.DAT"},
-                  "@a-map"});
-  rows.push_back({"planetview_disc_of_imported",
-                  Program::kPlanetview,
-                  {"disc", "-o", "d.png"},
-                  "",
-                  {{"TALU.DAT", "@map-of-ramp"}, {"GUSH.DAT", "@gush4"}},
-                  0,
-                  contains("d.png: 8 x 8 pixels, "),
-                  empty(),
-                  {"d.png"}});
+  rows.push_back({
+      .name = "planetview_import",
+      .program = Program::kPlanetview,
+      .args = {"import", "p.png", "-o", "T.DAT"},
+      .files = ramp,
+      .status = 0,
+      .out = exact("T.DAT: the map of a 256 x 128 picture\n"),
+      .err = empty(),
+      .changed = {"T.DAT"},
+      .result = "@map-of-ramp",
+  });
+  rows.push_back({
+      .name = "planetview_import_default_name",
+      .program = Program::kPlanetview,
+      .args = {"import", "p.png"},
+      .files = ramp,
+      .status = 0,
+      .out = exact("TALU.DAT: the map of a 256 x 128 picture\n"),
+      .err = empty(),
+      .changed = {"TALU.DAT"},
+      .result = "@map-of-ramp",
+  });
+  rows.push_back({
+      .name = "planetview_import_quiet",
+      .program = Program::kPlanetview,
+      .args = {"import", "-q", "p.png"},
+      .files = ramp,
+      .status = 0,
+      .out = empty(),
+      .err = empty(),
+      .changed = {"TALU.DAT"},
+      .result = "@map-of-ramp",
+  });
+  rows.push_back({
+      .name = "planetview_import_from_stdin",
+      .program = Program::kPlanetview,
+      .args = {"import", "-"},
+      .input = ramp_png(),
+      .status = 0,
+      .out = exact("TALU.DAT: the map of a 256 x 128 picture\n"),
+      .err = empty(),
+      .changed = {"TALU.DAT"},
+      .result = "@map-of-ramp",
+  });
+  rows.push_back({
+      .name = "planetview_import_to_stdout",
+      .program = Program::kPlanetview,
+      .args = {"import", "p.png", "-o", "-"},
+      .files = ramp,
+      .status = 0,
+      .out = exact(ramp_map()),
+      .err = empty(),
+  });
+  rows.push_back({
+      .name = "planetview_import_sea_level",
+      .program = Program::kPlanetview,
+      .args = {"import", "p.png", "--sea-level", "128"},
+      .files = ramp,
+      .status = 0,
+      .out = any(),
+      .err = empty(),
+      .changed = {"TALU.DAT"},
+      .result = "@a-map",
+  });
+  rows.push_back({
+      .name = "planetview_import_stretch",
+      .program = Program::kPlanetview,
+      .args = {"import", "w.png", "--stretch"},
+      .files = {{"w.png", "@png-300x200"}},
+      .status = 0,
+      .out = exact("TALU.DAT: the map of a 300 x 200 picture\n"),
+      .err = empty(),
+      .changed = {"TALU.DAT"},
+      .result = "@a-map",
+  });
+  rows.push_back({
+      .name = "planetview_disc_of_imported",
+      .program = Program::kPlanetview,
+      .args = {"disc", "-o", "d.png"},
+      .files = {{"TALU.DAT", "@map-of-ramp"}, {"GUSH.DAT", "@gush4"}},
+      .status = 0,
+      .out = contains("d.png: 8 x 8 pixels, "),
+      .err = empty(),
+      .changed = {"d.png"},
+  });
   struct BadPicture {
     const char* label;
     std::string content;
@@ -1598,44 +1719,43 @@ std::vector<Row> make_rows() {
        "planetview: p.png: 300 x 200 pixels, not twice as wide as high (--stretch takes it all the same)"},
   };
   for (const BadPicture& bad : bad_pictures) {
-    rows.push_back({std::string("planetview_import_") + bad.label,
-                    Program::kPlanetview,
-                    {"import", "p.png"},
-                    "",
-                    {{"p.png", bad.content}, {"TALU.DAT", "old map"}},
-                    1,
-                    empty(),
-                    exact(std::string(bad.what) + "\n"),
-                    {}});
+    rows.push_back({
+        .name = std::string("planetview_import_") + bad.label,
+        .program = Program::kPlanetview,
+        .args = {"import", "p.png"},
+        .files = {{"p.png", bad.content}, {"TALU.DAT", "old map"}},
+        .status = 1,
+        .out = empty(),
+        .err = exact(std::string(bad.what) + "\n"),
+    });
   }
-  rows.push_back({"planetview_import_missing",
-                  Program::kPlanetview,
-                  {"import", "p.png"},
-                  "",
-                  {},
-                  1,
-                  empty(),
-                  exact("planetview: p.png: cannot open: No such file or directory\n"),
-                  {}});
-  rows.push_back({"planetview_import_folder_missing",
-                  Program::kPlanetview,
-                  {"import", "p.png", "-o", "no/T.DAT"},
-                  "",
-                  ramp,
-                  1,
-                  empty(),
-                  one_line("no/T.DAT: cannot write"),
-                  {}});
-  rows.push_back({"planetview_import_disk_full",
-                  Program::kPlanetview,
-                  {"import", "p.png"},
-                  "",
-                  ramp,
-                  1,
-                  empty(),
-                  one_line("TALU.DAT: cannot write"),
-                  {}});
-  rows.back().file_limit = 1024;
+  rows.push_back({
+      .name = "planetview_import_missing",
+      .program = Program::kPlanetview,
+      .args = {"import", "p.png"},
+      .status = 1,
+      .out = empty(),
+      .err = exact("planetview: p.png: cannot open: No such file or directory\n"),
+  });
+  rows.push_back({
+      .name = "planetview_import_folder_missing",
+      .program = Program::kPlanetview,
+      .args = {"import", "p.png", "-o", "no/T.DAT"},
+      .files = ramp,
+      .status = 1,
+      .out = empty(),
+      .err = one_line("no/T.DAT: cannot write"),
+  });
+  rows.push_back({
+      .name = "planetview_import_disk_full",
+      .program = Program::kPlanetview,
+      .args = {"import", "p.png"},
+      .files = ramp,
+      .status = 1,
+      .out = empty(),
+      .err = one_line("TALU.DAT: cannot write"),
+      .file_limit = 1024,
+  });
 
   struct BadInput {
     const char* label;
@@ -1685,81 +1805,373 @@ std::vector<Row> make_rows() {
       {"gush_is_folder", {"dump"}, {{"GUSH.DAT", "", 0, true}}, "GUSH.DAT"},
   };
   for (const BadInput& bad : bad_inputs) {
-    rows.push_back({std::string("planetview_input_") + bad.label,
-                    Program::kPlanetview,
-                    bad.args,
-                    "",
-                    bad.files,
-                    1,
-                    empty(),
-                    one_line(bad.what),
-                    {}});
+    rows.push_back({
+        .name = std::string("planetview_input_") + bad.label,
+        .program = Program::kPlanetview,
+        .args = bad.args,
+        .files = bad.files,
+        .status = 1,
+        .out = empty(),
+        .err = one_line(bad.what),
+    });
   }
-  rows.push_back({"planetview_folder_missing",
-                  Program::kPlanetview,
-                  {"map", "-o", "nowhere/m.png"},
-                  "",
-                  inputs,
-                  1,
-                  empty(),
-                  one_line("nowhere/m.png: cannot write"),
-                  {}});
-  rows.push_back({"planetview_output_is_folder",
-                  Program::kPlanetview,
-                  {"disc", "-o", "out"},
-                  "",
-                  {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}, {"out", "", 0, true}},
-                  1,
-                  empty(),
-                  one_line("out: cannot write: Is a directory"),
-                  {}});
-  rows.push_back({"planetview_disk_full",
-                  Program::kPlanetview,
-                  {"map", "-o", "m.png"},
-                  "",
-                  {{"TALU.DAT", "@map"}, {"m.png", "old picture"}},
-                  1,
-                  empty(),
-                  one_line("m.png: cannot write"),
-                  {}});
-  rows.back().file_limit = 1024;
-  rows.push_back({"planetview_disk_full_large",
-                  Program::kPlanetview,
-                  {"spin", "-o", "s.gif", "--frames", "64", "--scale", "4"},
-                  "",
-                  {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}, {"s.gif", "old"}},
-                  1,
-                  empty(),
-                  one_line("s.gif: cannot write"),
-                  {}});
-  rows.back().file_limit = 70000;
-  {
-    Row row{"planetview_read_only_file",
-            Program::kPlanetview,
-            {"map", "-o", "m.png"},
-            "",
-            {{"TALU.DAT", "@map"}, {"m.png", "old picture", 0444}},
-            1,
-            empty(),
-            one_line("m.png: cannot write"),
-            {}};
-    row.as_nobody = true;
-    rows.push_back(row);
-    row.name = "planetview_read_only_folder";
-    row.files = inputs;
-    row.folder_mode = 0555;
-    rows.push_back(row);
-    row.name = "planetview_read_only_large";
-    row.args = {"spin", "-o", "s.gif", "--frames", "64", "--scale", "4"};
-    row.files = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}, {"s.gif", "old", 0444}};
-    row.err = one_line("s.gif: cannot write");
-    row.folder_mode = 0777;
-    rows.push_back(row);
-    row.name = "planetview_unreadable_input";
-    row.args = {"map", "-o", "m.png"};
-    row.files = {{"TALU.DAT", "@map", 0000}};
-    row.err = one_line("TALU.DAT: cannot open");
-    rows.push_back(row);
+  rows.push_back({
+      .name = "planetview_folder_missing",
+      .program = Program::kPlanetview,
+      .args = {"map", "-o", "nowhere/m.png"},
+      .files = view_inputs,
+      .status = 1,
+      .out = empty(),
+      .err = one_line("nowhere/m.png: cannot write"),
+  });
+  rows.push_back({
+      .name = "planetview_output_is_folder",
+      .program = Program::kPlanetview,
+      .args = {"disc", "-o", "out"},
+      .files = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}, {"out", "", 0, true}},
+      .status = 1,
+      .out = empty(),
+      .err = one_line("out: cannot write: Is a directory"),
+  });
+  rows.push_back({
+      .name = "planetview_disk_full",
+      .program = Program::kPlanetview,
+      .args = {"map", "-o", "m.png"},
+      .files = {{"TALU.DAT", "@map"}, {"m.png", "old picture"}},
+      .status = 1,
+      .out = empty(),
+      .err = one_line("m.png: cannot write"),
+      .file_limit = 1024,
+  });
+  rows.push_back({
+      .name = "planetview_disk_full_large",
+      .program = Program::kPlanetview,
+      .args = {"spin", "-o", "s.gif", "--frames", "64", "--scale", "4"},
+      .files = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}, {"s.gif", "old"}},
+      .status = 1,
+      .out = empty(),
+      .err = one_line("s.gif: cannot write"),
+      .file_limit = 70000,
+  });
+  rows.push_back({
+      .name = "planetview_read_only_file",
+      .program = Program::kPlanetview,
+      .args = {"map", "-o", "m.png"},
+      .files = {{"TALU.DAT", "@map"}, {"m.png", "old picture", 0444}},
+      .status = 1,
+      .out = empty(),
+      .err = one_line("m.png: cannot write"),
+      .as_nobody = true,
+  });
+  rows.push_back({
+      .name = "planetview_read_only_folder",
+      .program = Program::kPlanetview,
+      .args = {"map", "-o", "m.png"},
+      .files = view_inputs,
+      .status = 1,
+      .out = empty(),
+      .err = one_line("m.png: cannot write"),
+      .as_nobody = true,
+      .folder_mode = 0555,
+  });
+  rows.push_back({
+      .name = "planetview_read_only_large",
+      .program = Program::kPlanetview,
+      .args = {"spin", "-o", "s.gif", "--frames", "64", "--scale", "4"},
+      .files = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}, {"s.gif", "old", 0444}},
+      .status = 1,
+      .out = empty(),
+      .err = one_line("s.gif: cannot write"),
+      .as_nobody = true,
+  });
+  rows.push_back({
+      .name = "planetview_unreadable_input",
+      .program = Program::kPlanetview,
+      .args = {"map", "-o", "m.png"},
+      .files = {{"TALU.DAT", "@map", 0000}},
+      .status = 1,
+      .out = empty(),
+      .err = one_line("TALU.DAT: cannot open"),
+      .as_nobody = true,
+  });
+
+  // -q: a run that writes its file prints nothing but its prompts; any other
+  // outcome prints every line.
+  rows.push_back({
+      .name = "planetview_quiet",
+      .program = Program::kPlanetview,
+      .args = {"disc", "-qo", "d.png", "--tu=3", "--sc", "2"},
+      .files = view_inputs,
+      .status = 0,
+      .out = empty(),
+      .err = empty(),
+      .changed = {"d.png"},
+  });
+  rows.push_back({
+      .name = "planetview_quiet_failure",
+      .program = Program::kPlanetview,
+      .args = {"map", "-q", "-o", "m.png"},
+      .files = {{"TALU.DAT", "@map-100"}},
+      .status = 1,
+      .out = empty(),
+      .err = one_line("TALU.DAT: 100 bytes"),
+  });
+
+  // Option forms that must run.
+  rows.push_back({
+      .name = "planetview_spin_abbreviated",
+      .program = Program::kPlanetview,
+      .args = {"spin", "--fr", "2", "--de=20", "-o", "S.GIF", "--", "TALU.DAT"},
+      .files = view_inputs,
+      .status = 0,
+      .out = contains("S.GIF: 8 x 8 pixels"),
+      .err = empty(),
+      .changed = {"S.GIF"},
+  });
+  rows.push_back({
+      .name = "planetview_output_without_extension",
+      .program = Program::kPlanetview,
+      .args = {"map", "-o", "picture"},
+      .files = view_inputs,
+      .status = 0,
+      .out = contains("picture: 256 x 128 pixels"),
+      .err = empty(),
+      .changed = {"picture"},
+  });
+
+  // "-" and streams on the input side: read to the end, never sought.
+  rows.push_back({
+      .name = "planetview_picture_to_stdout",
+      .program = Program::kPlanetview,
+      .args = {"map", "-o", "-"},
+      .files = view_inputs,
+      .status = 0,
+      .out = contains("\x89PNG\r\n"),
+      .err = contains("standard output: 256 x 128 pixels, "),
+  });
+  rows.push_back({
+      .name = "planetview_quiet_picture_to_stdout",
+      .program = Program::kPlanetview,
+      .args = {"spin", "-qo-", "--frames=2"},
+      .files = view_inputs,
+      .status = 0,
+      .out = contains("GIF89a"),
+      .err = empty(),
+  });
+  struct Piped {
+    const char* label;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    TextCheck err;
+    std::vector<std::string> changed = {};
+  };
+  const std::vector<Piped> piped = {
+      {"map_from_dash", {"map", "-", "-o", "m.png"}, "@map", 0, empty(), {"m.png"}},
+      {"map_from_dev_stdin", {"map", "/dev/stdin", "-o", "m.png"}, "@map", 0, empty(), {"m.png"}},
+      {"gush_from_dash", {"disc", "TALU.DAT", "-", "-o", "d.png"}, "@gush4", 0, empty(), {"d.png"}},
+      {"dump_from_dash", {"dump", "-"}, "@gush4", 0, empty(), {}},
+      {"map_short_from_pipe",
+       {"map", "-", "-o", "m.png"},
+       "@map-100",
+       1,
+       one_line("planetview: standard input: 100 bytes, a map file holds exactly 32768"),
+       {}},
+      {"map_long_from_pipe",
+       {"map", "-", "-o", "m.png"},
+       "@map-long",
+       1,
+       one_line("planetview: standard input: more than 32768 bytes"),
+       {}},
+      {"map_empty_pipe", {"map", "-", "-o", "m.png"}, "", 1, one_line("standard input: 0 bytes"), {}},
+      {"gush_is_map_from_pipe", {"dump", "-"}, "@map", 1, one_line("it looks like a map file"), {}},
+  };
+  for (const Piped& pipe_case : piped) {
+    rows.push_back({
+        .name = std::string("planetview_piped_") + pipe_case.label,
+        .program = Program::kPlanetview,
+        .args = pipe_case.args,
+        .input = content_of(pipe_case.input),
+        .files = view_inputs,
+        .status = pipe_case.status,
+        .out = any(),
+        .err = pipe_case.err,
+        .changed = pipe_case.changed,
+        .input_piped = true,
+    });
+  }
+
+  // Outputs that are links (kept, the file they name replaced), long names,
+  // devices, FIFOs and folders, through each program.
+  rows.push_back({
+      .name = "planetview_link_kept",
+      .program = Program::kPlanetview,
+      .args = {"map", "-o", "m.png"},
+      .files = {view_inputs[0],
+                FileSetup("pics", Kind::kFolder),
+                {"pics/m.png", "old picture"},
+                link_to("m.png", "pics/m.png")},
+      .status = 0,
+      .out = contains("m.png: 256 x 128 pixels"),
+      .err = empty(),
+      .changed = {"pics/m.png"},
+  });
+
+  rows.push_back({
+      .name = "planetview_longest_name",
+      .program = Program::kPlanetview,
+      .args = {"map", "-o", std::string(251, 'n') + ".png"},
+      .files = view_inputs,
+      .status = 0,
+      .out = contains(" 256 x 128 pixels"),
+      .err = empty(),
+      .changed = {std::string(251, 'n') + ".png"},
+  });
+
+  rows.push_back({
+      .name = "planetview_null_device",
+      .program = Program::kPlanetview,
+      .args = {"map", "-o", "/dev/null"},
+      .files = view_inputs,
+      .status = 0,
+      .out = contains("/dev/null: 256 x 128 pixels"),
+      .err = empty(),
+  });
+
+  rows.push_back({
+      .name = "planetview_fifo",
+      .program = Program::kPlanetview,
+      .args = {"map", "-o", "m.png"},
+      .input = "64 30 -45",
+      .files = {view_inputs[0], FileSetup("m.png", Kind::kFifo)},
+      .status = 0,
+      .out = any(),
+      .err = empty(),
+      .fifo = "m.png",
+      .fifo_result = "@png",
+  });
+  rows.push_back({
+      .name = "planetview_output_is_folder_link",
+      .program = Program::kPlanetview,
+      .args = {"map", "-o", "m.png"},
+      .files = {view_inputs[0], FileSetup("pics", Kind::kFolder), link_to("m.png", "pics")},
+      .status = 1,
+      .out = empty(),
+      .err = one_line("m.png: cannot write: Is a directory"),
+  });
+
+  // Memory that runs out: one line, status 1, the old file as it was. The
+  // programs start in some 24 MB of address space; this spin's GIF alone
+  // is 32 MB, so 40 MB leave room on either side.
+  constexpr long kKilobyte = 1024;
+  const std::vector<std::string> big_spin = {"spin", "TALU.DAT", "GUSH.DAT", "--frames",
+                                             "256",  "--scale",  "8"};
+  for (auto [label, output] : {std::pair{"file", "big.gif"}, std::pair{"stdout", "-"}}) {
+    std::vector<std::string> args = big_spin;
+    args.insert(args.end(), {"-o", output});
+    rows.push_back({
+        .name = std::string("planetview_out_of_memory_spin_") + label,
+        .program = Program::kPlanetview,
+        .args = args,
+        .files = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}, {"big.gif", "old picture"}},
+        .status = 1,
+        .out = empty(),
+        .err = exact("planetview: out of memory\n"),
+        .address_limit = 40000 * kKilobyte,
+    });
+  }
+
+  // Names holding control codes are shown in the shell's $'...' quoting:
+  // every message stays one line and sends no codes to the terminal.
+  rows.push_back({
+      .name = "planetview_name_with_line_feed",
+      .program = Program::kPlanetview,
+      .args = {"map", "-o", "a\nb.png"},
+      .files = {{"TALU.DAT", "@map"}},
+      .status = 0,
+      .out = all_of({starts_with("$'a\\nb.png': 256 x 128 pixels, "), one_line(" bytes")}),
+      .err = empty(),
+      .changed = {"a\nb.png"},
+  });
+  rows.push_back({
+      .name = "planetview_name_with_escape",
+      .program = Program::kPlanetview,
+      .args = {"dump", "\033[2J"},
+      .status = 1,
+      .out = empty(),
+      .err = exact("planetview: $'\\e[2J': cannot open: No such file or directory\n"),
+  });
+  rows.push_back({
+      .name = "planetview_import_name_with_line_feed",
+      .program = Program::kPlanetview,
+      .args = {"import", "a\nb.png"},
+      .status = 1,
+      .out = empty(),
+      .err = exact("planetview: $'a\\nb.png': cannot open: No such file or directory\n"),
+  });
+  return rows;
+}
+
+// What the three programs do alike: the same fault in the same words, a
+// bad word holding a line feed kept to one line, and standard output closed,
+// full or a pipe its reader left.
+std::vector<Row> rows_of_every_program() {
+  std::vector<Row> rows;
+  // The same fault gets the same words from every program.
+  for (auto [program, name, args] :
+       {std::tuple{Program::kMapgen, "mapgen", std::vector<std::string>{"--seed", "x"}},
+        std::tuple{Program::kPlanetview, "planetview", std::vector<std::string>{"live", "--seed", "x"}}}) {
+    rows.push_back({
+        .name = std::string(name) + "_usage_same_seed_fault",
+        .program = program,
+        .args = args,
+        .status = 2,
+        .out = empty(),
+        .err = exact(std::string(name) + ": --seed takes a whole number from 0 to 65535, not 'x'\nTry '" +
+                     help_of(program, name, args) + " --help' for more information.\n"),
+    });
+  }
+  for (auto [program, name, args] :
+       {std::tuple{Program::kViewgen, "viewgen", std::vector<std::string>{"--radius", "big"}},
+        std::tuple{Program::kPlanetview, "planetview",
+                   std::vector<std::string>{"live", "--radius", "big"}}}) {
+    rows.push_back({
+        .name = std::string(name) + "_usage_same_radius_fault",
+        .program = program,
+        .args = args,
+        .status = 2,
+        .out = empty(),
+        .err = exact(std::string(name) + ": --radius takes a whole number, not 'big'\nTry '" +
+                     help_of(program, name, args) + " --help' for more information.\n"),
+    });
+  }
+  for (auto [program, name, args] :
+       {std::tuple{Program::kMapgen, "mapgen", std::vector<std::string>{"-o", ""}},
+        std::tuple{Program::kViewgen, "viewgen", std::vector<std::string>{"-o", ""}},
+        std::tuple{Program::kPlanetview, "planetview", std::vector<std::string>{"map", "-o", ""}}}) {
+    rows.push_back({
+        .name = std::string(name) + "_usage_same_empty_output",
+        .program = program,
+        .args = args,
+        .status = 2,
+        .out = empty(),
+        .err = exact(std::string(name) + ": --output takes a file name, not ''\nTry '" +
+                     help_of(program, name, args) + " --help' for more information.\n"),
+    });
+  }
+  // A bad word is quoted in the complaint; one holding a line feed must not
+  // break it into two lines.
+  for (auto [program, name, word] :
+       {std::tuple{Program::kMapgen, "mapgen", "--x\ny"}, std::tuple{Program::kViewgen, "viewgen", "--x\ny"},
+        std::tuple{Program::kPlanetview, "planetview", "map\nx"}}) {
+    rows.push_back({
+        .name = std::string(name) + "_usage_line_feed_in_word",
+        .program = program,
+        .args = {word},
+        .status = 2,
+        .out = empty(),
+        .err = usage_error(name),
+    });
   }
 
   // Standard output. Where it carries the console lines beside a file, the
@@ -1779,7 +2191,6 @@ std::vector<Row> make_rows() {
   };
   const std::string full = "standard output: No space left on device";
   const int closed_pipe = kSignalStatusBase + SIGPIPE;
-  const std::vector<FileSetup> view_inputs = {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush4"}};
   const std::vector<Stream> streams = {
       {"mapgen_closed_pipe",
        Program::kMapgen,
@@ -1932,303 +2343,28 @@ std::vector<Row> make_rows() {
        {"m.png"}},
   };
   for (const Stream& stream : streams) {
-    Row row{std::string("stdout_") + stream.label,
-            stream.program,
-            stream.args,
-            stream.input,
-            {},
-            stream.status,
-            any(),
-            stream.err,
-            stream.changed,
-            stream.result};
-    if (stream.program == Program::kPlanetview)
-      row.files = view_inputs;
-    row.output = stream.output;
-    rows.push_back(row);
+    rows.push_back({
+        .name = std::string("stdout_") + stream.label,
+        .program = stream.program,
+        .args = stream.args,
+        .input = stream.input,
+        .files = stream.program == Program::kPlanetview ? view_inputs : std::vector<FileSetup>{},
+        .status = stream.status,
+        .out = any(),
+        .err = stream.err,
+        .changed = stream.changed,
+        .result = stream.result,
+        .output = stream.output,
+    });
   }
+  return rows;
+}
 
-  // -q: a run that writes its file prints nothing but its prompts; any other
-  // outcome prints every line.
-  rows.push_back({"mapgen_quiet",
-                  Program::kMapgen,
-                  {"-q", "--seed", "7"},
-                  "",
-                  {},
-                  0,
-                  empty(),
-                  empty(),
-                  {"TALU.DAT"},
-                  "@map"});
-  rows.push_back({"mapgen_quiet_failure_shows_the_lines",
-                  Program::kMapgen,
-                  {"-q", "-o", "nowhere/m.dat"},
-                  "",
-                  {},
-                  1,
-                  starts_with("Composing riffs\nMaking 8000 fractures\nMax: "),
-                  one_line("nowhere/m.dat"),
-                  {}});
-  // Answers that come from no terminal end no line: the last prompt's line
-  // is ended once the run is over.
-  rows.push_back({"viewgen_quiet_prompts_only",
-                  Program::kViewgen,
-                  {"-q"},
-                  "4 0 0\n",
-                  {},
-                  0,
-                  exact(prompts + "\n"),
-                  empty(),
-                  {"GUSH.DAT"},
-                  "@gush4"});
-  rows.push_back({"viewgen_quiet_presets",
-                  Program::kViewgen,
-                  {"-q", "--radius=4", "--phi", "0", "--th", "0"},
-                  "",
-                  {},
-                  0,
-                  empty(),
-                  empty(),
-                  {"GUSH.DAT"},
-                  "@gush4"});
-  rows.push_back({"viewgen_quiet_failure_shows_the_lines",
-                  Program::kViewgen,
-                  {"-q", "-o", "nowhere/g.dat"},
-                  "4 0 0\n",
-                  {},
-                  1,
-                  exact(prompts + "\nRadius = 4, Phi = 0, Theta = 0\n\nCalculating 8 lines\nCompiling data\n"
-                                  "ERROR: Cannot create nowhere/g.dat\n"),
-                  one_line("nowhere/g.dat"),
-                  {}});
-  // The end of the input at a prompt ends the prompt's line first.
-  rows.push_back({"viewgen_input_ends_at_a_prompt",
-                  Program::kViewgen,
-                  {"-q"},
-                  "64 30",
-                  {},
-                  1,
-                  exact(prompts + "\n"),
-                  exact("viewgen: cannot read the clockwise turn (theta): the input ended\n"),
-                  {}});
-  rows.push_back({"viewgen_word_at_a_prompt",
-                  Program::kViewgen,
-                  {"--radius", "4"},
-                  "abc\n",
-                  {},
-                  1,
-                  exact("\nBackward tilt in degrees (phi): \n"),
-                  exact("viewgen: cannot read the backward tilt (phi): 'abc' is not a whole number\n"),
-                  {}});
-  rows.push_back({"planetview_quiet",
-                  Program::kPlanetview,
-                  {"disc", "-qo", "d.png", "--tu=3", "--sc", "2"},
-                  "",
-                  view_inputs,
-                  0,
-                  empty(),
-                  empty(),
-                  {"d.png"}});
-  rows.push_back({"planetview_quiet_failure",
-                  Program::kPlanetview,
-                  {"map", "-q", "-o", "m.png"},
-                  "",
-                  {{"TALU.DAT", "@map-100"}},
-                  1,
-                  empty(),
-                  one_line("TALU.DAT: 100 bytes"),
-                  {}});
-
-  // Option forms that must run.
-  rows.push_back({"mapgen_bundled_and_abbreviated",
-                  Program::kMapgen,
-                  {"-qvo", "m.dat", "--se", "7", "--"},
-                  "",
-                  {},
-                  0,
-                  empty(),
-                  exact("mapgen: seed 7\n"),
-                  {"m.dat"},
-                  "@map"});
-  rows.push_back({"viewgen_options_anywhere",
-                  Program::kViewgen,
-                  {"--rad", "4", "-qoout.dat", "--phi=0"},
-                  "0\n",
-                  {},
-                  0,
-                  exact("\nClockwise turn in degrees (theta): \n"),
-                  empty(),
-                  {"out.dat"},
-                  "@gush4"});
-  rows.push_back({"planetview_spin_abbreviated",
-                  Program::kPlanetview,
-                  {"spin", "--fr", "2", "--de=20", "-o", "S.GIF", "--", "TALU.DAT"},
-                  "",
-                  view_inputs,
-                  0,
-                  contains("S.GIF: 8 x 8 pixels"),
-                  empty(),
-                  {"S.GIF"}});
-  rows.push_back({"planetview_output_without_extension",
-                  Program::kPlanetview,
-                  {"map", "-o", "picture"},
-                  "",
-                  view_inputs,
-                  0,
-                  contains("picture: 256 x 128 pixels"),
-                  empty(),
-                  {"picture"}});
-
-  // "-" and streams on the input side: read to the end, never sought.
-  rows.push_back({"planetview_picture_to_stdout",
-                  Program::kPlanetview,
-                  {"map", "-o", "-"},
-                  "",
-                  view_inputs,
-                  0,
-                  contains("\x89PNG\r\n"),
-                  exact("standard output: 256 x 128 pixels, "),
-                  {}});
-  rows.back().err = contains("standard output: 256 x 128 pixels, ");
-  rows.push_back({"planetview_quiet_picture_to_stdout",
-                  Program::kPlanetview,
-                  {"spin", "-qo-", "--frames=2"},
-                  "",
-                  view_inputs,
-                  0,
-                  contains("GIF89a"),
-                  empty(),
-                  {}});
-  struct Piped {
-    const char* label;
-    std::vector<std::string> args;
-    std::string input;
-    int status;
-    TextCheck err;
-    std::vector<std::string> changed = {};
-  };
-  const std::vector<Piped> piped = {
-      {"map_from_dash", {"map", "-", "-o", "m.png"}, "@map", 0, empty(), {"m.png"}},
-      {"map_from_dev_stdin", {"map", "/dev/stdin", "-o", "m.png"}, "@map", 0, empty(), {"m.png"}},
-      {"gush_from_dash", {"disc", "TALU.DAT", "-", "-o", "d.png"}, "@gush4", 0, empty(), {"d.png"}},
-      {"dump_from_dash", {"dump", "-"}, "@gush4", 0, empty(), {}},
-      {"map_short_from_pipe",
-       {"map", "-", "-o", "m.png"},
-       "@map-100",
-       1,
-       one_line("planetview: standard input: 100 bytes, a map file holds exactly 32768"),
-       {}},
-      {"map_long_from_pipe",
-       {"map", "-", "-o", "m.png"},
-       "@map-long",
-       1,
-       one_line("planetview: standard input: more than 32768 bytes"),
-       {}},
-      {"map_empty_pipe", {"map", "-", "-o", "m.png"}, "", 1, one_line("standard input: 0 bytes"), {}},
-      {"gush_is_map_from_pipe", {"dump", "-"}, "@map", 1, one_line("it looks like a map file"), {}},
-  };
-  for (const Piped& pipe_case : piped) {
-    Row row{std::string("planetview_piped_") + pipe_case.label,
-            Program::kPlanetview,
-            pipe_case.args,
-            content_of(pipe_case.input),
-            view_inputs,
-            pipe_case.status,
-            any(),
-            pipe_case.err,
-            pipe_case.changed};
-    row.input_piped = true;
-    rows.push_back(row);
-  }
-  add_output_kind_rows(&rows);
-
-  // Memory that runs out: one line, status 1, the old file as it was. The
-  // programs start in some 24 MB of address space; this spin's GIF alone
-  // is 32 MB, so 40 MB leave room on either side.
-  constexpr long kKilobyte = 1024;
-  const std::vector<std::string> big_spin = {"spin", "TALU.DAT", "GUSH.DAT", "--frames",
-                                             "256",  "--scale",  "8"};
-  for (auto [label, output] : {std::pair{"file", "big.gif"}, std::pair{"stdout", "-"}}) {
-    std::vector<std::string> args = big_spin;
-    args.insert(args.end(), {"-o", output});
-    rows.push_back({std::string("planetview_out_of_memory_spin_") + label,
-                    Program::kPlanetview,
-                    args,
-                    "",
-                    {{"TALU.DAT", "@map"}, {"GUSH.DAT", "@gush64"}, {"big.gif", "old picture"}},
-                    1,
-                    empty(),
-                    exact("planetview: out of memory\n"),
-                    {}});
-    rows.back().address_limit = 40000 * kKilobyte;
-  }
-
-  // Names holding control codes are shown in the shell's $'...' quoting:
-  // every message stays one line and sends no codes to the terminal.
-  rows.push_back({"mapgen_name_with_line_feed",
-                  Program::kMapgen,
-                  {"-q", "-o", "a\nb/TALU.DAT"},
-                  "",
-                  {},
-                  1,
-                  ends_with("\nERROR: Cannot create file $'a\\nb/TALU.DAT'\n"),
-                  exact("mapgen: $'a\\nb/TALU.DAT': No such file or directory\n"),
-                  {}});
-  rows.push_back({"mapgen_name_with_escape",
-                  Program::kMapgen,
-                  {"-q", "-o", "\033[2J/TALU.DAT"},
-                  "",
-                  {},
-                  1,
-                  all_of({ends_with("\nERROR: Cannot create file $'\\e[2J/TALU.DAT'\n"), lacks("\033")}),
-                  exact("mapgen: $'\\e[2J/TALU.DAT': No such file or directory\n"),
-                  {}});
-  rows.push_back({"viewgen_name_with_line_feed",
-                  Program::kViewgen,
-                  {"-o", "a\nb"},
-                  "4 0 0\n",
-                  {},
-                  0,
-                  ends_with("\nData saved to $'a\\nb', length 347 bytes\n"),
-                  empty(),
-                  {"a\nb"},
-                  "@gush4"});
-  rows.push_back({"viewgen_name_with_escape",
-                  Program::kViewgen,
-                  {"-q", "-o", "\033[2J/g"},
-                  "4 0 0\n",
-                  {},
-                  1,
-                  all_of({ends_with("\nERROR: Cannot create $'\\e[2J/g'\n"), lacks("\033")}),
-                  exact("viewgen: $'\\e[2J/g': No such file or directory\n"),
-                  {}});
-  rows.push_back({"planetview_name_with_line_feed",
-                  Program::kPlanetview,
-                  {"map", "-o", "a\nb.png"},
-                  "",
-                  {{"TALU.DAT", "@map"}},
-                  0,
-                  all_of({starts_with("$'a\\nb.png': 256 x 128 pixels, "), one_line(" bytes")}),
-                  empty(),
-                  {"a\nb.png"}});
-  rows.push_back({"planetview_name_with_escape",
-                  Program::kPlanetview,
-                  {"dump", "\033[2J"},
-                  "",
-                  {},
-                  1,
-                  empty(),
-                  exact("planetview: $'\\e[2J': cannot open: No such file or directory\n"),
-                  {}});
-  rows.push_back({"planetview_import_name_with_line_feed",
-                  Program::kPlanetview,
-                  {"import", "a\nb.png"},
-                  "",
-                  {},
-                  1,
-                  empty(),
-                  exact("planetview: $'a\\nb.png': cannot open: No such file or directory\n"),
-                  {}});
+std::vector<Row> make_rows() {
+  std::vector<Row> rows;
+  for (const std::vector<Row>& group :
+       {mapgen_rows(), viewgen_rows(), planetview_rows(), rows_of_every_program()})
+    rows.insert(rows.end(), group.begin(), group.end());
   return rows;
 }
 
