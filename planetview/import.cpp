@@ -19,6 +19,19 @@ namespace {
 
 constexpr size_t kSignatureSize = 8;
 constexpr size_t kMessageSize = 200;
+// What the image data may still hold after its last row: the end of the
+// stream, its checksum and the chunk's CRC are a few bytes, and 64 KB of
+// stream inflates in a few milliseconds.
+constexpr size_t kTailBytes = size_t{64} << 10;
+
+// Where a row's pixels go: count of them at columns first, first + step,
+// ... of picture row y.
+struct RowPlace {
+  uint32_t count = 0;
+  uint32_t first = 0;
+  uint32_t step = 1;
+  uint32_t y = 0;
+};
 
 // What the callbacks of libpng share; plain data, since libpng leaves a
 // fault by longjmp.
@@ -26,9 +39,19 @@ struct Reader {
   FILE* file = nullptr;
   bool read_failed = false;  // the system refused a read (errno in read_errno)
   int read_errno = 0;
+  bool out_of_memory = false;  // an allocation of libpng's or zlib's failed
   char message[kMessageSize] = {};
   size_t held = 0;
   size_t peak = 0;
+  // Rows libpng has made of all the picture holds. Once the last is made,
+  // libpng goes on to the end of the image data, which may be far; past
+  // kTailBytes more the reading stops, and whatever follows is neither read
+  // nor inflated.
+  uint64_t rows_made = 0;
+  uint64_t rows_in_all = UINT64_MAX;  // until the rows are read
+  size_t tail_bytes = 0;
+  bool stopped = false;
+  RowPlace place;  // of the row being read
 
   void hold(size_t size) {
     held += size;
@@ -45,8 +68,10 @@ constexpr size_t kBlockHeader = alignof(std::max_align_t) > sizeof(size_t) ? ali
 png_voidp counted_malloc(png_structp png, png_alloc_size_t size) {
   auto* reader = static_cast<Reader*>(png_get_mem_ptr(png));
   auto* block = static_cast<unsigned char*>(malloc(size + kBlockHeader));
-  if (!block)
+  if (!block) {
+    reader->out_of_memory = true;
     return nullptr;
+  }
   memcpy(block, &size, sizeof size);
   reader->hold(size);
   return block + kBlockHeader;
@@ -74,6 +99,13 @@ void on_warning(png_structp, png_const_charp) {}
 
 void on_read(png_structp png, png_bytep data, size_t length) {
   auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
+  if (reader->rows_made == reader->rows_in_all) {
+    reader->tail_bytes += length;
+    if (reader->tail_bytes > kTailBytes) {
+      reader->stopped = true;
+      png_longjmp(png, 1);
+    }
+  }
   if (fread(data, 1, length, reader->file) == length)
     return;
   if (ferror(reader->file)) {
@@ -84,11 +116,21 @@ void on_read(png_structp png, png_bytep data, size_t length) {
   png_error(png, "the file ends early");
 }
 
+// Called for each row once libpng has made it, before it is copied out.
+void count_row(png_structp png, png_row_infop, png_bytep) {
+  auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
+  ++reader->rows_made;
+}
+
 // The picture's rows as libpng hands them over after the expansions.
 struct Layout {
   SampleLayout samples;
   bool interlaced = false;
   size_t row_bytes = 0;  // of a whole row; a pass's rows are shorter
+  // A palette picture's rows are its indices, one a byte, turned into
+  // colours here so that an index past the palette is seen.
+  png_colorp palette = nullptr;
+  int palette_size = 0;
 };
 
 // The steps that can meet a fault, each returning false after libpng's
@@ -112,14 +154,17 @@ bool prepare_rows(png_structp png, png_infop info, Layout* layout) {
   if (setjmp(png_jmpbuf(png)))
     return false;
   int type = png_get_color_type(png, info);
-  if (type == PNG_COLOR_TYPE_PALETTE)
-    png_set_palette_to_rgb(png);
+  if (type == PNG_COLOR_TYPE_PALETTE) {
+    png_set_packing(png);
+    png_get_PLTE(png, info, &layout->palette, &layout->palette_size);
+  }
   if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
     png_set_expand_gray_1_2_4_to_8(png);
+  png_set_read_user_transform_fn(png, count_row);
   // Without libpng's interlace handling every pass comes as rows of its own
   // pixels, which are added where they stand: no whole picture is kept.
   png_read_update_info(png, info);
-  layout->samples.channels = png_get_channels(png, info);
+  layout->samples.channels = layout->palette ? 3 : png_get_channels(png, info);
   layout->samples.sample_bytes = png_get_bit_depth(png, info) == 16 ? 2 : 1;
   layout->row_bytes = png_get_rowbytes(png, info);
   return true;
@@ -133,7 +178,29 @@ uint32_t pass_extent(uint32_t extent, int shift, int start) {
   return (extent + step - 1 - static_cast<uint32_t>(start)) >> shift;
 }
 
-void read_rows(png_structp png, const Layout& layout, uint8_t* row, HeightSums* sums) {
+constexpr const char kPastPalette[] = "a palette index past the palette";
+
+// Hands a row libpng made to the sums, a palette picture's through its
+// colours. Returns false, adding nothing, when an index is past the palette.
+bool add_row(const Layout& layout, const RowPlace& place, const uint8_t* row, uint8_t* colours,
+             HeightSums* sums) {
+  if (layout.palette) {
+    for (uint32_t k = 0; k < place.count; ++k) {
+      if (row[k] >= layout.palette_size)
+        return false;
+      const png_color& colour = layout.palette[row[k]];
+      colours[3 * k] = colour.red;
+      colours[3 * k + 1] = colour.green;
+      colours[3 * k + 2] = colour.blue;
+    }
+    row = colours;
+  }
+  sums->add_row(row, place.count, place.first, place.step, place.y);
+  return true;
+}
+
+void read_rows(png_structp png, const Layout& layout, Reader* reader, uint8_t* row, uint8_t* colours,
+               HeightSums* sums) {
   const uint32_t width = layout.samples.width;
   const uint32_t height = layout.samples.height;
   int passes = layout.interlaced ? PNG_INTERLACE_ADAM7_PASSES : 1;
@@ -142,23 +209,52 @@ void read_rows(png_structp png, const Layout& layout, uint8_t* row, HeightSums* 
         layout.interlaced ? pass_extent(width, PNG_PASS_COL_SHIFT(pass), PNG_PASS_START_COL(pass)) : width;
     uint32_t rows =
         layout.interlaced ? pass_extent(height, PNG_PASS_ROW_SHIFT(pass), PNG_PASS_START_ROW(pass)) : height;
+    // libpng skips a pass that holds no pixel.
     if (columns == 0 || rows == 0)
       continue;
-    uint32_t first = layout.interlaced ? static_cast<uint32_t>(PNG_PASS_START_COL(pass)) : 0;
-    uint32_t step = layout.interlaced ? 1u << PNG_PASS_COL_SHIFT(pass) : 1;
+    RowPlace& place = reader->place;
+    place.count = columns;
+    place.first = layout.interlaced ? static_cast<uint32_t>(PNG_PASS_START_COL(pass)) : 0;
+    place.step = layout.interlaced ? 1u << PNG_PASS_COL_SHIFT(pass) : 1;
     for (uint32_t r = 0; r < rows; ++r) {
+      place.y = layout.interlaced ? PNG_ROW_FROM_PASS_ROW(r, pass) : r;
       png_read_row(png, row, nullptr);
-      uint32_t y = layout.interlaced ? PNG_ROW_FROM_PASS_ROW(r, pass) : r;
-      sums->add_row(row, columns, first, step, y);
+      if (!add_row(layout, place, row, colours, sums))
+        png_error(png, kPastPalette);
     }
     sums->end_pass();
   }
 }
 
-bool read_pixels(png_structp png, png_infop info, const Layout& layout, uint8_t* row, HeightSums* sums) {
-  if (setjmp(png_jmpbuf(png)))
-    return false;
-  read_rows(png, layout, row, sums);
+// The number of rows libpng makes of the picture, pass by pass.
+uint64_t rows_in_all(const Layout& layout) {
+  if (!layout.interlaced)
+    return layout.samples.height;
+  uint64_t rows = 0;
+  for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
+    if (pass_extent(layout.samples.width, PNG_PASS_COL_SHIFT(pass), PNG_PASS_START_COL(pass)) > 0)
+      rows += pass_extent(layout.samples.height, PNG_PASS_ROW_SHIFT(pass), PNG_PASS_START_ROW(pass));
+  }
+  return rows;
+}
+
+// Reads every row into the sums, then the chunks up to the end, which are
+// passed over unread (none is inflated). Image data that goes on long after
+// the last row stops the reading with that row in.
+bool read_pixels(png_structp png, png_infop info, const Layout& layout, Reader* reader, uint8_t* row,
+                 uint8_t* colours, HeightSums* sums) {
+  reader->rows_in_all = rows_in_all(layout);
+  if (setjmp(png_jmpbuf(png))) {
+    if (!reader->stopped)
+      return false;
+    if (!add_row(layout, reader->place, row, colours, sums)) {
+      snprintf(reader->message, kMessageSize, "%s", kPastPalette);
+      return false;
+    }
+    return true;
+  }
+  read_rows(png, layout, reader, row, colours, sums);
+  reader->rows_in_all = UINT64_MAX;
   png_read_end(png, info);
   return true;
 }
@@ -192,11 +288,15 @@ ImportResult read_png(const char* name, Reader* reader, const ImportOptions& opt
   if (png.png)
     png.info = png_create_info_struct(png.png);
   if (!png.png || !png.info) {
-    *error = std::string(name) + ": no memory for libpng";
-    return ImportResult::kCannotRead;
+    *error = "out of memory";
+    return ImportResult::kOutOfMemory;
   }
   png_set_read_fn(png.png, reader, on_read);
   auto fault = [&]() {
+    if (reader->out_of_memory) {
+      *error = "out of memory";
+      return ImportResult::kOutOfMemory;
+    }
     if (reader->read_failed) {
       *error = std::string(name) + ": cannot read: " + strerror(reader->read_errno);
       return ImportResult::kCannotRead;
@@ -226,10 +326,11 @@ ImportResult read_png(const char* name, Reader* reader, const ImportOptions& opt
     return fault();
 
   std::vector<uint8_t> row(layout.row_bytes);
+  std::vector<uint8_t> colours(layout.palette ? 3 * size_t{layout.samples.width} : 0);
   HeightSums sums(layout.samples);
-  size_t own = row.size() + sums.bytes();
+  size_t own = row.size() + colours.size() + sums.bytes();
   reader->hold(own);
-  bool read = read_pixels(png.png, png.info, layout, row.data(), &sums);
+  bool read = read_pixels(png.png, png.info, layout, reader, row.data(), colours.data(), &sums);
   facts->peak_bytes = reader->peak;
   reader->held -= own;
   if (!read)

@@ -4,11 +4,13 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/palette.h"
@@ -115,6 +117,73 @@ void append_chunk(std::vector<uint8_t>* out, const char* type, const std::vector
   out->insert(out->end(), type, type + 4);
   out->insert(out->end(), data.begin(), data.end());
   put32(static_cast<uint32_t>(crc32(0, out->data() + start, static_cast<uInt>(out->size() - start))));
+}
+
+// A PNG put together chunk by chunk, for what libpng would not write: an
+// 8-bit picture of one colour type whose rows (each its filter byte and
+// samples) are deflated with tail zeros after them in the same stream, the
+// chunks of before between the header and the image data.
+struct Crafted {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint8_t colour_type = PNG_COLOR_TYPE_GRAY;
+  std::vector<uint8_t> rows;
+  size_t tail = 0;
+  std::vector<std::pair<const char*, std::vector<uint8_t>>> before;
+};
+
+std::vector<uint8_t> craft(const Crafted& c) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  std::vector<uint8_t> header;
+  for (uint32_t v : {c.width, c.height}) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      header.push_back(static_cast<uint8_t>(v >> shift));
+  }
+  header.insert(header.end(), {8, c.colour_type, 0, 0, 0});
+  append_chunk(&out, "IHDR", header);
+  for (const auto& [type, data] : c.before)
+    append_chunk(&out, type, data);
+  z_stream stream = {};
+  EXPECT_EQ(deflateInit(&stream, Z_DEFAULT_COMPRESSION), Z_OK);
+  std::vector<uint8_t> packed;
+  std::vector<uint8_t> zeros(1 << 20, 0);
+  auto pack = [&](const uint8_t* data, size_t size, int flush) {
+    stream.next_in = const_cast<uint8_t*>(data);
+    stream.avail_in = static_cast<uInt>(size);
+    uint8_t buffer[1 << 16];
+    do {
+      stream.next_out = buffer;
+      stream.avail_out = sizeof buffer;
+      deflate(&stream, flush);
+      packed.insert(packed.end(), buffer, buffer + (sizeof buffer - stream.avail_out));
+    } while (stream.avail_out == 0);
+  };
+  pack(c.rows.data(), c.rows.size(), Z_NO_FLUSH);
+  for (size_t left = c.tail; left > 0; left -= std::min(left, zeros.size()))
+    pack(zeros.data(), std::min(left, zeros.size()), Z_NO_FLUSH);
+  pack(nullptr, 0, Z_FINISH);
+  deflateEnd(&stream);
+  constexpr size_t kChunk = 1 << 16;
+  for (size_t at = 0; at < packed.size(); at += kChunk) {
+    auto begin = packed.begin() + static_cast<std::ptrdiff_t>(at);
+    append_chunk(&out, "IDAT",
+                 std::vector<uint8_t>(begin, begin + static_cast<std::ptrdiff_t>(
+                                                         std::min(kChunk, packed.size() - at))));
+  }
+  append_chunk(&out, "IEND", {});
+  return out;
+}
+
+// The rows of a grey picture of level(x, y), each after its filter byte 0.
+template <typename Level>
+std::vector<uint8_t> grey_rows(uint32_t width, uint32_t height, Level level) {
+  std::vector<uint8_t> rows;
+  for (uint32_t y = 0; y < height; ++y) {
+    rows.push_back(0);
+    for (uint32_t x = 0; x < width; ++x)
+      rows.push_back(static_cast<uint8_t>(level(x, y)));
+  }
+  return rows;
 }
 
 // A grey 8-bit PNG that claims width x height pixels and holds one short
@@ -405,6 +474,15 @@ TEST_F(ImportTest, SeaLevelMeetsTheCoast) {
     EXPECT_EQ(map_[100], kFirstLandClass);
     EXPECT_EQ(map_[255], kHighestClass);
 
+    // A sea level at the lowest cell's level makes that cell land.
+    options.sea_level = 40;
+    ASSERT_EQ(run(encode(layout, [&](uint32_t x,
+                                     uint32_t) { return grey(static_cast<uint16_t>((40 + x / 2) * scale)); }),
+                  options),
+              ImportResult::kDone);
+    EXPECT_EQ(map_[0], kFirstLandClass);
+    EXPECT_EQ(map_[255], kHighestClass);
+
     // A level below every cell makes all land, one above every cell all sea.
     options.sea_level = 0;
     ASSERT_EQ(run(encode(layout, [&](uint32_t x,
@@ -504,6 +582,70 @@ TEST_F(ImportTest, BadPicturesAreRefusedWithTheirReason) {
   EXPECT_EQ(import_picture(folder_.path("missing.png").c_str(), ImportOptions(), map, &facts_, &error_),
             ImportResult::kCannotRead);
   EXPECT_EQ(error_, folder_.path("missing.png") + ": cannot open: No such file or directory");
+}
+
+// Image data that goes on after the last row, as far as a deflated stream
+// of zeros takes it, is not inflated: the picture is taken as it is, even
+// when the file ends part way through that stream.
+TEST_F(ImportTest, ImageDataAfterTheLastRowIsNotRead) {
+  Crafted crafted;
+  crafted.width = 512;
+  crafted.height = 256;
+  crafted.rows = grey_rows(512, 256, [](uint32_t x, uint32_t) { return x / 2; });
+  crafted.tail = size_t{128} << 20;
+  std::vector<uint8_t> png = craft(crafted);
+  EXPECT_LT(png.size(), size_t{1} << 20);
+  ASSERT_EQ(run(png), ImportResult::kDone) << error_;
+  for (size_t i = 0; i < kMapSize; ++i)
+    ASSERT_EQ(map_[i], 1 + 79 * (i % kMapColumns) / 255) << i;
+
+  std::vector<uint8_t> cut(png.begin(), png.end() - 4096);
+  ASSERT_EQ(run(cut), ImportResult::kDone) << error_;
+  EXPECT_EQ(map_[255], kHighestClass);
+}
+
+// An index that the palette does not hold is damage, in the first row as
+// in the last.
+TEST_F(ImportTest, APaletteIndexPastThePaletteIsDamage) {
+  Crafted crafted;
+  crafted.width = 256;
+  crafted.height = 128;
+  crafted.colour_type = PNG_COLOR_TYPE_PALETTE;
+  crafted.before = {{"PLTE", {0, 0, 0, 90, 90, 90, 255, 255, 255}}};
+  crafted.rows = grey_rows(256, 128, [](uint32_t x, uint32_t) { return x % 3; });
+  ASSERT_EQ(run(craft(crafted)), ImportResult::kDone) << error_;
+  EXPECT_EQ(map_[0], kLowestClass);
+  EXPECT_EQ(map_[2], kHighestClass);
+  for (uint32_t last_row : {0u, 127u}) {
+    crafted.rows =
+        grey_rows(256, 128, [&](uint32_t x, uint32_t y) { return x == 200 && y == last_row ? 3 : x % 3; });
+    EXPECT_EQ(run(craft(crafted)), ImportResult::kDamaged) << last_row;
+    EXPECT_EQ(error_, path() + ": a damaged PNG picture: a palette index past the palette");
+    ASSERT_EQ(map(), std::vector<uint8_t>(kMapSize, 0xee));
+  }
+}
+
+// Interlaced pictures of every size up to 9 x 9, where passes hold no
+// pixel at all, give the map of the same picture read straight.
+TEST_F(ImportTest, NarrowInterlacedPicturesAsStraightOnes) {
+  ImportOptions options;
+  options.stretch = true;
+  for (uint32_t width = 2; width <= 9; ++width) {
+    for (uint32_t height = 1; height <= 9; ++height) {
+      PngSpec layout;
+      layout.width = width;
+      layout.height = height;
+      auto pixel = [](uint32_t x, uint32_t y) {
+        return grey(static_cast<uint16_t>((x * 71 + y * 29) % 256));
+      };
+      ASSERT_EQ(run(encode(layout, pixel), options), ImportResult::kDone) << error_;
+      std::vector<uint8_t> straight = map();
+      layout.interlaced = true;
+      ASSERT_EQ(run(encode(layout, pixel), options), ImportResult::kDone)
+          << width << " x " << height << ": " << error_;
+      ASSERT_EQ(map(), straight) << width << " x " << height;
+    }
+  }
 }
 
 // The claimed size is never allocated: a huge header is refused with
