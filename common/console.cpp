@@ -1,5 +1,11 @@
 #include "common/console.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -78,26 +84,64 @@ ConsoleResult console_state(std::string* error) {
   return first_error == EPIPE ? ConsoleResult::kReaderGone : ConsoleResult::kFailed;
 }
 
-// What the handler needs once memory is gone: a reserve to free, so that the
-// report may take a little, and who reports.
-constexpr size_t kMemoryReserve = 16 * 1024;
-void* memory_reserve = nullptr;
-const char* memory_program = nullptr;
-MemoryReport memory_report = nullptr;
+// What the handler needs once memory is gone: who reports, and in what
+// words. It takes no memory itself: its lines are put together in a fixed
+// buffer and written with write().
+const char* memory_program = "";
+const char* memory_console_line = nullptr;
+constexpr size_t kReportSize = 512;
+
+struct Report {
+  char text[kReportSize];
+  size_t size = 0;
+
+  void add(const char* part) {
+    for (; *part && size < kReportSize; ++part)
+      text[size++] = *part;
+  }
+};
+
+// Writes all of text to fd; false when the system refuses.
+bool write_all(int fd, const char* text, size_t size) {
+  while (size > 0) {
+#ifdef _WIN32
+    int wrote = _write(fd, text, static_cast<unsigned>(size));
+#else
+    ssize_t wrote = write(fd, text, size);
+#endif
+    if (wrote < 0 && errno == EINTR)
+      continue;
+    if (wrote <= 0)
+      return false;
+    text += wrote;
+    size -= static_cast<size_t>(wrote);
+  }
+  return true;
+}
 
 void on_out_of_memory() {
   std::set_new_handler(nullptr);
-  free(memory_reserve);
-  memory_reserve = nullptr;
-  console_release();
-  if (memory_report) {
-    memory_report(memory_program);
-  } else {
-    std::string ignored;
-    console_finish(false, &ignored);
-    fprintf(stderr, "%s: out of memory\n", memory_program);
+  FILE* console = stream();
+  int fd = fileno(console);
+  errno = 0;
+  bool written = first_error == 0 && fflush(console) == 0;
+  if (written && memory_console_line && line_open && !isatty(fileno(stdin)))
+    written = write_all(fd, "\n", 1);
+  if (written)
+    written = write_all(fd, held.data(), held.size());
+  if (written && memory_console_line)
+    written = write_all(fd, memory_console_line, strlen(memory_console_line));
+  Report report;
+  if (!memory_console_line) {
+    report.add(memory_program);
+    report.add(": out of memory\n");
+  } else if (!written && first_error != EPIPE && errno != EPIPE) {
+    report.add(memory_program);
+    report.add(": standard output: ");
+    report.add(strerror(first_error ? first_error : errno ? errno : EIO));
+    report.add(" (the console lines are lost)\n");
   }
-  fflush(nullptr);
+  write_all(2, report.text, report.size);
   std::_Exit(1);
 }
 
@@ -111,11 +155,9 @@ __attribute__((constructor(101))) void guard_memory_from_the_start() {
 
 }  // namespace
 
-void end_runs_out_of_memory(const char* program, MemoryReport report) {
+void end_runs_out_of_memory(const char* program, const char* console_line) {
   memory_program = program;
-  memory_report = report;
-  if (!memory_reserve)
-    memory_reserve = malloc(kMemoryReserve);
+  memory_console_line = console_line;
   std::set_new_handler(on_out_of_memory);
 }
 

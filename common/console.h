@@ -76,12 +76,13 @@ void ignore_broken_pipes();
 // Memory that runs out anywhere in a run (in a static table before main, deep
 // in a callback from a C library) ends the run at once rather than by an
 // exception: operator new, finding none, calls the handler set here, which
-// frees a reserve kept for the purpose, releases a quiet console's held
-// lines, says so with report (by default "PROGRAM: out of memory" on
-// standard error), flushes every stream and exits with status 1. Nothing is
-// thrown, so nothing crosses a C library's frames; an output file is either
-// the old one or, once the saver's rename is done, the whole new one. Each
-// main calls this first; before that, from the start of the process, the
-// handler is in place with the name the process was started by.
-using MemoryReport = void (*)(const char* program);
-void end_runs_out_of_memory(const char* program, MemoryReport report = nullptr);
+// writes the lines a quiet console held back, says so (by default
+// "PROGRAM: out of memory" on standard error; with console_line, that line
+// on the console, after ending a line a prompt left open unless standard
+// input is a terminal, whose Enter ended it) and exits with status 1. The
+// handler takes no memory: it writes from fixed buffers with write(). Nothing
+// is thrown, so nothing crosses a C library's frames; an output file is
+// either the old one or, once the saver's rename is done, the whole new one.
+// Each main calls this first; before that, from the start of the process,
+// the handler is in place with the name the process was started by.
+void end_runs_out_of_memory(const char* program, const char* console_line = nullptr);

@@ -109,23 +109,62 @@ void take_too_much() {
   ::operator delete(block);
 }
 
+// Takes memory in blocks of 24 bytes until there is none, so that no
+// space is left between them for the handler to find.
+void use_up_memory() {
+  constexpr rlim_t kRoom = rlim_t{64} << 20;
+  struct rlimit limit = {kRoom, kRoom};
+  setrlimit(RLIMIT_AS, &limit);
+  for (;;) {
+    void* volatile block = ::operator new (size_t{24});
+    (void)block;
+  }
+}
+
 TEST(OutOfMemoryDeathTest, HeldLinesThenOneLineAndStatusOne) {
   if (!kAddressLimitWorks)
     GTEST_SKIP() << "AddressSanitizer's allocator reports a failed allocation itself";
-  auto run = [](MemoryReport report) {
+  struct Case {
+    bool quiet;
+    const char* console_line;
+    void (*run_out)();
+    const char* shown;
+  };
+  const Case kCases[] = {
+      {true, nullptr, take_too_much, "^Rescaling\nprog: out of memory\n$"},
+      {false, nullptr, use_up_memory, "^Rescaling\nprog: out of memory\n$"},
+      {true, "ERROR: Run out of memory\n", take_too_much, "^Rescaling\nERROR: Run out of memory\n$"},
+      {false, "ERROR: Run out of memory\n", use_up_memory, "^Rescaling\nERROR: Run out of memory\n$"},
+      {true, "ERROR: Run out of memory\n", use_up_memory, "^Rescaling\nERROR: Run out of memory\n$"},
+  };
+  for (const Case& c : kCases) {
+    auto run = [&] {
+      set_console_output(stderr);
+      set_console_quiet(c.quiet);
+      console_print("Rescaling\n");
+      end_runs_out_of_memory("prog", c.console_line);
+      c.run_out();
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(1), c.shown) << c.quiet << " " << (c.console_line != nullptr);
+  }
+}
+
+// A prompt's open line is ended before the program's own line, unless a
+// terminal's Enter ended it.
+TEST(OutOfMemoryDeathTest, APromptsLineEndsFirst) {
+  if (!kAddressLimitWorks)
+    GTEST_SKIP() << "AddressSanitizer's allocator reports a failed allocation itself";
+  if (isatty(fileno(stdin)))
+    GTEST_SKIP() << "standard input is a terminal";
+  auto run = [] {
     set_console_output(stderr);
     set_console_quiet(true);
     console_print("Rescaling\n");
-    end_runs_out_of_memory("prog", report);
-    take_too_much();
+    console_prompt("Radius? ");
+    end_runs_out_of_memory("prog", "ERROR: Run out of memory\n");
+    use_up_memory();
   };
-  EXPECT_EXIT(run(nullptr), testing::ExitedWithCode(1), "^Rescaling\nprog: out of memory\n$");
-  // A program's own words, which may take a little memory themselves.
-  auto own_words = [](const char*) {
-    console_print("ERROR: Run out of memory\n");
-    console_release();
-  };
-  EXPECT_EXIT(run(own_words), testing::ExitedWithCode(1), "^Rescaling\nERROR: Run out of memory\n$");
+  EXPECT_EXIT(run(), testing::ExitedWithCode(1), "^Radius\\? \nRescaling\nERROR: Run out of memory\n$");
 }
 
 }  // namespace

@@ -28,15 +28,6 @@ void end_prompt_line() {
     console_end_line();
 }
 
-// Memory short anywhere ends the run as a gush buffer that cannot be had
-// does: the console's error line, status 1.
-void report_out_of_memory(const char*) {
-  end_prompt_line();
-  console_print("ERROR: Run out of memory\n");
-  console_release();
-  finish_console_lines(kProgram);
-}
-
 // The tilt and turn given or asked for, and the largest radius the fit
 // allows, with the fit's line and the echo; false, with error saying the rate
 // no radius reaches, when there is none.
@@ -67,7 +58,9 @@ bool read_fitted_view(const ViewgenOptions& options, ViewParameters* view, std::
 }  // namespace
 
 int main(int argc, char** argv) {
-  end_runs_out_of_memory(kProgram, report_out_of_memory);
+  // Memory short anywhere ends the run as a gush buffer that cannot be had
+  // does: the console's error line, status 1.
+  end_runs_out_of_memory(kProgram, "ERROR: Run out of memory\n");
   // The gush is the product; a reader of the console lines that goes away
   // must not take it down half made.
   ignore_broken_pipes();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -2530,6 +2531,54 @@ TEST(EndToEndClockSeed, ReportedSeedMakesTheSameMap) {
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, first.out);
   EXPECT_EQ(read_whole(folder.root() / "again.dat"), map);
+}
+
+// Memory that runs out at any point of a run, from the loader's start up,
+// ends it in one of three ways: the loader's refusal before the program
+// runs, the program's out-of-memory line and status 1, or the run done. A
+// decoder's failed allocation is no damaged picture, and the report itself
+// never needs memory (no abort through the C++ runtime).
+TEST(EndToEndAddressLimits, EveryLimitEndsInOneLine) {
+  if (!kAddressLimitWorks)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here";
+  struct Case {
+    Program program;
+    std::vector<std::string> args;
+    std::string input;
+    const char* out_of_memory_out;
+    const char* out_of_memory_err;
+  };
+  const Case kCases[] = {
+      {Program::kViewgen, {"-o", "G.DAT"}, "4 0 0\n", "ERROR: Run out of memory\n", ""},
+      {Program::kViewgen, {"-q", "-o", "G.DAT"}, "4 0 0\n", "ERROR: Run out of memory\n", ""},
+      {Program::kPlanetview, {"import", "p.png", "-q"}, "", "", "planetview: out of memory\n"},
+  };
+  constexpr long kKilobyte = 1024;
+  for (const Case& c : kCases) {
+    int ran_out = 0;
+    for (long limit = 2048; limit <= 8192; limit += 16) {
+      ScratchFolder folder;
+      write_whole(folder.root() / "p.png", ramp_png());
+      RunRequest request = request_for(c.program, c.args, c.input);
+      request.address_limit = limit * kKilobyte;
+      RunOutcome outcome = run_program(request, folder.root());
+      std::string label = c.args[0] + " under " + std::to_string(limit) + " KB";
+      if (outcome.status == 127)
+        continue;  // the loader could not map a library
+      if (outcome.status == 1) {
+        ++ran_out;
+        EXPECT_TRUE(outcome.out.size() >= strlen(c.out_of_memory_out) &&
+                    outcome.out.compare(outcome.out.size() - strlen(c.out_of_memory_out), std::string::npos,
+                                        c.out_of_memory_out) == 0)
+            << label << ": " << outcome.out;
+        EXPECT_EQ(outcome.err, c.out_of_memory_err) << label;
+        continue;
+      }
+      ASSERT_EQ(outcome.status, 0) << label << ": " << outcome.err;
+      EXPECT_EQ(outcome.err, "") << label;
+    }
+    EXPECT_GT(ran_out, 0) << c.args[0];
+  }
 }
 
 // A run killed at some moment leaves under its output's name either the old
