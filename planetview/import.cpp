@@ -146,6 +146,12 @@ bool read_header(png_structp png, png_infop info) {
   // compressed text and colour profiles among them, is passed over unread,
   // so none can make libpng inflate or hold more than a few rows.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+#ifdef PLANET_FUZZ_IGNORE_CHECKSUMS
+  // The fuzz target's build only: mutated inputs keep their old checksums,
+  // which would refuse nearly every one before the import's own code.
+  png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
   png_read_info(png, info);
   return true;
 }
