@@ -2,7 +2,7 @@
 // show, and its PNG the screen's pixels; the two commands beside them make
 // the same files, and the cycle figures beside them are planetview dump's.
 import assert from 'node:assert/strict';
-import { readFileSync, readdirSync, existsSync } from 'node:fs';
+import { readFileSync, readdirSync, existsSync, writeFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 import { canvasPixels, openPage, useSite } from './browser.mjs';
 import { makeFiles, makeFolder, planetviewDump } from './native.mjs';
@@ -90,6 +90,22 @@ test('the s key saves both files and p the screen, as in planetview live', async
   assert.ok(gush.equals(expected.gush));
   const png = decodePng(await download(page, () => page.keyboard.press('KeyP'), 'planet-003.png'));
   assert.ok(png.rgba.equals((await canvasPixels(page, 'screen')).bytes));
+  assert.deepEqual(record, { errors: [], outside: [] });
+  await page.close();
+});
+
+test('the s key after a map file is opened saves that map with the gush', async () => {
+  const { page, record } = await openPage(site.browser, site.server.origin, '#seed=2&radius=16&paused=1');
+  const mine = makeFiles(site.folder, 4321, 16, 20, 0);
+  const file = downloads.file('mine.dat');
+  writeFileSync(file, mine.map);
+  await (await page.$('#open-map')).uploadFile(file);
+  await page.waitForFunction(() => planetPage.planet._web_map_given() === 1);
+  await page.focus('#screen');
+  const map = await download(page, () => page.keyboard.press('KeyS'), 'TALU.DAT');
+  const gush = await waitForFile(downloads.file(`download-${count}`), 'GUSH.DAT');
+  assert.ok(map.equals(mine.map), 'TALU.DAT is the map opened');
+  assert.ok(gush.equals(mine.gush));
   assert.deepEqual(record, { errors: [], outside: [] });
   await page.close();
 });
