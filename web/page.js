@@ -6,6 +6,11 @@
 // Any failure of the module stops the page on its last good view with a
 // line saying what failed and a reload button (guard() below).
 
+// A swipe on the screen presses an arrow key for each kSwipeStep CSS
+// pixels it goes; a touch that goes less than kTapSlop is a tap.
+const kSwipeStep = 24;
+const kTapSlop = 10;
+
 const page = {
   planet: null,
   sizes: null,
@@ -66,7 +71,7 @@ function fail(error) {
   console.error(error);
   say(`The planet module failed (${what.split('\n')[0]}); the page has stopped: reload it to go on.`);
   $('reload').hidden = false;
-  for (const control of document.querySelectorAll('#controls input, #files button, #clock-seed, #run-dos'))
+  for (const control of document.querySelectorAll('#controls input, #files button, #touch button, #clock-seed, #run-dos'))
     control.disabled = true;
 }
 
@@ -124,6 +129,8 @@ function showState() {
   $('mapgen-command').textContent = s.mapGiven ? `(the map is ${page.mapName})` : text(page.planet._web_mapgen_command());
   $('viewgen-command').textContent = text(page.planet._web_viewgen_command());
   $('copy-mapgen').disabled = s.mapGiven;
+  nameCanvases(s);
+  $('key-pause').textContent = s.paused ? 'Go on' : 'Pause';
   $('map-source').textContent = s.mapGiven ? page.mapName : '';
   $('cycles').textContent = text(page.planet._web_cycles());
   $('fps').textContent = ['8088', '8086', '80286']
@@ -139,7 +146,19 @@ function drawScreen() {
   const { screenWidth: width, screenHeight: height } = page.sizes;
   const pixels = new Uint8ClampedArray(page.planet.HEAPU8.buffer, pointer, width * height * 4);
   page.screen.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
-  $('title').textContent = withString(page.mapName, (name) => text(page.planet._web_title(name)));
+  // The title is a live region: it changes, and is read out, only when the
+  // state it gives does.
+  const title = withString(page.mapName, (name) => text(page.planet._web_title(name)));
+  if ($('title').textContent !== title)
+    $('title').textContent = title;
+}
+
+// Names both canvases after what they show, for those who cannot see them.
+function nameCanvases(s) {
+  const planet = s.mapGiven ? `the map file ${page.mapName}` : `seed ${s.seed}`;
+  $('screen').setAttribute('aria-label', `The display's screen: the planet of ${planet} at radius ${s.radius}, ` +
+                           `tilt (phi) ${s.phi} and turn (theta) ${s.theta}${s.paused ? ', paused' : ', spinning'}`);
+  $('map').setAttribute('aria-label', `The map of ${planet}`);
 }
 
 function drawMap() {
@@ -259,6 +278,61 @@ function onKey(event) {
   press(name);
 }
 
+// Presses the live key that the page's key (KeyboardEvent.key) stands for
+// in the key table, as the keyboard would.
+function pressPageKey(key) {
+  const name = page.keys[key];
+  if (name)
+    press(name);
+}
+
+// Touch on the screen: a tap presses the key that pauses and goes on; a
+// swipe presses the arrow key of its direction (left or right turn, up or
+// down tilt), once for each kSwipeStep pixels as the finger goes, and
+// once at least.
+function wireTouch(on) {
+  const screen = $('screen');
+  let touch = null;
+  const options = { passive: false };
+  on(screen, 'touchstart', (event) => {
+    event.preventDefault();
+    const first = event.changedTouches[0];
+    touch = event.touches.length === 1 ? { id: first.identifier, x: first.clientX, y: first.clientY, axis: '', done: 0 } : null;
+  }, options);
+  const arrow = (forward) => (touch.axis === 'x' ? (forward ? 'ArrowRight' : 'ArrowLeft')
+                                                 : (forward ? 'ArrowDown' : 'ArrowUp'));
+  on(screen, 'touchmove', (event) => {
+    event.preventDefault();
+    const moved = touch && [...event.changedTouches].find((t) => t.identifier === touch.id);
+    if (!moved)
+      return;
+    const dx = moved.clientX - touch.x;
+    const dy = moved.clientY - touch.y;
+    if (!touch.axis && Math.max(Math.abs(dx), Math.abs(dy)) >= kTapSlop)
+      touch.axis = Math.abs(dx) >= Math.abs(dy) ? 'x' : 'y';
+    if (!touch.axis)
+      return;
+    touch.along = touch.axis === 'x' ? dx : dy;
+    const due = Math.trunc(touch.along / kSwipeStep);
+    while (touch.done !== due) {
+      const forward = due > touch.done;
+      touch.done += forward ? 1 : -1;
+      pressPageKey(arrow(forward));
+    }
+  }, options);
+  on(screen, 'touchend', (event) => {
+    event.preventDefault();
+    if (!touch || ![...event.changedTouches].some((t) => t.identifier === touch.id))
+      return;
+    if (!touch.axis)
+      pressPageKey(' ');
+    else if (touch.done === 0)
+      pressPageKey(arrow(touch.along > 0));
+    touch = null;
+  }, options);
+  on(screen, 'touchcancel', () => { touch = null; });
+}
+
 async function openMapFile(file) {
   const bytes = new Uint8Array(await file.slice(0, page.sizes.mapFileSize + 1).arrayBuffer());
   const planet = page.planet;
@@ -271,12 +345,19 @@ async function openMapFile(file) {
   checked(ok);
 }
 
-function copyText(id) {
+// Copies the command of tool, or selects it where the page may not copy,
+// and says which it did.
+function copyText(id, tool) {
   const command = $(id).textContent;
-  if (navigator.clipboard)
-    navigator.clipboard.writeText(command).catch(() => selectText(id));
-  else
+  const copied = () => { $('copied').textContent = `Copied the ${tool} command: ${command}`; };
+  const selected = () => {
     selectText(id);
+    $('copied').textContent = `Selected the ${tool} command: copy it with Ctrl+C`;
+  };
+  if (navigator.clipboard)
+    navigator.clipboard.writeText(command).then(copied, selected);
+  else
+    selected();
 }
 
 function selectText(id) {
@@ -286,13 +367,13 @@ function selectText(id) {
   getSelection().addRange(range);
 }
 
-// The largest whole number of screen pixels a display pixel takes that fits
-// the screen's column: most of a wide window, all of a narrow one.
+// The screen as large as its column's width and most of the window's
+// height let it be: a whole number of screen pixels for each display pixel
+// (at most 4) where the screen fits at all, scaled down to fit where not.
 function fitScreen() {
-  const wide = matchMedia('(min-width: 60em)').matches;
-  const width = wide ? innerWidth * 0.6 : document.body.clientWidth;
   const { screenWidth, screenHeight } = page.sizes;
-  const scale = Math.max(1, Math.min(4, Math.floor(width / screenWidth)));
+  const fit = Math.min($('display').clientWidth / screenWidth, (0.85 * innerHeight) / screenHeight);
+  const scale = fit >= 1 ? Math.min(4, Math.floor(fit)) : fit;
   $('screen').style.width = `${screenWidth * scale}px`;
   $('screen').style.height = `${screenHeight * scale}px`;
 }
@@ -300,7 +381,7 @@ function fitScreen() {
 // Every handler guarded: a failure of the module in any of them stops the
 // page as fail() says.
 function wire() {
-  const on = (target, type, handler) => target.addEventListener(type, guard(handler));
+  const on = (target, type, handler, options) => target.addEventListener(type, guard(handler), options);
   on($('seed'), 'change', (event) => setValue('seed', event.target.value));
   on($('clock-seed'), 'click', () => setValue('seed', String(page.planet._web_clock_seed())));
   for (const name of ['radius', 'phi', 'theta']) {
@@ -310,8 +391,18 @@ function wire() {
   on($('save-map'), 'click', saveMap);
   on($('save-gush'), 'click', saveGush);
   on($('save-png'), 'click', savePng);
-  on($('copy-mapgen'), 'click', () => copyText('mapgen-command'));
-  on($('copy-viewgen'), 'click', () => copyText('viewgen-command'));
+  on($('copy-mapgen'), 'click', () => copyText('mapgen-command', 'mapgen'));
+  on($('copy-viewgen'), 'click', () => copyText('viewgen-command', 'viewgen'));
+  // The first lines' link to the DOS panel moves there without taking the
+  // address's fragment, which holds the planet.
+  on($('to-dos'), 'click', (event) => {
+    event.preventDefault();
+    $('dos').scrollIntoView({ block: 'center' });
+    $('run-dos').focus();
+  });
+  for (const button of document.querySelectorAll('#touch button'))
+    on(button, 'click', () => pressPageKey(button.dataset.key));
+  wireTouch(on);
   on($('open-map'), 'change', (event) => {
     const files = event.target.files;
     const opened = files.length > 0 ? openMapFile(files[0]) : undefined;
