@@ -14,13 +14,16 @@
 #include <new>
 #include <string>
 
+#include "common/exit_status.h"
+
 namespace {
 
 bool quiet = false;
 FILE* output = nullptr;
 int first_error = 0;
 std::string held;
-bool line_open = false;  // the last text shown did not end its line
+bool line_open = false;        // the last text shown did not end its line
+bool product_written = false;  // console_write has carried a product
 
 FILE* stream() { return output ? output : stdout; }
 
@@ -142,7 +145,7 @@ void on_out_of_memory() {
     report.add(" (the console lines are lost)\n");
   }
   write_all(2, report.text, report.size);
-  std::_Exit(1);
+  std::_Exit(kFailureStatus);
 }
 
 #if defined(__GLIBC__)
@@ -205,6 +208,7 @@ void console_prompt(const char* format, ...) {
 }
 
 ConsoleResult console_write(const void* bytes, size_t count, std::string* error) {
+  product_written = true;
   if (first_error == 0) {
     errno = 0;
     if (fwrite(bytes, 1, count, stream()) != count || fflush(stream()) != 0)
@@ -261,11 +265,19 @@ int finish_product_output(const char* program, int status) {
   }
 #endif
   fprintf(stderr, "%s: standard output: %s\n", program, error.c_str());
-  return 1;
+  return kFailureStatus;
 }
 
 void finish_console_lines(const char* program) {
   std::string error;
-  if (console_finish(true, &error) == ConsoleResult::kFailed)
+  if (console_finish(true, &error) == ConsoleResult::kFailed && !product_written)
     fprintf(stderr, "%s: standard output: %s (the console lines are lost)\n", program, error.c_str());
+}
+
+int end_failed_run(const char* program, const std::string& reason) {
+  console_release();
+  finish_console_lines(program);
+  if (!reason.empty())
+    fprintf(stderr, "%s: %s\n", program, reason.c_str());
+  return kFailureStatus;
 }

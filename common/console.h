@@ -59,14 +59,23 @@ ConsoleResult console_finish(bool close, std::string* error);
 // ends a program that does not ignore it: by SIGPIPE, without a message, so
 // that "planetview dump | head" is as quiet as "seq 100000 | head". Any other
 // failure prints "PROGRAM: standard output: REASON" on standard error and
-// returns 1, whatever status was.
+// returns kFailureStatus, whatever status was.
 int finish_product_output(const char* program, int status);
 
 // Ends a run whose console lines went beside the file it made. A failed
 // console changes nothing about the file, so the status stays the run's; a
 // reader that went away is what pipes do, and any other failure is noted on
-// standard error.
+// standard error, unless the console carried a product (console_write),
+// whose loss its run reports.
 void finish_console_lines(const char* program);
+
+// Ends a run that failed, the one way each main ends on a failure: releases
+// the lines a quiet console held back, ends the console as
+// finish_console_lines does (a console that carried a product has its loss
+// told by reason already), then prints "PROGRAM: REASON" on standard error,
+// nothing when reason is empty (the console's lines told it). Returns
+// kFailureStatus.
+int end_failed_run(const char* program, const std::string& reason);
 
 // Lets a write to a pipe whose reader went away fail with EPIPE instead of
 // ending the process, so that its program may finish its file or say what

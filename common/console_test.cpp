@@ -98,6 +98,29 @@ TEST_F(ConsoleTest, AReaderThatWentAwayIsToldApart) {
   fclose(pipe_end);
 }
 
+// A failed run ends the same way in every program: the held lines, a note
+// when they could not be shown, then its reason, and status 1.
+TEST(EndFailedRunDeathTest, HeldLinesNoteAndReasonInThatOrder) {
+  auto end = [](const char* console, bool product, const char* reason) {
+    // A stream of its own on standard error, which closing the console leaves open.
+    set_console_output(console ? fopen(console, "w") : fdopen(dup(STDERR_FILENO), "w"));
+    set_console_quiet(true);
+    console_print("Rescaling\n");
+    std::string error;
+    if (product)
+      console_write("bytes", 5, &error);
+    exit(end_failed_run("prog", reason));
+  };
+  EXPECT_EXIT(end(nullptr, false, "m.png: cannot write"), testing::ExitedWithCode(1),
+              "^Rescaling\nprog: m.png: cannot write\n$");
+  EXPECT_EXIT(end(nullptr, false, ""), testing::ExitedWithCode(1), "^Rescaling\n$");
+  EXPECT_EXIT(end("/dev/full", false, "m.png: cannot write"), testing::ExitedWithCode(1),
+              "^prog: standard output: No space left on device \\(the console lines are lost\\)\n"
+              "prog: m.png: cannot write\n$");
+  EXPECT_EXIT(end("/dev/full", true, "standard output: cannot write"), testing::ExitedWithCode(1),
+              "^prog: standard output: cannot write\n$");
+}
+
 // Takes more memory than the address space left allows, as a run does
 // once its memory is gone; called as a function, not a new-expression, so
 // that no compiler may leave the allocation out.

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/exit_status.h"
+
 enum class OptionKind {
   kFlag,      // no value
   kNumber,    // a whole decimal number within min..max, a multiple of step
@@ -183,5 +185,3 @@ size_t edit_distance(std::string_view a, std::string_view b);
 // Windows users ask for help with "/?"; there it stands for "--help" in
 // argv[1..argc). Elsewhere "/?" is a file name like any other.
 void take_slash_question_as_help(int argc, char** argv);
-
-constexpr int kUsageStatus = 2;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/exit_status.h"
 #include "common/options.h"
 #include "mapgen/fracture.h"
 #include "mapgen/map_maker.h"
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr const char* kProgram = "mapgen";
-constexpr int kCannotWriteStatus = 1;
 
 }  // namespace
 
@@ -35,12 +35,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s: seed %u\n", kProgram, static_cast<unsigned>(seed));
 
   int16_t base_level = run_fractures(seed);
-  if (!make_map_file(base_level, options.output.c_str(), &error)) {
-    console_release();
-    finish_console_lines(kProgram);
-    fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-    return kCannotWriteStatus;
-  }
+  if (!make_map_file(base_level, options.output.c_str(), &error))
+    return end_failed_run(kProgram, error);
   finish_console_lines(kProgram);
-  return 0;
+  return kDoneStatus;
 }

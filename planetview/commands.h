@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_status.h"
 #include "gush/reader.h"
 #include "planetview/input_files.h"
 #include "planetview/options.h"
-
-constexpr int kDoneStatus = 0;
-constexpr int kFailureStatus = 1;
 
 // Runs options.command, any but live (which runs in its window, run_live).
 // Returns true, or false with error holding one line (no line feed) naming

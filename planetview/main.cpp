@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/exit_status.h"
 #include "common/options.h"
 #include "planetview/commands.h"
 #include "planetview/live_window.h"
@@ -22,17 +23,11 @@ int main(int argc, char** argv) {
     // The window's lines are printed as they come, each a whole line.
     if (run_live(options.live, &error))
       return kDoneStatus;
-    fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
-    return kFailureStatus;
+    return end_failed_run(kProgramName, error);
   }
   set_console_quiet(options.quiet);
-  if (!run_planetview(options, &error)) {
-    console_release();
-    std::string unread;
-    console_finish(true, &unread);
-    fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
-    return kFailureStatus;
-  }
+  if (!run_planetview(options, &error))
+    return end_failed_run(kProgramName, error);
   // A picture written to a file is the product and its line only says so,
   // as with the other two tools; a dump or a picture on "-" is standard output.
   if (options.command != PlanetviewCommand::kDump && options.output_path != kStandardStream) {

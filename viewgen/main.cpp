@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/exit_status.h"
 #include "common/options.h"
 #include "viewgen/dialogue.h"
 #include "viewgen/fit.h"
@@ -15,8 +16,6 @@
 namespace {
 
 constexpr const char* kProgram = "viewgen";
-constexpr int kUnreadableStatus = 1;
-constexpr int kFailedStatus = 1;
 
 PixelTable table;
 
@@ -80,24 +79,20 @@ int main(int argc, char** argv) {
   if (!read) {
     console_release();
     end_prompt_line();
-    finish_console_lines(kProgram);
-    fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-    return kUnreadableStatus;
+    return end_failed_run(kProgram, error);
   }
   sample_sphere(view.radius, view.phi, view.theta, &table);
   CompileResult result = compile_gush(view.radius, table, options.output.c_str(), malloc, &error);
   if (result != CompileResult::kSaved)
     console_release();
   end_prompt_line();
-  if (result == CompileResult::kCannotSave) {
-    // The console's lines come before the reason, on a screen as in a log.
-    std::string unread;
-    console_finish(false, &unread);
-    fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-  }
+  // The console words a gush buffer that cannot be had; a gush too large for
+  // the display is the user's choice of radius, told on the console, and no
+  // failure of the run.
+  if (result == CompileResult::kCannotSave)
+    return end_failed_run(kProgram, error);
+  if (result == CompileResult::kOutOfMemory)
+    return end_failed_run(kProgram, "");
   finish_console_lines(kProgram);
-  // A gush too large for the display is the user's choice of radius, told on
-  // the console, and no failure of the run.
-  bool failed = result == CompileResult::kOutOfMemory || result == CompileResult::kCannotSave;
-  return failed ? kFailedStatus : 0;
+  return kDoneStatus;
 }
