@@ -224,3 +224,12 @@ FrameEstimate estimate_frame(const Gush& gush, Cpu cpu) {
   estimate.waited_fps = refresh_hz() / estimate.waited_refreshes;
   return estimate;
 }
+
+uint32_t frame_instructions(const Gush& gush) {
+  uint32_t count = 0;
+  for (const GushPlaneCode& code : gush.planes)
+    count += 1 + static_cast<uint32_t>(code.code.size());
+  for (const DisplayStep& step : kDisplaySteps)
+    count += uint32_t{step.times} + step.not_taken;
+  return count;
+}

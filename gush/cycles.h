@@ -92,5 +92,9 @@ struct FrameEstimate {
 
 FrameEstimate estimate_frame(const Gush& gush, Cpu cpu);
 
+// The instructions one frame runs: the four entries' jumps and plane codes
+// and the display's own work of display_work.
+uint32_t frame_instructions(const Gush& gush);
+
 // The refresh rate, frames a second.
 double refresh_hz();

@@ -155,6 +155,16 @@ TEST(EstimateFrameTest, WholeRefreshesRoundUp) {
   EXPECT_NEAR(refresh_hz(), 70.086, 0.001);
 }
 
+// The one-pair gush: each plane's jump and code (5 + 2 + 2 + 2) beside the
+// display's own instructions, counted from its steps apart.
+TEST(FrameInstructionsTest, TheEntriesCodesAndTheDisplaysWork) {
+  uint32_t display = 0;
+  for (const DisplayStep& step : display_steps())
+    display += uint32_t{step.times} + step.not_taken;
+  EXPECT_GT(display, 100u);
+  EXPECT_EQ(frame_instructions(pair_gush()), 11 + display);
+}
+
 TEST(DisplayWorkTest, HoldsTheFourFarCalls) {
   const uint32_t far_call[kCpuCount] = {61, 45, 16};
   for (int c = 0; c < kCpuCount; ++c) {

@@ -18,7 +18,42 @@ bool press_live_key(LiveKey key, double now, LiveRun* run, LiveEffect* effect, s
   return true;
 }
 
-void tick_live_run(double now, LiveRun* run) { tick_spin(now, &run->clock, &run->state); }
+namespace {
+
+bool same_view(const ViewParameters& a, const ViewParameters& b) {
+  return a.radius == b.radius && a.phi == b.phi && a.theta == b.theta;
+}
+
+// The clock's pace for the run's machine and view, from now.
+void pace_live_run(double now, LiveRun* run) {
+  run->clock.machine_fps = 0;
+  if (run->machine != kOwnPace)
+    run->clock.machine_fps = estimate_frame(run->scene.gush, static_cast<Cpu>(run->machine)).free_fps;
+  run->paced_view = run->state.view;
+  restart_spin(now, &run->clock);
+}
+
+}  // namespace
+
+bool set_live_machine(int machine, double now, LiveRun* run) {
+  if (machine != kOwnPace && (machine < 0 || machine >= kCpuCount))
+    return false;
+  run->machine = machine;
+  pace_live_run(now, run);
+  return true;
+}
+
+double live_machine_fps(const LiveRun& run) {
+  if (run.machine == kOwnPace)
+    return 0;
+  return estimate_frame(run.scene.gush, static_cast<Cpu>(run.machine)).shown_fps;
+}
+
+void tick_live_run(double now, LiveRun* run) {
+  if (run->machine != kOwnPace && !same_view(run->paced_view, run->state.view))
+    pace_live_run(now, run);
+  tick_spin(now, &run->clock, &run->state);
+}
 
 void draw_live_screen(const LiveState& state, LiveScene* scene, uint8_t screen[kScreenPixels]) {
   draw_scene(state.turn, scene, screen);

@@ -10,15 +10,31 @@
 
 #include "common/map_file.h"
 #include "common/screen.h"
+#include "gush/cycles.h"
 #include "planetview/live_help.h"
 #include "planetview/live_keys.h"
 #include "planetview/live_scene.h"
+
+// The machine whose pace the spin keeps: none (the window's and the page's
+// own 70 columns a second) or one of the cost model's.
+constexpr int kOwnPace = -1;
 
 struct LiveRun {
   LiveState state;
   LiveScene scene;
   SpinClock clock;
+  int machine = kOwnPace;          // kOwnPace or a Cpu
+  ViewParameters paced_view = {};  // the view the clock's machine_fps is of
 };
+
+// Sets the machine whose pace the spin keeps from now on (kOwnPace or a
+// Cpu): as the display shows the run's view on it by the cost model, frame
+// by frame; restarts the clock at now. Returns false for another number.
+bool set_live_machine(int machine, double now, LiveRun* run);
+
+// The frames a second the display shows the run's view on the run's
+// machine (the cost model's "shown" figure), or 0 for kOwnPace.
+double live_machine_fps(const LiveRun& run);
 
 // Starts run from state: the map taken from map when state.map_given, else
 // made from the seed (map may then be null), and the view compiled. Returns
@@ -31,7 +47,8 @@ bool start_live_run(const LiveState& state, const uint8_t map[kMapSize], LiveRun
 // restarts the spin's clock at now, so that the spin goes on from the key.
 bool press_live_key(LiveKey key, double now, LiveRun* run, LiveEffect* effect, std::string* error);
 
-// Moves the run's spin on to now (tick_spin).
+// Moves the run's spin on to now (tick_spin); on a machine, a view changed
+// since the last tick gets its own pace first, from now.
 void tick_live_run(double now, LiveRun* run);
 
 // The screen as the window shows it: draw_scene at the state's turn, and the

@@ -1,9 +1,11 @@
 #include "planetview/live_scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "common/palette.h"
+#include "gush/cycles.h"
 #include "gush/format.h"
 #include "mapgen/map_maker.h"
 #include "viewgen/gush_maker.h"
@@ -16,6 +18,12 @@ void restart_spin(double now, SpinClock* clock) {
 int columns_due(double now, SpinClock* clock) {
   double elapsed = std::max(0.0, now - clock->start);
   int64_t total = static_cast<int64_t>(elapsed * kColumnsPerSecond);
+  if (clock->machine_fps > 0) {
+    // The refreshes since the start, and the frames drawn by the last of them.
+    double refreshes = std::floor(elapsed * refresh_hz());
+    double drawn = std::floor(refreshes / refresh_hz() * clock->machine_fps);
+    total = static_cast<int64_t>(std::min(refreshes, drawn));
+  }
   int64_t due = std::max<int64_t>(0, total - clock->columns);
   clock->columns += due;
   return static_cast<int>(due % kTurns);

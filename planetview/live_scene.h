@@ -20,10 +20,14 @@
 constexpr int kColumnsPerSecond = 70;  // one map column a frame of the VGA display
 
 // The spin's pace on a clock: 70 columns a second from when it started or
-// last resumed, whatever the frame rate.
+// last resumed, whatever the frame rate; or, with machine_fps set, as the
+// display shows it on a machine that draws that many frames a second: a
+// column a frame, each frame shown from the first refresh after it is
+// drawn, at most one new frame a refresh.
 struct SpinClock {
-  double start = 0;     // seconds
-  int64_t columns = 0;  // moved since start
+  double start = 0;        // seconds
+  int64_t columns = 0;     // moved since start
+  double machine_fps = 0;  // frames the machine draws a second; 0: 70 columns a second
 };
 
 void restart_spin(double now, SpinClock* clock);

@@ -169,6 +169,33 @@ TEST(SpinTest, ClockGivesSeventyColumnsASecondWhateverTheFrames) {
   EXPECT_EQ(columns_due(200.125, &clock), 8);
 }
 
+// On a machine the spin moves a column a frame, and a frame only at a
+// refresh: a slow machine's frames as it draws them, a fast one's one a
+// refresh.
+TEST(SpinTest, MachineClockMovesAColumnAFrameAtTheRefreshes) {
+  for (double fps : {13.9, 45.0, 200.0}) {
+    SpinClock clock;
+    clock.machine_fps = fps;
+    restart_spin(50.0, &clock);
+    int total = 0, most = 0;
+    for (int step = 1; step <= 10 * 240; ++step) {
+      int due = columns_due(50.0 + step / 240.0, &clock);
+      total += due;
+      most = std::max(most, due);
+    }
+    double shown = std::min(fps, refresh_hz());
+    EXPECT_NEAR(total, 10 * shown, 1.0) << fps;
+    EXPECT_EQ(most, 1) << fps;
+  }
+  SpinClock clock;
+  clock.machine_fps = 35.0;
+  restart_spin(0.0, &clock);
+  EXPECT_EQ(columns_due(0.99 / refresh_hz(), &clock), 0) << "nothing new before the first refresh";
+  EXPECT_EQ(columns_due(2.01 / refresh_hz(), &clock), 0) << "the next frame is not drawn by then";
+  EXPECT_EQ(columns_due(2.99 / refresh_hz(), &clock), 0) << "nor shown before the next refresh";
+  EXPECT_EQ(columns_due(3.01 / refresh_hz(), &clock), 1);
+}
+
 // The scene's screen: the disc's box at (160 - R, 100 - R), background
 // everywhere else, every pixel the map cell the table says at that turn.
 TEST(SceneTest, ScreenHoldsTheBoxWhereTheDisplayPutsIt) {
@@ -504,6 +531,40 @@ TEST(LiveRunTest, APauseOrResumeRestartsTheClockAndTheTickKeepsThePace) {
   EXPECT_EQ(run->state.view.theta, 5);
   tick_live_run(32.0, run.get());
   EXPECT_EQ(run->state.turn, 210);
+}
+
+// On a machine the turn keeps the pace of the frames the display shows
+// there, the view's own: a new view is paced anew from the next tick.
+TEST(LiveRunTest, AMachineSetsThePaceOfTheViewOnIt) {
+  auto run = std::make_unique<LiveRun>();
+  std::string error;
+  ASSERT_TRUE(start_live_run(state_of(1, 64, 0, 0, 0, false), nullptr, run.get(), &error)) << error;
+  EXPECT_EQ(live_machine_fps(*run), 0);
+  EXPECT_FALSE(set_live_machine(3, 0.0, run.get()));
+  EXPECT_FALSE(set_live_machine(-2, 0.0, run.get()));
+  ASSERT_TRUE(set_live_machine(static_cast<int>(Cpu::k8088), 100.0, run.get()));
+  const double slow = estimate_frame(run->scene.gush, Cpu::k8088).shown_fps;
+  EXPECT_DOUBLE_EQ(live_machine_fps(*run), slow);
+  EXPECT_LT(slow, 20);
+  tick_live_run(110.0, run.get());
+  EXPECT_NEAR(run->state.turn, 10 * slow, 1.0);
+
+  LiveEffect effect;
+  for (int i = 0; i < 10; ++i)
+    ASSERT_TRUE(press_live_key(LiveKey::kMinus, 110.0, run.get(), &effect, &error));
+  ASSERT_EQ(run->state.view.radius, 24);
+  const double faster = live_machine_fps(*run);
+  EXPECT_GT(faster, 50);
+  const int before = run->state.turn;
+  tick_live_run(111.0, run.get());
+  EXPECT_EQ(run->state.turn, before) << "the new view's pace starts at this tick";
+  tick_live_run(113.0, run.get());
+  EXPECT_NEAR((run->state.turn - before + 256) % 256, 2 * faster, 1.0);
+
+  ASSERT_TRUE(set_live_machine(kOwnPace, 200.0, run.get()));
+  const int own = run->state.turn;
+  tick_live_run(201.0, run.get());
+  EXPECT_EQ((run->state.turn - own + 256) % 256, 70);
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ const page = {
   map: null,
 };
 
+// The machines of the cost model by the names the page and the fragment
+// use, in the module's order; 'none' is the page's own pace.
+const kMachines = ['8088', '8086', '80286'];
+
 const $ = (id) => document.getElementById(id);
 const seconds = () => performance.now() / 1000;
 
@@ -98,6 +102,7 @@ function state() {
   return {
     seed: p._web_seed(), radius: p._web_radius(), phi: p._web_phi(), theta: p._web_theta(),
     turn: p._web_turn(), paused: p._web_paused() === 1, mapGiven: p._web_map_given() === 1,
+    machine: p._web_machine() < 0 ? 'none' : kMachines[p._web_machine()],
   };
 }
 
@@ -105,6 +110,8 @@ function fragmentOf(s) {
   let fragment = `#seed=${s.seed}&radius=${s.radius}&phi=${s.phi}&theta=${s.theta}&turn=${s.turn}`;
   if (s.paused)
     fragment += '&paused=1';
+  if (s.machine !== 'none')
+    fragment += `&machine=${s.machine}`;
   return fragment;
 }
 
@@ -133,11 +140,37 @@ function showState() {
   $('key-pause').textContent = s.paused ? 'Go on' : 'Pause';
   $('map-source').textContent = s.mapGiven ? page.mapName : '';
   $('cycles').textContent = text(page.planet._web_cycles());
-  $('fps').textContent = ['8088', '8086', '80286']
+  $('fps').textContent = kMachines
     .map((cpu, i) => `${cpu}: ${page.planet._web_shown_fps(i).toFixed(1)}`).join(', ') + ' frames a second';
+  $('machine').value = s.machine;
+  $('machine-fps').textContent = s.machine === 'none' ? ''
+    : `${page.planet._web_machine_fps().toFixed(1)} frames a second, as PLANET.COM shows them there`;
+  $('dos-machine').textContent = dosMachineNote(s.machine);
   drawScreen();
   drawMap();
   writeFragment();
+}
+
+// DOSBox's cycles for the machine chosen, and how near they come to it.
+function dosCycles(machine) {
+  return machine === 'none' ? 0 : page.planet._web_dosbox_cycles(kMachines.indexOf(machine));
+}
+
+function dosMachineNote(machine) {
+  if (machine === 'none')
+    return 'DOSBox runs as fast as it can.';
+  return `DOSBox runs ${dosCycles(machine)} instructions a millisecond (cycles=fixed), the ${machine}'s `
+    + 'average over this view\'s frame by the cost model: the frame takes about the ' + machine + '\'s time, '
+    + 'but DOSBox gives every instruction the same time where the ' + machine + ' takes from 2 to 71 clocks, '
+    + 'so loading and checking the files and the parts of a frame do not keep its pace.';
+}
+
+function setMachine(name) {
+  const machine = name === 'none' ? -1 : kMachines.indexOf(name);
+  if (machine === -1 && name !== 'none')
+    return;
+  page.planet._web_set_machine(machine, seconds());
+  showState();
 }
 
 function drawScreen() {
@@ -391,6 +424,7 @@ function wire() {
   on($('save-map'), 'click', saveMap);
   on($('save-gush'), 'click', saveGush);
   on($('save-png'), 'click', savePng);
+  on($('machine'), 'change', (event) => setMachine(event.target.value));
   on($('copy-mapgen'), 'click', () => copyText('mapgen-command', 'mapgen'));
   on($('copy-viewgen'), 'click', () => copyText('viewgen-command', 'viewgen'));
   // The first lines' link to the DOS panel moves there without taking the
@@ -465,9 +499,11 @@ async function start() {
   const d = page.sizes.defaults;
   page.planet._web_start(page.planet._web_clock_seed(), d.radius, d.phi, d.theta);
   openLink();
-  if (window.planetDos)
+  if (window.planetDos) {
     window.planetDos.attach(page);
-  else
+    if (page.planet._web_link_dos() === 1)
+      window.planetDos.runFrame();
+  } else
     $('run-dos').textContent = 'Run on DOS (the emulator is not part of this site)';
   requestAnimationFrame(guardedFrame);
   keepOffline();
@@ -482,5 +518,7 @@ function keepOffline() {
   navigator.serviceWorker.register('service-worker.js').catch(() => {});
 }
 
+page.state = state;
+page.dosCycles = dosCycles;
 window.planetPage = page;
 guard(start)();

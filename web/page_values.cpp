@@ -23,6 +23,10 @@ constexpr ValueRow kValues[kPageValueCount] = {
      PageValue::kTurn,
      {.long_name = "turn", .kind = OptionKind::kNumber, .min = 0, .max = kTurns - 1}},
     {"paused", PageValue::kPaused, {.long_name = "paused", .kind = OptionKind::kChoice, .choices = "0 1"}},
+    {"machine",
+     PageValue::kMachine,
+     {.long_name = "machine", .kind = OptionKind::kChoice, .choices = kPageMachines}},
+    {"dos", PageValue::kDos, {.long_name = "dos", .kind = OptionKind::kChoice, .choices = "0 1"}},
 };
 
 int hex_digit(char c) {

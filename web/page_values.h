@@ -8,11 +8,16 @@
 #include <string>
 #include <string_view>
 
-enum class PageValue { kSeed, kRadius, kPhi, kTheta, kTurn, kPaused };
-constexpr int kPageValueCount = 6;
+enum class PageValue { kSeed, kRadius, kPhi, kTheta, kTurn, kPaused, kMachine, kDos };
+constexpr int kPageValueCount = 8;
+
+// The machines a link's "machine" names, in the order of its stored index:
+// the page's own pace, then the cost model's machines in the order of Cpu.
+constexpr const char* kPageMachines = "none 8088 8086 80286";
 
 // The value a field or a link's part names: "seed", "radius", "phi",
-// "theta", "turn" or "paused". Returns false for any other name.
+// "theta", "turn", "paused", "machine" (one of kPageMachines) or "dos" (0 or
+// 1, the DOS panel opened at once). Returns false for any other name.
 bool find_page_value(std::string_view name, PageValue* value);
 
 // Reads text as the value's option reads it. On success *number holds the

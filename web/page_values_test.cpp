@@ -113,12 +113,14 @@ TEST(PageValuesTest, NamesAreTheFieldsAndTheLinksParts) {
   EXPECT_EQ(value, PageValue::kTheta);
   EXPECT_TRUE(find_page_value("paused", &value));
   EXPECT_EQ(value, PageValue::kPaused);
+  EXPECT_TRUE(find_page_value("machine", &value));
+  EXPECT_EQ(value, PageValue::kMachine);
   for (const char* name : {"", "Seed", "radius ", "r", "help"})
     EXPECT_FALSE(find_page_value(name, &value)) << name;
 }
 
 TEST(PageValuesTest, ALinksPartsAreEachReadAndEachBadOneSaid) {
-  constexpr int kSeed = 0, kRadius = 1, kPhi = 2, kTheta = 3, kTurn = 4, kPaused = 5;
+  constexpr int kSeed = 0, kRadius = 1, kPhi = 2, kTheta = 3, kTurn = 4, kPaused = 5, kMachine = 6, kDos = 7;
   const struct {
     const char* fragment;
     const char* faults;
@@ -152,6 +154,12 @@ TEST(PageValuesTest, ALinksPartsAreEachReadAndEachBadOneSaid) {
       {"phi=1&phi=x", "the link: --phi takes a whole number, not 'x'", {{kPhi, 1}}, {}},
       {"phi=x&phi=7", "the link: --phi takes a whole number, not 'x'", {{kPhi, 7}}, {}},
       {"phi=a%20b", "the link: --phi takes a whole number, not 'a b'", {}, {kPhi}},
+      {"machine=8088&dos=1", "", {{kMachine, 1}, {kDos, 1}}, {}},
+      {"machine=none&machine=80286&dos=0", "", {{kMachine, 3}, {kDos, 0}}, {}},
+      {"machine=386&dos=yes",
+       "the link: --machine takes one of none 8088 8086 80286, not '386'; --dos takes one of 0 1, not 'yes'",
+       {},
+       {kMachine, kDos}},
   };
   for (const auto& c : cases) {
     PageLink link;

@@ -33,6 +33,7 @@ constexpr int kLastSeed = UINT16_MAX;
 
 struct Run {
   LiveRun live;
+  bool link_dos = false;  // the last link opened asked for the DOS panel
   uint8_t screen[kScreenPixels];
   uint8_t screen_rgba[kScreenPixels * kRgbaBytes];
   uint8_t map_rgba[kMapSize * kRgbaBytes];
@@ -111,7 +112,8 @@ WEB_EXPORT int web_set_seed(int seed) {
 WEB_EXPORT int web_set_value(const char* name, const char* text) {
   Run& r = run();
   PageValue value = PageValue::kPaused;
-  if (!find_page_value(name, &value) || value == PageValue::kPaused) {
+  if (!find_page_value(name, &value) || value == PageValue::kPaused || value == PageValue::kMachine ||
+      value == PageValue::kDos) {
     r.error = "no field is named " + quote_word(name);
     return 0;
   }
@@ -125,7 +127,9 @@ WEB_EXPORT int web_set_value(const char* name, const char* text) {
     case PageValue::kPhi: return compile_view(settle_view_parameters(view.radius, number, view.theta));
     case PageValue::kTheta: return compile_view(settle_view_parameters(view.radius, view.phi, number));
     case PageValue::kTurn: web_set_turn(number); return 1;
-    case PageValue::kPaused: break;
+    case PageValue::kPaused:
+    case PageValue::kMachine:
+    case PageValue::kDos: break;
   }
   return 0;
 }
@@ -140,16 +144,21 @@ WEB_EXPORT int web_open_link(const char* fragment, double now_seconds) {
     show_seed(static_cast<uint16_t>(linked(link, PageValue::kSeed, s.seed, clock_seed())));
   s.turn = linked(link, PageValue::kTurn, s.turn, 0);
   s.paused = linked(link, PageValue::kPaused, s.paused ? 1 : 0, 0) == 1;
+  r.link_dos = linked(link, PageValue::kDos, 0, 0) == 1;
   restart_spin(now_seconds, &r.live.clock);
   int ok =
       compile_view(settle_view_parameters(linked(link, PageValue::kRadius, s.view.radius, kDefaultLiveRadius),
                                           linked(link, PageValue::kPhi, s.view.phi, kDefaultLivePhi),
                                           linked(link, PageValue::kTheta, s.view.theta, kDefaultLiveTheta)));
+  // The machine's pace is that of the view just compiled.
+  set_live_machine(linked(link, PageValue::kMachine, r.live.machine + 1, 0) - 1, now_seconds, &r.live);
   if (faults.empty())
     return ok;
   r.error = faults;
   return 0;
 }
+
+WEB_EXPORT int web_link_dos(void) { return run().link_dos ? 1 : 0; }
 
 WEB_EXPORT int web_set_view(int radius, int phi, int theta) {
   return compile_view(settle_view_parameters(radius, phi, theta));
@@ -250,6 +259,20 @@ WEB_EXPORT double web_shown_fps(int cpu) {
   if (cpu < 0 || cpu >= kCpuCount)
     return 0;
   return estimate_frame(run().live.scene.gush, static_cast<Cpu>(cpu)).shown_fps;
+}
+
+WEB_EXPORT int web_set_machine(int machine, double now_seconds) {
+  return set_live_machine(machine, now_seconds, &run().live) ? 1 : 0;
+}
+WEB_EXPORT int web_machine(void) { return run().live.machine; }
+WEB_EXPORT double web_machine_fps(void) { return live_machine_fps(run().live); }
+
+WEB_EXPORT int web_dosbox_cycles(int cpu) {
+  if (cpu < 0 || cpu >= kCpuCount)
+    return 0;
+  const Gush& gush = run().live.scene.gush;
+  return static_cast<int>(frame_instructions(gush) / estimate_frame(gush, static_cast<Cpu>(cpu)).frame_ms +
+                          0.5);
 }
 
 WEB_EXPORT const char* web_error(void) { return run().error.c_str(); }

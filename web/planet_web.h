@@ -40,12 +40,16 @@ int web_set_value(const char* name, const char* text);
 
 // Opens a link: the run takes the values the parts of its fragment give
 // ("seed=9&radius=48&turn=3&paused=1", with or without its '#'), each read
-// as web_set_value reads it and "paused" 0 or 1. A part left out takes the
+// as web_set_value reads it, "paused" and "dos" 0 or 1 and "machine" as
+// web_set_machine takes it by name ("none", "8088", "8086", "80286"). A part left out takes the
 // default (the seed from the clock, live's view, turn 0, spinning); a part
 // refused keeps the run's value, and a name that is no value's is refused.
 // Returns 1 when every part was taken, else 0 with the faults on one line
 // in web_error().
 int web_open_link(const char* fragment, double now_seconds);
+
+// 1 when the last link opened had dos=1: the page opens its DOS panel at once.
+int web_link_dos(void);
 
 // Turn (reduced to 0..255) and pause; a pause or resume restarts the pace.
 void web_set_turn(int turn);
@@ -100,6 +104,19 @@ const char* web_title(const char* map_name);
 // The frames a second the display shows on cpu (0 the 8088, 1 the 8086,
 // 2 the 80286), triple buffered, as planetview dump --cycles gives them.
 double web_shown_fps(int cpu);
+
+// The machine whose pace the spin keeps: -1 the page's own 70 columns a
+// second, or a cpu as above, frame by frame as the display shows the view
+// there; the pace restarts at now. Returns 0 for another number.
+int web_set_machine(int machine, double now_seconds);
+int web_machine(void);
+
+// The frames a second the display shows on the run's machine (0 for -1).
+double web_machine_fps(void);
+
+// DOSBox's cycles for cpu: the instructions a millisecond the display runs
+// there on the view's frame by the cost model, rounded.
+int web_dosbox_cycles(int cpu);
 
 const char* web_error(void);
 

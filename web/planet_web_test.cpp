@@ -236,4 +236,40 @@ TEST(WebTest, CycleFiguresAreTheDumps) {
   EXPECT_EQ(web_shown_fps(3), 0);
 }
 
+// The machine's pace: its shown frames a second, a column each, for the
+// view on show; the page's own pace back with -1.
+TEST(WebTest, AMachineSpinsAtItsShownRate) {
+  ASSERT_EQ(web_start(5, 64, 20, 0), 1);
+  EXPECT_EQ(web_machine(), -1);
+  EXPECT_EQ(web_machine_fps(), 0);
+  EXPECT_EQ(web_set_machine(3, 0.0), 0);
+  ASSERT_EQ(web_set_machine(0, 10.0), 1);
+  EXPECT_EQ(web_machine(), 0);
+  EXPECT_DOUBLE_EQ(web_machine_fps(), web_shown_fps(0));
+  web_set_turn(0);
+  web_tick(10.0);
+  int turn = web_tick(20.0);
+  EXPECT_NEAR(turn, 10 * web_shown_fps(0), 1.0);
+  ASSERT_EQ(web_set_machine(-1, 30.0), 1);
+  web_set_turn(0);
+  EXPECT_EQ(web_tick(31.0), 70);
+  // The 8088 runs fewer instructions a millisecond than the 80286.
+  EXPECT_GT(web_dosbox_cycles(0), 100);
+  EXPECT_LT(web_dosbox_cycles(0), web_dosbox_cycles(1));
+  EXPECT_LT(web_dosbox_cycles(1), web_dosbox_cycles(2));
+  EXPECT_EQ(web_dosbox_cycles(3), 0);
+
+  // A link names the machine, and a link without one has the page's own pace.
+  ASSERT_EQ(web_open_link("seed=5&radius=64&phi=20&machine=8086&dos=1", 40.0), 1);
+  EXPECT_EQ(web_machine(), 1);
+  EXPECT_EQ(web_link_dos(), 1);
+  EXPECT_DOUBLE_EQ(web_machine_fps(), web_shown_fps(1));
+  EXPECT_EQ(web_open_link("seed=5&machine=386", 41.0), 0);
+  EXPECT_EQ(web_machine(), 1) << "a refused part keeps the run's value";
+  EXPECT_EQ(web_link_dos(), 0);
+  ASSERT_EQ(web_open_link("seed=5", 42.0), 1);
+  EXPECT_EQ(web_machine(), -1);
+  EXPECT_EQ(web_set_value("machine", "8088"), 0);
+}
+
 }  // namespace

@@ -42,12 +42,21 @@
       const button = document.getElementById('run-dos');
       button.disabled = false;
       button.textContent = 'Run on DOS';
-      button.addEventListener('click', () => dos.run('PLANET'));
+      button.addEventListener('click', () => dos.runFrame());
+    },
+
+    // PLANET.COM started on the page's frame: its turn, paused or not (the
+    // page spins as PLANET.COM starts, westward, a column a frame), at the
+    // cycles of the page's machine.
+    runFrame() {
+      const s = dos.page.state();
+      return dos.run(`PLANET /TURN ${s.turn}${s.paused ? ' /PAUSE' : ''}`, dos.page.dosCycles(s.machine));
     },
 
     // Starts DOSBox on PLANET.COM, TALU.DAT and GUSH.DAT of the page and
-    // types command at its prompt. Returns the emulator's interface.
-    async run(command) {
+    // types command at its prompt, at a fixed number of cycles or, with none,
+    // as fast as it can. Returns the emulator's interface.
+    async run(command, cycles = 0) {
       await dos.stop();
       if (!window.emulators) {
         await loadScript(`${kFolder}emulators.js`);
@@ -59,7 +68,8 @@
       const gush = planet.HEAPU8.slice(gushStart, gushStart + planet._web_gush_size());
       const com = new Uint8Array(await (await fetch(`${kFolder}PLANET.COM`)).arrayBuffer());
       const config = {
-        dosboxConf: `[cpu]\ncore=auto\ncycles=max\n[autoexec]\nmount c .\nc:\n${command}\n`,
+        dosboxConf: `[cpu]\ncore=auto\ncycles=${cycles > 0 ? `fixed ${cycles}` : 'max'}\n`
+          + `[autoexec]\nmount c .\nc:\n${command}\n`,
         jsdosConf: { version: '8' },
       };
       const ci = await window.emulators.dosboxWorker([

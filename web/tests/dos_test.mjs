@@ -90,3 +90,44 @@ test('run-dos spins the planet, and Space reaches PLANET.COM', async () => {
   assert.deepEqual(record, { errors: [], outside: [] });
   await page.close();
 });
+
+// A link with dos=1 opens the panel at once, on the page's frame: paused at
+// turn 77, PLANET.COM's first frame is the screen canvas's, pixel for pixel
+// (the DAC's six bits a colour widened by the emulator, within 3).
+test('dos=1 starts PLANET.COM on the page\'s frame', async () => {
+  const { page, record } = await openPage(site.browser, site.server.origin,
+    '#seed=8&radius=40&phi=20&theta=10&turn=77&paused=1&machine=8086&dos=1');
+  await page.waitForFunction(() => planetDos.ci !== null, { timeout: 20000 });
+  const compared = await page.evaluate(async () => {
+    const canvas = document.getElementById('screen');
+    const want = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let worst = -1, width = 0, height = 0;
+    for (let tries = 0; tries < 300; ++tries) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      let image;
+      try {
+        image = await planetDos.ci.screenshot();
+      } catch {
+        continue;
+      }
+      width = image.width;
+      height = image.height;
+      if (width !== canvas.width || height !== canvas.height)
+        continue;
+      worst = 0;
+      for (let i = 0; i < want.length; ++i) {
+        if (i % 4 !== 3)
+          worst = Math.max(worst, Math.abs(image.data[i] - want[i]));
+      }
+      if (worst <= 3)
+        break;
+    }
+    return { worst, width, height };
+  });
+  assert.equal(`${compared.width}x${compared.height}`, '320x200');
+  assert.ok(compared.worst >= 0 && compared.worst <= 3, `the DOS screen differs by ${compared.worst}`);
+  assert.equal(await page.evaluate(() => planetPage.state().turn), 77, 'the page stays paused');
+  await page.evaluate(() => planetDos.stop());
+  assert.deepEqual(record, { errors: [], outside: [] });
+  await page.close();
+});

@@ -1,0 +1,73 @@
+// The page's machine choice: the spin keeps the pace the cost model gives
+// the display on that machine, frame by frame, measured in the page over
+// several seconds of its own clock, and the choice lives in the fragment.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { openPage, useSite } from './browser.mjs';
+
+const site = useSite();
+
+// Columns the page's turn moves in seconds of its clock, counted at each of
+// its animation frames, and the most it moved between two of them.
+function measurePace(page, seconds) {
+  return page.evaluate((span) => new Promise((resolve) => {
+    const planet = planetPage.planet;
+    let last = planet._web_turn();
+    let columns = 0, most = 0;
+    const start = performance.now();
+    const step = (now) => {
+      const turn = planet._web_turn();
+      const moved = (turn - last + 256) % 256;
+      columns += moved;
+      most = Math.max(most, moved);
+      last = turn;
+      if (now - start < span * 1000)
+        requestAnimationFrame(step);
+      else
+        resolve({ columns, most, seconds: (now - start) / 1000, model: planet._web_machine_fps() });
+    };
+    requestAnimationFrame(step);
+  }), seconds);
+}
+
+// machine, radius: the 8088 and the 8086 slower than the refresh, the
+// 80286 at one frame a refresh.
+const cases = [['8088', 64], ['8086', 64], ['80286', 48], ['8088', 24]];
+
+test('the spin keeps the pace of the chosen machine within 10%', async (t) => {
+  for (const [machine, radius] of cases) {
+    const { page, record } = await openPage(site.browser, site.server.origin,
+      `#seed=3&radius=${radius}&phi=20&theta=0&machine=${machine}`);
+    assert.equal(await page.$eval('#machine', (select) => select.value), machine);
+    const pace = await measurePace(page, 4);
+    const rate = pace.columns / pace.seconds;
+    t.diagnostic(`${machine} radius ${radius}: ${pace.columns} columns in ${pace.seconds.toFixed(2)} s, `
+      + `${rate.toFixed(2)} a second; the model ${pace.model.toFixed(2)}`);
+    assert.ok(pace.model > 0 && pace.model < 70.1, `${machine}: the model's ${pace.model}`);
+    assert.ok(Math.abs(rate - pace.model) <= 0.1 * pace.model,
+      `${machine} radius ${radius}: ${rate.toFixed(2)} columns a second against the model's ${pace.model.toFixed(2)}`);
+    assert.equal(pace.most <= 2, true, `${machine}: ${pace.most} columns in one frame of the page`);
+    const figure = await page.$eval('#machine-fps', (span) => span.textContent);
+    assert.ok(figure.startsWith(`${pace.model.toFixed(1)} frames a second`), figure);
+    assert.match(await page.evaluate(() => location.hash), new RegExp(`&machine=${machine}$`));
+    assert.match(await page.$eval('#dos-machine', (p) => p.textContent), /instructions a millisecond/);
+    assert.deepEqual(record, { errors: [], outside: [] });
+    await page.close();
+  }
+});
+
+test('the choice changes the pace and none gives the page its own', async () => {
+  const { page, record } = await openPage(site.browser, site.server.origin, '#seed=3&radius=64&phi=20&theta=0');
+  assert.equal(await page.$eval('#machine', (select) => select.value), 'none');
+  assert.equal(await page.$eval('#machine-fps', (span) => span.textContent), '');
+  await page.select('#machine', '8088');
+  const slow = await measurePace(page, 3);
+  assert.ok(Math.abs(slow.columns / slow.seconds - slow.model) <= 0.1 * slow.model, JSON.stringify(slow));
+  assert.match(await page.evaluate(() => location.hash), /&machine=8088$/);
+  await page.select('#machine', 'none');
+  const own = await measurePace(page, 3);
+  assert.ok(Math.abs(own.columns / own.seconds - 70) <= 7, JSON.stringify(own));
+  assert.doesNotMatch(await page.evaluate(() => location.hash), /machine/);
+  assert.deepEqual(record, { errors: [], outside: [] });
+  await page.close();
+});
