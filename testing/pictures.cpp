@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstring>
 
 DecodedPng decode_png(const std::vector<uint8_t>& png) {
@@ -19,6 +20,57 @@ DecodedPng decode_png(const std::vector<uint8_t>& png) {
   decoded.height = static_cast<int>(image.height);
   decoded.rgb.resize(PNG_IMAGE_SIZE(image));
   decoded.ok = png_image_finish_read(&image, nullptr, decoded.rgb.data(), 0, nullptr) != 0;
+  return decoded;
+}
+
+namespace {
+
+struct PngSource {
+  const std::vector<uint8_t>* data;
+  size_t at;
+};
+
+void read_png_bytes(png_structp png, png_bytep into, png_size_t count) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (source->data->size() - source->at < count)
+    png_error(png, "the PNG ends early");
+  memcpy(into, source->data->data() + source->at, count);
+  source->at += count;
+}
+
+}  // namespace
+
+DecodedGrey16 decode_grey16_png(const std::vector<uint8_t>& file) {
+  DecodedGrey16 decoded;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  PngSource source{&file, 0};
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return DecodedGrey16();
+  }
+  png_set_read_fn(png, &source, read_png_bytes);
+  png_read_info(png, info);
+  if (png_get_bit_depth(png, info) != 16 || png_get_color_type(png, info) != PNG_COLOR_TYPE_GRAY) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return decoded;
+  }
+  decoded.width = static_cast<int>(png_get_image_width(png, info));
+  decoded.height = static_cast<int>(png_get_image_height(png, info));
+  std::vector<uint8_t> row(2 * static_cast<size_t>(decoded.width));
+  for (int y = 0; y < decoded.height; ++y) {
+    png_read_row(png, row.data(), nullptr);
+    for (int x = 0; x < decoded.width; ++x)
+      decoded.samples.push_back(
+          static_cast<uint16_t>(row[2 * static_cast<size_t>(x)] << 8 | row[2 * static_cast<size_t>(x) + 1]));
+  }
+  png_read_end(png, info);
+  png_textp texts = nullptr;
+  int count = png_get_text(png, info, &texts, nullptr);
+  for (int i = 0; i < count; ++i)
+    decoded.texts.emplace_back(texts[i].key, texts[i].text);
+  png_destroy_read_struct(&png, &info, nullptr);
+  decoded.ok = true;
   return decoded;
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 struct DecodedPng {
@@ -13,6 +15,17 @@ struct DecodedPng {
   std::vector<uint8_t> rgb;  // 3 bytes a pixel
 };
 DecodedPng decode_png(const std::vector<uint8_t>& png);
+
+// A 16-bit grey PNG's samples and its tEXt chunks, through libpng's
+// row-by-row reader, without any gamma or depth conversion.
+struct DecodedGrey16 {
+  bool ok = false;
+  int width = 0;
+  int height = 0;
+  std::vector<uint16_t> samples;  // row after row
+  std::vector<std::pair<std::string, std::string>> texts;
+};
+DecodedGrey16 decode_grey16_png(const std::vector<uint8_t>& png);
 
 struct DecodedGif {
   bool ok = false;
