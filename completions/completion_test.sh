@@ -97,11 +97,11 @@ expect "$want_commands" planetview ''
 expect "disc dump" planetview d
 expect "--help --version" planetview --
 expect "--turn" planetview disc --t
-for command in map disc spin dump live import; do
+for command in map globe disc spin dump live import; do
   expect "$(long_options_of_help planetview $command)" planetview $command --
 done
 expect "--code --cycles --help --version" planetview dump --
-expect "--help --output --quiet --scale --version" planetview map TALU.DAT --
+expect "--heights --help --output --quiet --scale --seed --version --width" planetview map TALU.DAT --
 expect "1 2 3 4 5 6 7 8" planetview spin --scale ''
 expect "" planetview disc --turn ''
 expect "TALU.DAT" planetview disc T

@@ -12,6 +12,8 @@
 #include "planetview/import.h"
 #include "planetview/pictures.h"
 #include "planetview/png_writer.h"
+#include "planetview/wide_pictures.h"
+#include "viewgen/dialogue.h"
 
 namespace {
 
@@ -52,10 +54,41 @@ bool write_png(const PlanetviewOptions& options, const Picture& picture, std::st
 }
 
 bool run_map(const PlanetviewOptions& options, std::string* error) {
+  int width = options.width;
+  std::vector<uint8_t> png;
+  if (options.seed_given) {
+    if (options.heights)
+      encode_wide_heights(options.seed, width, &png);
+    else
+      encode_wide_map(options.seed, width, &png);
+    return write_picture(options, width, width / 2, png, error);
+  }
   uint8_t map[kMapSize];
   if (!load_map(options.map_path.c_str(), map, error))
     return false;
-  return write_png(options, make_map_picture(map, options.scale), error);
+  if (!options.width_given)
+    return write_png(options, make_map_picture(map, options.scale), error);
+  encode_scaled_map(map, width, &png);
+  return write_picture(options, width, width / 2, png, error);
+}
+
+bool run_globe(const PlanetviewOptions& options, std::string* error) {
+  ViewParameters settled = settle_view_parameters(options.radius, options.phi, options.theta);
+  GlobeView view = {.radius = settled.radius,
+                    .phi = settled.phi,
+                    .theta = settled.theta,
+                    .turn = options.turn,
+                    .size = options.size};
+  std::vector<uint8_t> png;
+  if (options.seed_given) {
+    encode_seed_globe(options.seed, view, &png);
+  } else {
+    uint8_t map[kMapSize];
+    if (!load_map(options.map_path.c_str(), map, error))
+      return false;
+    encode_globe(map, kMapColumns, view, &png);
+  }
+  return write_picture(options, view.size, view.size, png, error);
 }
 
 bool load_both(const PlanetviewOptions& options, uint8_t map[kMapSize], Gush* gush, std::string* error) {
@@ -101,6 +134,8 @@ bool run_dump(const PlanetviewOptions& options, std::string* error) {
 bool run_planetview(const PlanetviewOptions& options, std::string* error) {
   if (options.command == PlanetviewCommand::kMap)
     return run_map(options, error);
+  if (options.command == PlanetviewCommand::kGlobe)
+    return run_globe(options, error);
   if (options.command == PlanetviewCommand::kDisc)
     return run_disc(options, error);
   if (options.command == PlanetviewCommand::kSpin)

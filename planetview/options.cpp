@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "mapgen/wide_map.h"
+#include "planetview/wide_pictures.h"
+#include "viewgen/options.h"
+
 namespace {
 
 using Row = OptionRow<PlanetviewOptions>;
@@ -25,7 +29,23 @@ const Row kScaleRow = {.entry = {.long_name = "scale",
                                  .help = "draw every pixel as an N x N square (1..8, default 1)",
                                  .min = kMinScale,
                                  .max = kMaxScale},
-                       .number = &PlanetviewOptions::scale};
+                       .number = &PlanetviewOptions::scale,
+                       .given = &PlanetviewOptions::scale_given};
+const Row kSeedRow = {.entry = {.long_name = "seed",
+                                .kind = OptionKind::kNumber,
+                                .value_name = "N",
+                                .help = "draw the planet of seed N (0..65535) instead of a map file",
+                                .min = 0,
+                                .max = UINT16_MAX},
+                      .number16 = &PlanetviewOptions::seed,
+                      .given = &PlanetviewOptions::seed_given};
+const Row kTurnRow = {.entry = {.long_name = "turn",
+                                .kind = OptionKind::kNumber,
+                                .value_name = "N",
+                                .help = "turn the planet by N map columns (0..255, default 0)",
+                                .min = 0,
+                                .max = kMaxTurn},
+                      .number = &PlanetviewOptions::turn};
 
 Row output_row(const char* help) {
   return {.entry = {.long_name = "output",
@@ -93,14 +113,67 @@ const CommandRule kCommands[] = {
      PlanetviewCommand::kMap,
      ".png",
      "a PNG picture",
-     "planetview map [TALU.DAT] -o FILE.png [--scale N] [-q]",
-     "Draws the map as a 256 x 128 picture, north at the top.\n",
+     "planetview map [TALU.DAT] -o FILE.png [--scale N] [--width W] [-q]\n"
+     "       planetview map --seed N -o FILE.png [--width W] [--heights] [-q]",
+     "Draws the map as a 256 x 128 picture, north at the top. With --seed, the\n"
+     "seed's faults struck as great circles at any width: the same planet with\n"
+     "finer coasts. A map file's cells only grow: the detail lives in the seed.\n",
      kPictureDetails,
      1,
      {output_row("the picture to write (replaced whole, or left as it was); its name ends in .png or has no "
                  "extension; - writes it to standard output"),
-      kScaleRow, kQuietRow, kHelpRow, kVersionRow},
-     "the map as a 256 x 128 picture"},
+      kScaleRow,
+      kSeedRow,
+      {.entry = {.long_name = "width",
+                 .kind = OptionKind::kNumber,
+                 .value_name = "W",
+                 .help = "W pixels wide, W/2 high (256..16384, even; default 256)",
+                 .min = kNarrowestWidth,
+                 .max = kWidestWidth,
+                 .step = 2},
+       .number = &PlanetviewOptions::width,
+       .given = &PlanetviewOptions::width_given},
+      {.entry = {.long_name = "heights",
+                 .help = "write --seed's heights as 16-bit grey, for planetview import"},
+       .flag = &PlanetviewOptions::heights},
+      kQuietRow,
+      kHelpRow,
+      kVersionRow},
+     "the map as a 256 x 128 picture, or a seed's at any width"},
+    {"globe",
+     PlanetviewCommand::kGlobe,
+     ".png",
+     "a PNG picture",
+     "planetview globe [TALU.DAT] -o FILE.png [--seed N] [--radius R] [--phi P]\n"
+     "                       [--theta T] [--turn N] [--size S] [-q]",
+     "Draws the planet at a view as an S x S poster: each pixel the map cell seen\n"
+     "at its centre, as viewgen samples the view of radius R. With --seed the map\n"
+     "is struck at a width that gives each pixel its own cell; a map file is drawn\n"
+     "at its 256 x 128, and at --size 2R the poster is the disc of planetview disc.\n",
+     kPictureDetails,
+     1,
+     {output_row("the picture to write (replaced whole, or left as it was); its name ends in .png or has no "
+                 "extension; - writes it to standard output"),
+      kSeedRow,
+      {.entry = view_value_option("radius", "R", "the radius of the view, as viewgen settles it (default 32)",
+                                  4, 64, 4),
+       .number = &PlanetviewOptions::radius},
+      {.entry = view_value_option("phi", "P", "the backward tilt in degrees (default 0)", -719, 719, 1),
+       .number = &PlanetviewOptions::phi},
+      {.entry = view_value_option("theta", "T", "the clockwise turn in degrees (default 0)", -719, 719, 1),
+       .number = &PlanetviewOptions::theta},
+      kTurnRow,
+      {.entry = {.long_name = "size",
+                 .kind = OptionKind::kNumber,
+                 .value_name = "S",
+                 .help = "make the poster S x S pixels (8..4096, default 1024)",
+                 .min = kMinGlobeSize,
+                 .max = kMaxGlobeSize},
+       .number = &PlanetviewOptions::size},
+      kQuietRow,
+      kHelpRow,
+      kVersionRow},
+     "the planet at a view as a square poster of any size"},
     {"disc",
      PlanetviewCommand::kDisc,
      ".png",
@@ -112,17 +185,7 @@ const CommandRule kCommands[] = {
      2,
      {output_row("the picture to write (replaced whole, or left as it was); its name ends in .png or has no "
                  "extension; - writes it to standard output"),
-      {.entry = {.long_name = "turn",
-                 .kind = OptionKind::kNumber,
-                 .value_name = "N",
-                 .help = "turn the planet by N map columns (0..255, default 0)",
-                 .min = 0,
-                 .max = kMaxTurn},
-       .number = &PlanetviewOptions::turn},
-      kScaleRow,
-      kQuietRow,
-      kHelpRow,
-      kVersionRow},
+      kTurnRow, kScaleRow, kQuietRow, kHelpRow, kVersionRow},
      "the planet as the display draws it, as a picture"},
     {"spin",
      PlanetviewCommand::kSpin,
@@ -219,6 +282,27 @@ const CommandRule* find_command(const char* name) {
       return &rule;
   }
   return nullptr;
+}
+
+// map and globe draw a map file or a seed's planet; what only one of them
+// can give is refused for the other.
+bool check_planet_source(const CommandRule& rule, const std::vector<const char*>& files,
+                         const PlanetviewOptions& options, std::string* error) {
+  if (rule.command != PlanetviewCommand::kMap && rule.command != PlanetviewCommand::kGlobe)
+    return true;
+  if (options.seed_given && !files.empty()) {
+    *error = std::string(rule.name) + " draws a map file or --seed, not both";
+    return false;
+  }
+  if (options.heights && !options.seed_given) {
+    *error = "--heights needs --seed: a map file holds height classes, not heights";
+    return false;
+  }
+  if (options.scale_given && (options.seed_given || options.width_given)) {
+    *error = "--scale draws the map file's 256 x 128 cells; --width sizes the map";
+    return false;
+  }
+  return true;
 }
 
 CommandSpec command_spec(const CommandRule& rule) {
@@ -378,6 +462,8 @@ ParseResult parse_planetview_options(int argc, char** argv, PlanetviewOptions* o
   if (result != ParseResult::kRun || rule->parse)
     return result;
   if (!take_files(*rule, files, options, error))
+    return ParseResult::kUsageError;
+  if (!check_planet_source(*rule, files, *options, error))
     return ParseResult::kUsageError;
   if (rule->extension) {
     if (options->output_path.empty()) {

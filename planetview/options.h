@@ -1,5 +1,5 @@
-// The command line of planetview: a command (map, disc, spin, dump, live or
-// import), up to two input files and the options that command takes, each
+// The command line of planetview: a command (map, globe, disc, spin, dump,
+// live or import), up to two input files and the options that command takes, each
 // command with a table of its own (live's in live_options.h). "-" for an
 // input is standard input, for the output standard output. Parsing prints
 // nothing; the caller shows help, the version or the complaint.
@@ -15,7 +15,7 @@
 
 constexpr const char* kProgramName = "planetview";
 
-enum class PlanetviewCommand { kMap, kDisc, kSpin, kDump, kLive, kImport };
+enum class PlanetviewCommand { kMap, kGlobe, kDisc, kSpin, kDump, kLive, kImport };
 
 constexpr int kMinScale = 1;
 constexpr int kMaxScale = 8;
@@ -36,6 +36,16 @@ struct PlanetviewOptions {
   std::string gush_path = kGushFileName;
   std::string output_path;  // required by map, disc and spin; import's is kMapFileName when empty
   int scale = 1;
+  bool scale_given = false;
+  bool seed_given = false;  // map and globe: the planet of a seed, not a map file
+  uint16_t seed = 0;
+  bool width_given = false;
+  int width = 256;       // map: the picture's width
+  bool heights = false;  // map: the seed's heights as 16-bit grey
+  int radius = 32;       // globe: the view, settled as viewgen settles it
+  int phi = 0;
+  int theta = 0;
+  int size = 1024;  // globe: the poster's side
   int turn = 0;
   int frames = kDefaultFrames;
   int delay_ms = kDefaultDelayMs;

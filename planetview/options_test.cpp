@@ -240,12 +240,13 @@ TEST(ParseOptionsTest, BadLinesSayWhatIsWrong) {
     const char* error;
   };
   const Case cases[] = {
-      {{}, "no command given (map, disc, spin, dump, live or import)"},
-      {{"draw"}, "unknown command 'draw' (map, disc, spin, dump, live or import)"},
+      {{}, "no command given (map, globe, disc, spin, dump, live or import)"},
+      {{"draw"}, "unknown command 'draw' (map, globe, disc, spin, dump, live or import)"},
       {{"frobnicate", "x.png", "-o", "y.png"},
-       "unknown command 'frobnicate' (map, disc, spin, dump, live or import)"},
-      {{"-", "-o", "y.png"}, "unknown command '-' (map, disc, spin, dump, live or import)"},
-      {{"-o", "m.png", "map"}, "the command comes first (map, disc, spin, dump, live or import), not '-o'"},
+       "unknown command 'frobnicate' (map, globe, disc, spin, dump, live or import)"},
+      {{"-", "-o", "y.png"}, "unknown command '-' (map, globe, disc, spin, dump, live or import)"},
+      {{"-o", "m.png", "map"},
+       "the command comes first (map, globe, disc, spin, dump, live or import), not '-o'"},
       {{"map"}, "map needs an output file (-o FILE.png)"},
       {{"spin", "a", "b"}, "spin needs an output file (-o FILE.gif)"},
       {{"map", "-o"}, "option '-o' needs a file name"},
@@ -290,6 +291,28 @@ TEST(ParseOptionsTest, BadLinesSayWhatIsWrong) {
        "--delay takes a whole number from 10 to 10000 in steps of 10, not '45'"},
       {{"spin", "-o", "s.gif", "--delay", "0"},
        "--delay takes a whole number from 10 to 10000 in steps of 10, not '0'"},
+      {{"map", "--seed", "1", "-o", "m.png", "--width", "257"},
+       "--width takes a whole number from 256 to 16384 in steps of 2, not '257'"},
+      {{"map", "--seed", "1", "-o", "m.png", "--width", "254"},
+       "--width takes a whole number from 256 to 16384 in steps of 2, not '254'"},
+      {{"map", "--seed", "1", "-o", "m.png", "--width", "16386"},
+       "--width takes a whole number from 256 to 16384 in steps of 2, not '16386'"},
+      {{"map", "--seed", "1", "-o", "m.png", "--width=wide"},
+       "--width takes a whole number from 256 to 16384 in steps of 2, not 'wide'"},
+      {{"map", "--seed", "65536", "-o", "m.png"}, "--seed takes a whole number from 0 to 65535, not '65536'"},
+      {{"map", "a.dat", "--seed", "1", "-o", "m.png"}, "map draws a map file or --seed, not both"},
+      {{"globe", "a.dat", "--seed", "1", "-o", "g.png"}, "globe draws a map file or --seed, not both"},
+      {{"map", "-o", "m.png", "--heights"},
+       "--heights needs --seed: a map file holds height classes, not heights"},
+      {{"map", "-o", "m.png", "--width", "512", "--scale", "2"},
+       "--scale draws the map file's 256 x 128 cells; --width sizes the map"},
+      {{"map", "--seed", "3", "-o", "m.png", "--scale", "2"},
+       "--scale draws the map file's 256 x 128 cells; --width sizes the map"},
+      {{"globe", "-o", "g.png", "--size", "4097"}, "--size takes a whole number from 8 to 4096, not '4097'"},
+      {{"globe", "-o", "g.png", "--radius", "big"}, "--radius takes a whole number, not 'big'"},
+      {{"globe", "-o", "g.gif"}, "globe writes a PNG picture: 'g.gif' should end in .png"},
+      {{"globe", "-o", "g.png", "--scale", "2"}, "'--scale' is not an option of globe"},
+      {{"disc", "-o", "d.png", "--width", "512"}, "'--width' is not an option of disc"},
   };
   for (const Case& c : cases) {
     PlanetviewOptions options;
@@ -355,6 +378,48 @@ TEST(ParseOptionsTest, HelpNamesTheDefaults) {
   EXPECT_NE(help.find("default " + std::to_string(kDefaultDelayMs)), std::string::npos);
 }
 
+TEST(ParseOptionsTest, MapAndGlobeTakeASeedsPlanet) {
+  PlanetviewOptions options;
+  std::string error;
+  ASSERT_EQ(parse({"map", "--seed", "65535", "--width=16384", "--heights", "-o", "h.png"}, &options, &error),
+            ParseResult::kRun)
+      << error;
+  EXPECT_EQ(options.command, PlanetviewCommand::kMap);
+  EXPECT_TRUE(options.seed_given);
+  EXPECT_EQ(options.seed, 65535);
+  EXPECT_TRUE(options.width_given);
+  EXPECT_EQ(options.width, 16384);
+  EXPECT_TRUE(options.heights);
+
+  PlanetviewOptions file;
+  ASSERT_EQ(parse({"map", "a.dat", "--width", "300", "-o", "m.png"}, &file, &error), ParseResult::kRun)
+      << error;
+  EXPECT_FALSE(file.seed_given);
+  EXPECT_EQ(file.map_path, "a.dat");
+  EXPECT_EQ(file.width, 300);
+
+  PlanetviewOptions globe;
+  ASSERT_EQ(parse({"globe", "--seed", "0", "--radius", "70", "--phi", "-400", "--theta", "725", "--turn", "9",
+                   "--size", "8", "-o", "g.png"},
+                  &globe, &error),
+            ParseResult::kRun)
+      << error;
+  EXPECT_EQ(globe.command, PlanetviewCommand::kGlobe);
+  EXPECT_TRUE(globe.seed_given);
+  EXPECT_EQ(globe.seed, 0);
+  EXPECT_EQ(globe.radius, 70);
+  EXPECT_EQ(globe.phi, -400);
+  EXPECT_EQ(globe.theta, 365);  // reduced as it is read, the remainder kept
+  EXPECT_EQ(globe.turn, 9);
+  EXPECT_EQ(globe.size, 8);
+
+  PlanetviewOptions plain;
+  ASSERT_EQ(parse({"globe", "-o", "g.png"}, &plain, &error), ParseResult::kRun) << error;
+  EXPECT_EQ(plain.map_path, "TALU.DAT");
+  EXPECT_EQ(plain.radius, 32);
+  EXPECT_EQ(plain.size, 1024);
+}
+
 // The top help lists the commands and fits a terminal of 24 lines; each
 // command's help shows its own usage and options only; every help fits 80
 // columns.
@@ -378,8 +443,8 @@ TEST(ParseOptionsTest, AMistypedCommandIsNamedWhenClose) {
     if (c.meant)
       EXPECT_EQ(error, std::string("unknown command '") + c.typed + "'; did you mean '" + c.meant + "'?");
     else
-      EXPECT_EQ(error,
-                std::string("unknown command '") + c.typed + "' (map, disc, spin, dump, live or import)");
+      EXPECT_EQ(error, std::string("unknown command '") + c.typed +
+                           "' (map, globe, disc, spin, dump, live or import)");
     EXPECT_EQ(planetview_help_command(options), "planetview") << c.typed;
   }
 }
@@ -403,7 +468,7 @@ TEST(ParseOptionsTest, TheListOfCommandsIsMadeFromTheTable) {
   size_t column = 0;
   size_t at = list;
   std::vector<CommandSpec> commands = planetview_commands();
-  ASSERT_EQ(commands.size(), 6u);
+  ASSERT_EQ(commands.size(), 7u);
   for (const CommandSpec& command : commands) {
     std::string start = std::string("\n  ") + command.program + " ";
     size_t found = top.find(start, at);
@@ -419,7 +484,7 @@ TEST(ParseOptionsTest, TheListOfCommandsIsMadeFromTheTable) {
 TEST(ParseOptionsTest, EachCommandHasItsOwnHelp) {
   std::string top = help_for({"--help"});
   EXPECT_LE(std::count(top.begin(), top.end(), '\n'), 23) << top;
-  for (const char* command : {"map", "disc", "spin", "dump", "live", "import"})
+  for (const char* command : {"map", "globe", "disc", "spin", "dump", "live", "import"})
     EXPECT_NE(top.find(std::string("\n  ") + command + " "), std::string::npos) << command;
   EXPECT_EQ(top.find("--scale"), std::string::npos);
 
@@ -436,6 +501,7 @@ TEST(ParseOptionsTest, EachCommandHasItsOwnHelp) {
 
   for (const std::vector<std::string>& words : {std::vector<std::string>{"--help"},
                                                 {"map", "-h"},
+                                                {"globe", "-h"},
                                                 {"disc", "-h"},
                                                 {"spin", "-h"},
                                                 {"dump", "-h"},

@@ -396,7 +396,7 @@ struct Row {
 // What a complaint points at for help: a planetview command's own help once
 // the line names the command, the program's otherwise.
 std::string help_of(Program program, const char* name, const std::vector<std::string>& args) {
-  for (const char* command : {"map", "disc", "spin", "dump", "live", "import"}) {
+  for (const char* command : {"map", "globe", "disc", "spin", "dump", "live", "import"}) {
     if (program == Program::kPlanetview && !args.empty() && args[0] == command)
       return std::string(name) + " " + command;
   }
@@ -1427,7 +1427,20 @@ std::vector<Row> planetview_rows() {
                   {"import_sea_level_word", {"import", "p.png", "--sea-level=sea"}},
                   {"sea_level_on_map", {"map", "-o", "m.png", "--sea-level", "9"}},
                   {"stretch_on_disc", {"disc", "-o", "d.png", "--stretch"}},
-                  {"scale_on_import", {"import", "p.png", "--scale", "2"}}});
+                  {"scale_on_import", {"import", "p.png", "--scale", "2"}},
+                  {"width_odd", {"map", "--seed", "1", "-o", "m.png", "--width", "2049"}},
+                  {"width_too_small", {"map", "--seed", "1", "-o", "m.png", "--width", "254"}},
+                  {"width_too_big", {"map", "--seed", "1", "-o", "m.png", "--width", "16386"}},
+                  {"width_word", {"map", "--seed", "1", "-o", "m.png", "--width=wide"}},
+                  {"width_missing", {"map", "--seed", "1", "-o", "m.png", "--width"}},
+                  {"map_seed_and_file", {"map", "TALU.DAT", "--seed", "1", "-o", "m.png"}},
+                  {"heights_without_seed", {"map", "-o", "m.png", "--heights"}},
+                  {"scale_with_width", {"map", "-o", "m.png", "--width", "512", "--scale", "2"}},
+                  {"globe_no_output", {"globe", "--seed", "1"}},
+                  {"globe_size_too_big", {"globe", "--seed", "1", "-o", "g.png", "--size", "4097"}},
+                  {"globe_size_word", {"globe", "--seed", "1", "-o", "g.png", "--size", "big"}},
+                  {"globe_seed_and_file", {"globe", "TALU.DAT", "--seed", "1", "-o", "g.png"}},
+                  {"globe_as_gif", {"globe", "--seed", "1", "-o", "g.gif"}}});
 
   // The exact complaints, for one line of each program.
   rows.push_back({
@@ -1439,6 +1452,15 @@ std::vector<Row> planetview_rows() {
       .err = exact("planetview: --scale takes a whole number from 1 to 8, not '9'\n"
                    "Try 'planetview map --help' for more information.\n"),
   });
+  rows.push_back({
+      .name = "planetview_usage_width_exact",
+      .program = Program::kPlanetview,
+      .args = {"map", "--seed", "1", "-o", "m.png", "--width", "257"},
+      .status = 2,
+      .out = empty(),
+      .err = exact("planetview: --width takes a whole number from 256 to 16384 in steps of 2, not '257'\n"
+                   "Try 'planetview map --help' for more information.\n"),
+  });
   // The first word is the command, whatever follows it.
   rows.push_back({
       .name = "planetview_usage_unknown_command_with_options",
@@ -1446,7 +1468,7 @@ std::vector<Row> planetview_rows() {
       .args = {"frobnicate", "x.png", "-o", "y.png"},
       .status = 2,
       .out = empty(),
-      .err = exact("planetview: unknown command 'frobnicate' (map, disc, spin, dump, live or import)\n"
+      .err = exact("planetview: unknown command 'frobnicate' (map, globe, disc, spin, dump, live or import)\n"
                    "Try 'planetview --help' for more information.\n"),
   });
   // A command mistyped by a slip is named; a word far from every command
@@ -1557,6 +1579,43 @@ std::vector<Row> planetview_rows() {
       .out = contains("m.png: 512 x 256 pixels, "),
       .err = empty(),
       .changed = {"m.png"},
+  });
+  rows.push_back({
+      .name = "planetview_map_seed_wide",
+      .program = Program::kPlanetview,
+      .args = {"map", "--seed", "1", "--width", "4096", "-o", "m.png"},
+      .status = 0,
+      .out = contains("m.png: 4096 x 2048 pixels, "),
+      .err = empty(),
+      .changed = {"m.png"},
+  });
+  rows.push_back({
+      .name = "planetview_map_heights",
+      .program = Program::kPlanetview,
+      .args = {"map", "--seed", "65535", "--width", "300", "--heights", "-o", "h.png"},
+      .status = 0,
+      .out = contains("h.png: 300 x 150 pixels, "),
+      .err = empty(),
+      .changed = {"h.png"},
+  });
+  rows.push_back({
+      .name = "planetview_map_file_wide",
+      .program = Program::kPlanetview,
+      .args = {"map", "TALU.DAT", "--width", "1000", "-o", "m.png"},
+      .files = view_inputs,
+      .status = 0,
+      .out = contains("m.png: 1000 x 500 pixels, "),
+      .err = empty(),
+      .changed = {"m.png"},
+  });
+  rows.push_back({
+      .name = "planetview_globe",
+      .program = Program::kPlanetview,
+      .args = {"globe", "--seed", "7", "--radius", "48", "--phi", "20", "--size", "300", "-o", "g.png"},
+      .status = 0,
+      .out = contains("g.png: 300 x 300 pixels, "),
+      .err = empty(),
+      .changed = {"g.png"},
   });
   rows.push_back({
       .name = "planetview_disc",
@@ -1845,6 +1904,16 @@ std::vector<Row> planetview_rows() {
       .file_limit = 1024,
   });
   rows.push_back({
+      .name = "planetview_disk_full_wide_map",
+      .program = Program::kPlanetview,
+      .args = {"map", "--seed", "1", "--width", "2048", "-o", "m.png"},
+      .files = {{"m.png", "old picture"}},
+      .status = 1,
+      .out = empty(),
+      .err = one_line("m.png: cannot write"),
+      .file_limit = 70000,
+  });
+  rows.push_back({
       .name = "planetview_disk_full_large",
       .program = Program::kPlanetview,
       .args = {"spin", "-o", "s.gif", "--frames", "64", "--scale", "4"},
@@ -1874,6 +1943,16 @@ std::vector<Row> planetview_rows() {
       .err = one_line("m.png: cannot write"),
       .as_nobody = true,
       .folder_mode = 0555,
+  });
+  rows.push_back({
+      .name = "planetview_read_only_wide_map",
+      .program = Program::kPlanetview,
+      .args = {"map", "--seed", "1", "--width", "2048", "-o", "m.png"},
+      .files = {{"m.png", "old picture", 0444}},
+      .status = 1,
+      .out = empty(),
+      .err = one_line("m.png: cannot write"),
+      .as_nobody = true,
   });
   rows.push_back({
       .name = "planetview_read_only_large",
