@@ -1,6 +1,7 @@
 #include "planetview/png_stream.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "common/palette.h"
@@ -235,7 +236,7 @@ class Deflater {
     // then, not at every row.
     if (next_ - base_ > 3 * kWindowBytes) {
       uint32_t drop = next_ - base_ - kWindowBytes;
-      window_.erase(window_.begin(), window_.begin() + drop);
+      window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(drop));
       base_ += drop;
     }
   }

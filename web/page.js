@@ -241,6 +241,20 @@ function savePng() {
   $('screen').toBlob((blob) => download(`planet-${String(state().turn).padStart(3, '0')}.png`, blob, 'image/png'), 'image/png');
 }
 
+// A large picture the module made (1) as planetview makes it, or its reason.
+function savePicture(name, made) {
+  if (!made) {
+    say(text(page.planet._web_error()));
+    return;
+  }
+  const start = page.planet._web_picture();
+  download(name, page.planet.HEAPU8.slice(start, start + page.planet._web_picture_size()), 'image/png');
+}
+
+function planetName() {
+  return page.planet._web_map_given() ? 'map' : `seed-${state().seed}`;
+}
+
 function checked(ok) {
   if (!ok)
     say(text(page.planet._web_error()));
@@ -425,6 +439,14 @@ function wire() {
   on($('save-gush'), 'click', saveGush);
   on($('save-png'), 'click', savePng);
   on($('machine'), 'change', (event) => setMachine(event.target.value));
+  for (const width of [2048, 4096]) {
+    on($(`save-map-${width}`), 'click',
+      () => savePicture(`${planetName()}-${width}.png`, page.planet._web_make_wide_map(width, 0)));
+  }
+  on($('save-heights'), 'click',
+    () => savePicture(`${planetName()}-heights-4096.png`, page.planet._web_make_wide_map(4096, 1)));
+  on($('save-globe'), 'click',
+    () => savePicture(`${planetName()}-globe-1024.png`, page.planet._web_make_globe(1024)));
   on($('copy-mapgen'), 'click', () => copyText('mapgen-command', 'mapgen'));
   on($('copy-viewgen'), 'click', () => copyText('viewgen-command', 'viewgen'));
   // The first lines' link to the DOS panel moves there without taking the

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/map_file.h"
 #include "common/options.h"
@@ -16,6 +17,7 @@
 #include "planetview/input_files.h"
 #include "planetview/live.h"
 #include "planetview/pictures.h"
+#include "planetview/wide_pictures.h"
 #include "viewgen/dialogue.h"
 #include "web/page_values.h"
 
@@ -39,6 +41,7 @@ struct Run {
   uint8_t map_rgba[kMapSize * kRgbaBytes];
   std::string text;
   std::string error;
+  std::vector<uint8_t> picture;
 };
 
 Run& run() {
@@ -281,6 +284,53 @@ WEB_EXPORT int web_screen_width(void) { return kScreenWidth; }
 WEB_EXPORT int web_screen_height(void) { return kScreenHeight; }
 WEB_EXPORT int web_map_width(void) { return kMapColumns; }
 WEB_EXPORT int web_map_height(void) { return kMapRows; }
+WEB_EXPORT int web_make_wide_map(int width, int heights) {
+  Run& r = run();
+  r.picture.clear();
+  if (width < kNarrowestWidth || width > kWidestWidth || width % 2 != 0) {
+    r.error = "the width is an even number from " + std::to_string(kNarrowestWidth) + " to " +
+              std::to_string(kWidestWidth) + ", not " + std::to_string(width);
+    return 0;
+  }
+  const LiveState& state = r.live.state;
+  if (state.map_given) {
+    if (heights) {
+      r.error = "a map file holds height classes, not heights";
+      return 0;
+    }
+    encode_scaled_map(r.live.scene.map, width, &r.picture);
+  } else if (heights) {
+    encode_wide_heights(state.seed, width, &r.picture);
+  } else {
+    encode_wide_map(state.seed, width, &r.picture);
+  }
+  return 1;
+}
+
+WEB_EXPORT int web_make_globe(int size) {
+  Run& r = run();
+  r.picture.clear();
+  if (size < kMinGlobeSize || size > kMaxGlobeSize) {
+    r.error = "the size is a number from " + std::to_string(kMinGlobeSize) + " to " +
+              std::to_string(kMaxGlobeSize) + ", not " + std::to_string(size);
+    return 0;
+  }
+  const LiveState& state = r.live.state;
+  GlobeView view = {.radius = state.view.radius,
+                    .phi = state.view.phi,
+                    .theta = state.view.theta,
+                    .turn = state.turn,
+                    .size = size};
+  if (state.map_given)
+    encode_globe(r.live.scene.map, kMapColumns, view, &r.picture);
+  else
+    encode_seed_globe(state.seed, view, &r.picture);
+  return 1;
+}
+
+WEB_EXPORT const uint8_t* web_picture(void) { return run().picture.data(); }
+WEB_EXPORT size_t web_picture_size(void) { return run().picture.size(); }
+
 WEB_EXPORT int web_map_file_size(void) { return kMapSize; }
 WEB_EXPORT int web_turns(void) { return kTurns; }
 WEB_EXPORT int web_min_radius(void) { return kMinRadius; }

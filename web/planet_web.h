@@ -118,6 +118,18 @@ double web_machine_fps(void);
 // there on the view's frame by the cost model, rounded.
 int web_dosbox_cycles(int cpu);
 
+// The large pictures of the run, as planetview makes them, as PNG files of
+// web_picture_size() bytes at web_picture(): the map width pixels wide
+// ("planetview map --seed N --width W", or with a map file shown
+// "planetview map FILE --width W"), its heights as 16-bit grey ("--heights";
+// refused for a map file, which holds classes, not heights), and the planet
+// at the current view and turn as a size x size poster ("planetview globe").
+// Return 0 with the reason in web_error() for a width or size out of range.
+int web_make_wide_map(int width, int heights);
+int web_make_globe(int size);
+const uint8_t* web_picture(void);
+size_t web_picture_size(void);
+
 const char* web_error(void);
 
 // The page's numbers, read here so that it copies none: the screen's and

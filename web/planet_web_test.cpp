@@ -9,6 +9,7 @@
 #include "common/map_file.h"
 #include "common/palette.h"
 #include "mapgen/map_maker.h"
+#include "planetview/wide_pictures.h"
 #include "viewgen/gush_maker.h"
 
 namespace {
@@ -211,6 +212,44 @@ TEST(WebTest, AMapFileIsCheckedAndShown) {
   EXPECT_EQ(web_press("pageup", 0), 0);
   EXPECT_EQ(std::vector<uint8_t>(web_map_file(), web_map_file() + kMapSize), mine);
   EXPECT_STREQ(web_title("mine.dat"), "planetview live: mine.dat, R 48, phi 20, theta 0");
+}
+
+std::vector<uint8_t> picture() {
+  return std::vector<uint8_t>(web_picture(), web_picture() + web_picture_size());
+}
+
+// The large pictures are planetview's files: the same calls make both.
+TEST(WebTest, LargePicturesAreThoseOfPlanetview) {
+  ASSERT_EQ(web_start(3, 40, 20, 30), 1);
+  web_set_turn(17);
+  std::vector<uint8_t> expected;
+  ASSERT_EQ(web_make_wide_map(512, 0), 1);
+  encode_wide_map(3, 512, &expected);
+  EXPECT_EQ(picture(), expected);
+  ASSERT_EQ(web_make_wide_map(300, 1), 1);
+  encode_wide_heights(3, 300, &expected);
+  EXPECT_EQ(picture(), expected);
+  ASSERT_EQ(web_make_globe(100), 1);
+  encode_seed_globe(3, {.radius = 40, .phi = 20, .theta = 30, .turn = 17, .size = 100}, &expected);
+  EXPECT_EQ(picture(), expected);
+
+  EXPECT_EQ(web_make_wide_map(257, 0), 0);
+  EXPECT_STREQ(web_error(), "the width is an even number from 256 to 16384, not 257");
+  EXPECT_EQ(web_make_wide_map(16386, 0), 0);
+  EXPECT_EQ(web_make_globe(4097), 0);
+  EXPECT_STREQ(web_error(), "the size is a number from 8 to 4096, not 4097");
+
+  std::vector<uint8_t> mine = map_of(9);
+  ASSERT_EQ(web_open_map("mine.dat", mine.data(), mine.size()), 1);
+  EXPECT_EQ(web_make_wide_map(512, 1), 0);
+  EXPECT_STREQ(web_error(), "a map file holds height classes, not heights");
+  ASSERT_EQ(web_make_wide_map(512, 0), 1);
+  encode_scaled_map(mine.data(), 512, &expected);
+  EXPECT_EQ(picture(), expected);
+  ASSERT_EQ(web_make_globe(80), 1);
+  encode_globe(mine.data(), kMapColumns, {.radius = 40, .phi = 20, .theta = 30, .turn = 17, .size = 80},
+               &expected);
+  EXPECT_EQ(picture(), expected);
 }
 
 TEST(WebTest, PicturesAreRgbaOfThePalette) {

@@ -2,6 +2,7 @@
 // show, and its PNG the screen's pixels; the two commands beside them make
 // the same files, and the cycle figures beside them are planetview dump's.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync, existsSync, writeFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 import { canvasPixels, openPage, useSite } from './browser.mjs';
@@ -67,6 +68,31 @@ test('save-map and save-gush give the files of the commands shown', async () => 
     assert.deepEqual(record, { errors: [], outside: [] });
     await page.close();
   }
+});
+
+// The large pictures are planetview's files, byte for byte: the page's
+// module makes them with the same C++ and the same PNG encoder.
+test('the wide maps, the heights and the poster are planetview\'s files', async () => {
+  const { page, record } = await openPage(site.browser, site.server.origin,
+    '#seed=1994&radius=40&phi=20&theta=30&turn=17&paused=1');
+  const native = (args) => {
+    const output = downloads.file('native.png');
+    execFileSync(process.env.PLANETVIEW, [...args, '-o', output, '-q']);
+    return readFileSync(output);
+  };
+  const cases = [
+    ['save-map-2048', 'seed-1994-2048.png', ['map', '--seed', '1994', '--width', '2048']],
+    ['save-map-4096', 'seed-1994-4096.png', ['map', '--seed', '1994', '--width', '4096']],
+    ['save-heights', 'seed-1994-heights-4096.png', ['map', '--seed', '1994', '--width', '4096', '--heights']],
+    ['save-globe', 'seed-1994-globe-1024.png',
+      ['globe', '--seed', '1994', '--radius', '40', '--phi', '20', '--theta', '30', '--turn', '17', '--size', '1024']],
+  ];
+  for (const [id, name, args] of cases) {
+    const saved = await download(page, id, name);
+    assert.ok(saved.equals(native(args)), `${name} is planetview ${args.join(' ')}`);
+  }
+  assert.deepEqual(record, { errors: [], outside: [] });
+  await page.close();
 });
 
 test('save-png holds the screen as shown', async () => {
