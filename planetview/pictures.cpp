@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "common/palette.h"
 #include "gush/runner.h"
 
@@ -38,49 +34,61 @@ uint8_t screen_pixel(const DisplayMemory& memory, int x, int y) {
                       [static_cast<size_t>(y * kPlaneRowBytes + x / kPixelsPerPlaneByte)];
 }
 
-#if defined(__SSE2__)
+// Sixteen bytes as one value: GCC and Clang make SSE2 of it on x86-64 and
+// SIMD128 in WebAssembly, so every target takes this one path.
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
+Bytes16 load16(const uint8_t* from) {
+  Bytes16 bytes;
+  memcpy(&bytes, from, sizeof bytes);
+  return bytes;
+}
+
+void store16(uint8_t* to, Bytes16 bytes) { memcpy(to, &bytes, sizeof bytes); }
+
 // The four planes' bytes first..first+n-1 of one screen row, interleaved into
-// 4n pixels: sixteen bytes of each plane at a time, then one at a time.
+// 4n pixels: sixteen bytes of each plane at a time (pairs of planes byte by
+// byte, then the pairs two bytes by two), then one at a time.
 void interleave_planes(const uint8_t* const rows[kGushPlanes], int first, int n, uint8_t* out) {
   int i = 0;
   for (; i + 16 <= n; i += 16) {
-    __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[0] + first + i));
-    __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[1] + first + i));
-    __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2] + first + i));
-    __m128i p3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[3] + first + i));
-    __m128i low01 = _mm_unpacklo_epi8(p0, p1);
-    __m128i low23 = _mm_unpacklo_epi8(p2, p3);
-    __m128i high01 = _mm_unpackhi_epi8(p0, p1);
-    __m128i high23 = _mm_unpackhi_epi8(p2, p3);
-    __m128i* to = reinterpret_cast<__m128i*>(out + kPixelsPerPlaneByte * i);
-    _mm_storeu_si128(to, _mm_unpacklo_epi16(low01, low23));
-    _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low01, low23));
-    _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(high01, high23));
-    _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(high01, high23));
+    Bytes16 p0 = load16(rows[0] + first + i);
+    Bytes16 p1 = load16(rows[1] + first + i);
+    Bytes16 p2 = load16(rows[2] + first + i);
+    Bytes16 p3 = load16(rows[3] + first + i);
+    Bytes16 low01 = __builtin_shufflevector(p0, p1, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    Bytes16 low23 = __builtin_shufflevector(p2, p3, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    Bytes16 high01 =
+        __builtin_shufflevector(p0, p1, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    Bytes16 high23 =
+        __builtin_shufflevector(p2, p3, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    uint8_t* to = out + kPixelsPerPlaneByte * i;
+    store16(to,
+            __builtin_shufflevector(low01, low23, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23));
+    store16(to + 16, __builtin_shufflevector(low01, low23, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14,
+                                             15, 30, 31));
+    store16(to + 32,
+            __builtin_shufflevector(high01, high23, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23));
+    store16(to + 48, __builtin_shufflevector(high01, high23, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14,
+                                             15, 30, 31));
   }
   for (; i < n; ++i) {
     for (int plane = 0; plane < kGushPlanes; ++plane)
       out[kPixelsPerPlaneByte * i + plane] = rows[plane][first + i];
   }
 }
-#endif
 
 // Fills a plane with the background colour. Sixteen bytes a store: the C
 // library's fill takes one step a byte in the instruction counts the speed
 // figures come from.
 void clear_plane(uint8_t* plane) {
-#if defined(__SSE2__)
-  const __m128i background = _mm_set1_epi8(static_cast<char>(kBackgroundColour));
-  __m128i* to = reinterpret_cast<__m128i*>(plane);
-  for (uint32_t i = 0; i < kSegmentSize / sizeof(__m128i); i += 4) {
-    _mm_storeu_si128(to + i, background);
-    _mm_storeu_si128(to + i + 1, background);
-    _mm_storeu_si128(to + i + 2, background);
-    _mm_storeu_si128(to + i + 3, background);
+  const Bytes16 background = Bytes16{} + static_cast<uint8_t>(kBackgroundColour);
+  for (uint32_t i = 0; i < kSegmentSize; i += 64) {
+    store16(plane + i, background);
+    store16(plane + i + 16, background);
+    store16(plane + i + 32, background);
+    store16(plane + i + 48, background);
   }
-#else
-  memset(plane, kBackgroundColour, kSegmentSize);
-#endif
 }
 
 }  // namespace
@@ -93,7 +101,6 @@ void read_screen_by_pixel(const DisplayMemory& memory, int x, int y, int width, 
 }
 
 void read_screen(const DisplayMemory& memory, int x, int y, int width, int height, uint8_t* out) {
-#if defined(__SSE2__)
   // A row is a ragged start up to a multiple of four, whole plane bytes of
   // four pixels each, and a ragged end.
   int lead = (kPixelsPerPlaneByte - x % kPixelsPerPlaneByte) % kPixelsPerPlaneByte;
@@ -113,9 +120,6 @@ void read_screen(const DisplayMemory& memory, int x, int y, int width, int heigh
     for (int k = lead + body; k < width; ++k)
       line[k] = screen_pixel(memory, x + k, y + r);
   }
-#else
-  read_screen_by_pixel(memory, x, y, width, height, out);
-#endif
 }
 
 Picture make_map_picture(const uint8_t map[kMapSize], int scale) {
