@@ -49,14 +49,26 @@ Run& run() {
   return *the_run;
 }
 
+// Four pixels' colours as one value, stored at once: GCC and Clang make one
+// 16-byte store of it on x86-64 and in WebAssembly alike.
+typedef uint32_t Colours4 __attribute__((vector_size(16)));
+
 void colour_rgba(const uint8_t* indices, int count, uint8_t* rgba) {
-  uint8_t colours[kPaletteSize][kRgbaBytes];
+  uint32_t colours[kPaletteSize];
   for (int i = 0; i < kPaletteSize; ++i) {
-    palette_rgb(i, colours[i]);
-    colours[i][3] = 0xFF;
+    uint8_t colour[kRgbaBytes];
+    palette_rgb(i, colour);
+    colour[3] = 0xFF;
+    memcpy(&colours[i], colour, kRgbaBytes);
   }
-  for (int i = 0; i < count; ++i)
-    memcpy(rgba + i * kRgbaBytes, colours[indices[i]], kRgbaBytes);
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Colours4 four = {colours[indices[i]], colours[indices[i + 1]], colours[indices[i + 2]],
+                     colours[indices[i + 3]]};
+    memcpy(rgba + i * kRgbaBytes, &four, sizeof four);
+  }
+  for (; i < count; ++i)
+    memcpy(rgba + i * kRgbaBytes, &colours[indices[i]], kRgbaBytes);
 }
 
 const char* hand_out(std::string text) {
@@ -239,8 +251,8 @@ WEB_EXPORT const uint8_t* web_draw_screen(void) {
 
 WEB_EXPORT const uint8_t* web_draw_map(void) {
   Run& r = run();
-  Picture picture = make_map_picture(r.live.scene.map, 1);
-  colour_rgba(picture.pixels.data(), kMapSize, r.map_rgba);
+  // The map picture at scale 1 is the map's own bytes, row by row.
+  colour_rgba(r.live.scene.map, kMapSize, r.map_rgba);
   return r.map_rgba;
 }
 

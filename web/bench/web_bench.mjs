@@ -1,7 +1,11 @@
 // The page's figures, a benchmark and no test: the site's size gzipped
 // (with and without the DOS folder), the time from opening the page to its
 // first frame, a new view compiled and drawn, and one frame drawn, each the
-// median of several runs in headless Chromium on this machine.
+// median of several runs in headless Chromium on this machine; then every
+// call of the C interface in the page's module beside the same call built
+// for Linux (NATIVE_BENCH, web_native_bench.cpp), the same rounds of the
+// same calls on both sides.
+import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -66,6 +70,64 @@ const timings = await page.evaluate((views, frames) => {
   }
   return { view, frame };
 }, kViews, kFrames);
+
+// name reps microseconds, one line a call.
+const native = execFileSync(process.env.NATIVE_BENCH, { encoding: 'utf8' }).trim().split('\n')
+  .map((line) => line.split(' ')).map(([name, reps, us]) => ({ name, reps: Number(reps), us: Number(us) }));
+const wasm = await page.evaluate((calls) => {
+  const p = planetPage.planet;
+  const text = (value) => {
+    const size = p.lengthBytesUTF8(value) + 1;
+    const pointer = p._malloc(size);
+    p.stringToUTF8(value, pointer, size);
+    return pointer;
+  };
+  const name = text('TALU.DAT'), space = text('space'), picture = text('picture');
+  p._web_start(1, 64, 20, 0);
+  const map = p._malloc(32768);
+  p.HEAPU8.copyWithin(map, p._web_map_file(), p._web_map_file() + 32768);
+  let sink = 0;
+  const run = {
+    web_start: (i) => p._web_start(i, 64, 20, 0),
+    web_clock_seed: () => p._web_clock_seed(),
+    web_set_seed: (i) => p._web_set_seed(i),
+    web_set_view: (i) => p._web_set_view(64, i % 360, -i % 360),
+    web_open_map: () => p._web_open_map(name, map, 32768),
+    web_set_turn: (i) => p._web_set_turn(i),
+    web_set_paused: (i) => p._web_set_paused(i & 1, i * 0.001),
+    web_press: (i) => p._web_press(space, i * 0.001),
+    web_tick: (i) => p._web_tick(i * 0.001),
+    web_draw_screen: (i) => {
+      p._web_set_turn(i);
+      return p.HEAPU8[p._web_draw_screen()];
+    },
+    web_draw_map: () => p.HEAPU8[p._web_draw_map()],
+    web_map_file: () => p.HEAPU8[p._web_map_file()],
+    web_gush_file: () => p.HEAPU8[p._web_gush_file()],
+    web_mapgen_command: () => p.HEAPU8[p._web_mapgen_command()],
+    web_viewgen_command: () => p.HEAPU8[p._web_viewgen_command()],
+    web_cycles: () => p.HEAPU8[p._web_cycles()],
+    web_title: () => p.HEAPU8[p._web_title(name)],
+    web_shown_fps: (i) => p._web_shown_fps(i % 3),
+    web_error: () => p.HEAPU8[p._web_error()],
+    web_effect: () => p._web_effect(picture),
+  };
+  const results = {};
+  for (const { name: call, reps } of calls) {
+    const f = run[call] || ((fn) => () => fn())(p[`_${call}`]);
+    p._web_start(1, 64, 20, 0);
+    p._web_set_paused(1, 0);
+    const times = [];
+    for (let round = 0; round < 9; ++round) {
+      const start = performance.now();
+      for (let i = 0; i < reps; ++i)
+        sink += f(i) || 0;
+      times.push((performance.now() - start) * 1000 / reps);
+    }
+    results[call] = times.sort((a, b) => a - b)[4];
+  }
+  return { results, sink };
+}, native);
 await browser.close();
 await server.close();
 
@@ -73,3 +135,8 @@ console.log(`site, gzip: ${page_kb.toFixed(0)} KB without the DOS folder, ${dos_
 console.log(`open to first frame: ${median(openings).toFixed(0)} ms (median of ${kOpenings})`);
 console.log(`new view compiled and drawn (R 52..64): ${median(timings.view).toFixed(2)} ms (median of ${kViews})`);
 console.log(`one frame drawn (R 64): ${median(timings.frame).toFixed(3)} ms (median of ${kFrames})`);
+console.log('call of the C interface: native / WebAssembly in the page, us a call (median of 9 rounds), ratio');
+for (const { name, us } of native) {
+  const w = wasm.results[name];
+  console.log(`  ${name.padEnd(20)} ${us.toFixed(4).padStart(10)} ${w.toFixed(4).padStart(10)}  ${(w / us).toFixed(2)}`);
+}
