@@ -83,6 +83,8 @@ const wasm = await page.evaluate((calls) => {
     return pointer;
   };
   const name = text('TALU.DAT'), space = text('space'), picture = text('picture');
+  const phi = text('phi'), theta = text('theta'), huge = text('9999999999'), minus = text('-45');
+  const link48 = text('#seed=1&radius=48&phi=23'), link64 = text('#seed=1&radius=64&phi=20');
   p._web_start(1, 64, 20, 0);
   const map = p._malloc(32768);
   p.HEAPU8.copyWithin(map, p._web_map_file(), p._web_map_file() + 32768);
@@ -93,6 +95,11 @@ const wasm = await page.evaluate((calls) => {
     web_set_seed: (i) => p._web_set_seed(i),
     web_set_view: (i) => p._web_set_view(64, i % 360, -i % 360),
     web_open_map: () => p._web_open_map(name, map, 32768),
+    web_set_value: (i) => p._web_set_value(i & 1 ? phi : theta, i & 2 ? huge : minus),
+    web_open_link: (i) => p._web_open_link(i & 1 ? link48 : link64, 0),
+    web_key_name: (i) => p.HEAPU8[p._web_key_name(i % p._web_key_count())],
+    web_key_page_key: (i) => p.HEAPU8[p._web_key_page_key(i % p._web_key_count(), 0)],
+    web_key_once: (i) => p._web_key_once(i % p._web_key_count()),
     web_set_turn: (i) => p._web_set_turn(i),
     web_set_paused: (i) => p._web_set_paused(i & 1, i * 0.001),
     web_press: (i) => p._web_press(space, i * 0.001),
@@ -117,6 +124,10 @@ const wasm = await page.evaluate((calls) => {
     const f = run[call] || ((fn) => () => fn())(p[`_${call}`]);
     p._web_start(1, 64, 20, 0);
     p._web_set_paused(1, 0);
+    // A round first untimed, so that the engine has compiled the call's
+    // code in full: the timed rounds are those of a page in use.
+    for (let i = 0; i < reps; ++i)
+      sink += f(i) || 0;
     const times = [];
     for (let round = 0; round < 9; ++round) {
       const start = performance.now();

@@ -31,9 +31,17 @@ const Call kCalls[] = {
     {"web_set_seed", 20, [](int i) { sink = web_set_seed(i); }},
     {"web_set_view", 100, [](int i) { sink = web_set_view(64, i % 360, -i % 360); }},
     {"web_open_map", 200, [](int) { sink = web_open_map("TALU.DAT", map_file, sizeof map_file); }},
+    {"web_set_value", 100,
+     [](int i) { sink = web_set_value(i & 1 ? "phi" : "theta", i & 2 ? "9999999999" : "-45"); }},
+    {"web_open_link", 100,
+     [](int i) { sink = web_open_link(i & 1 ? "#seed=1&radius=48&phi=23" : "#seed=1&radius=64&phi=20", 0); }},
     {"web_set_turn", 1000000, [](int i) { web_set_turn(i); }},
     {"web_set_paused", 1000000, [](int i) { web_set_paused(i & 1, i * 0.001); }},
     {"web_press", 1000000, [](int i) { sink = web_press("space", i * 0.001); }},
+    {"web_key_count", 1000000, [](int) { sink = web_key_count(); }},
+    {"web_key_name", 1000000, [](int i) { sink = web_key_name(i % web_key_count())[0]; }},
+    {"web_key_page_key", 1000000, [](int i) { sink = web_key_page_key(i % web_key_count(), 0)[0]; }},
+    {"web_key_once", 1000000, [](int i) { sink = web_key_once(i % web_key_count()); }},
     {"web_tick", 1000000, [](int i) { sink = web_tick(i * 0.001); }},
     {"web_seed", 1000000, [](int) { sink = web_seed(); }},
     {"web_radius", 1000000, [](int) { sink = web_radius(); }},
@@ -67,7 +75,6 @@ const Call kCalls[] = {
     {"web_max_radius", 1000000, [](int) { sink = web_max_radius(); }},
     {"web_radius_step", 1000000, [](int) { sink = web_radius_step(); }},
     {"web_max_angle", 1000000, [](int) { sink = web_max_angle(); }},
-    {"web_last_seed", 1000000, [](int) { sink = web_last_seed(); }},
     {"web_default_radius", 1000000, [](int) { sink = web_default_radius(); }},
     {"web_default_phi", 1000000, [](int) { sink = web_default_phi(); }},
     {"web_default_theta", 1000000, [](int) { sink = web_default_theta(); }},
@@ -83,6 +90,9 @@ int main() {
     // Every call starts from the same run: seed 1, radius 64, tilt 20, paused.
     web_start(1, 64, 20, 0);
     web_set_paused(1, 0);
+    // An untimed round first, as the page's side makes one.
+    for (int i = 0; i < call.reps; ++i)
+      call.run(i);
     std::vector<double> times;
     for (int round = 0; round < kRounds; ++round) {
       auto start = std::chrono::steady_clock::now();
