@@ -63,6 +63,13 @@ const char* const kPictureDetails =
     "Exit status: 0 done, 1 an input that cannot be read or an output that cannot\n"
     "be written, 2 a bad command line.\n";
 
+const char* const kMapDetails =
+    "The map file defaults to TALU.DAT in the current folder; - reads it from\n"
+    "standard input.\n"
+    "\n"
+    "Exit status: 0 done, 1 an input that cannot be read or an output that cannot\n"
+    "be written, 2 a bad command line.\n";
+
 const char* const kDumpDetails =
     "The gush defaults to GUSH.DAT in the current folder; - reads it from\n"
     "standard input.\n"
@@ -118,7 +125,7 @@ const CommandRule kCommands[] = {
      "Draws the map as a 256 x 128 picture, north at the top. With --seed, the\n"
      "seed's faults struck as great circles at any width: the same planet with\n"
      "finer coasts. A map file's cells only grow: the detail lives in the seed.\n",
-     kPictureDetails,
+     kMapDetails,
      1,
      {output_row("the picture to write (replaced whole, or left as it was); its name ends in .png or has no "
                  "extension; - writes it to standard output"),
@@ -150,7 +157,7 @@ const CommandRule kCommands[] = {
      "at its centre, as viewgen samples the view of radius R. With --seed the map\n"
      "is struck at a width that gives each pixel its own cell; a map file is drawn\n"
      "at its 256 x 128, and at --size 2R the poster is the disc of planetview disc.\n",
-     kPictureDetails,
+     kMapDetails,
      1,
      {output_row("the picture to write (replaced whole, or left as it was); its name ends in .png or has no "
                  "extension; - writes it to standard output"),
