@@ -13,6 +13,9 @@
   };
   const kShifted = new Set(['+', '?']);
   const kShift = 340;
+  // What DOS prints, by the line after PLANET in the start-up batch, once
+  // PLANET.COM has ended (q or Escape): the panel's cue to offer a new run.
+  const kEnded = 'PLANET.COM has ended.';
 
   function loadScript(source) {
     return new Promise((resolve, reject) => {
@@ -47,10 +50,31 @@
 
     // PLANET.COM started on the page's frame: its turn, paused or not (the
     // page spins as PLANET.COM starts, westward, a column a frame), at the
-    // cycles of the page's machine.
-    runFrame() {
+    // cycles of the page's machine. Once it ends, the emulator is stopped,
+    // its last screen stays in the panel's box, and the panel offers a run
+    // again.
+    async runFrame() {
       const s = dos.page.state();
-      return dos.run(`PLANET /TURN ${s.turn}${s.paused ? ' /PAUSE' : ''}`, dos.page.dosCycles(s.machine));
+      const ci = await dos.run(`PLANET /TURN ${s.turn}${s.paused ? ' /PAUSE' : ''}\n@echo ${kEnded}`,
+                               dos.page.dosCycles(s.machine));
+      ci.events().onStdout((line) => {
+        if (line.includes(kEnded) && dos.ci === ci)
+          dos.ended();
+      });
+      return ci;
+    },
+
+    async ended() {
+      await dos.stop();
+      const note = document.getElementById('dos-note');
+      note.textContent = `${kEnded} `;
+      const again = document.createElement('button');
+      again.id = 'dos-again';
+      again.type = 'button';
+      again.textContent = 'Run it again';
+      again.addEventListener('click', () => dos.runFrame());
+      note.appendChild(again);
+      again.focus();
     },
 
     // Starts DOSBox on PLANET.COM, TALU.DAT and GUSH.DAT of the page and
@@ -93,6 +117,7 @@
       canvas.height = ci.height() || 200;
       panel.appendChild(canvas);
       const note = document.createElement('p');
+      note.id = 'dos-note';
       note.className = 'help';
       note.textContent = 'Click the DOS screen to give it the keys: Space, Left, Right, + and -, Esc or Q to end.';
       panel.appendChild(note);

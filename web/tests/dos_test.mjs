@@ -131,3 +131,43 @@ test('dos=1 starts PLANET.COM on the page\'s frame', async () => {
   assert.deepEqual(record, { errors: [], outside: [] });
   await page.close();
 });
+
+// The canvas's box on the page, and whether it lies within the panel's section.
+const box = (page) => page.evaluate(() => {
+  const canvas = document.getElementById('dos-screen').getBoundingClientRect();
+  const section = document.getElementById('dos').getBoundingClientRect();
+  return {
+    width: canvas.width, height: canvas.height,
+    inside: canvas.left >= section.left && canvas.right <= section.right &&
+            canvas.top >= section.top && canvas.bottom <= section.bottom,
+  };
+});
+
+// PLANET.COM's picture is up once the emulator shows its 320 x 200 frames.
+const planetShown = (page) => page.waitForFunction(
+  () => planetDos.ci !== null && planetDos.canvas.width === 320 && planetDos.canvas.height === 200,
+  { timeout: 30000 });
+
+test('after PLANET.COM ends the panel keeps its box and offers a run again', async () => {
+  for (const key of ['KeyQ', 'Escape']) {
+    const { page, record } = await openPage(site.browser, site.server.origin, '#seed=8&radius=40');
+    await page.click('#run-dos');
+    await planetShown(page);
+    const spinning = await box(page);
+    assert.ok(spinning.inside, `${key}: ${JSON.stringify(spinning)}`);
+    await page.focus('#dos-screen');
+    await page.keyboard.press(key);
+    await page.waitForSelector('#dos-again', { timeout: 30000 });
+    assert.equal(await page.evaluate(() => planetDos.ci), null, 'the emulator is stopped');
+    assert.equal(await page.$eval('#dos-note', (note) => note.textContent), 'PLANET.COM has ended. Run it again');
+    assert.deepEqual(await box(page), spinning, `${key}: the box after the end`);
+
+    await page.click('#dos-again');
+    await page.waitForFunction(() => document.getElementById('dos-again') === null);
+    await planetShown(page);
+    assert.deepEqual(await box(page), spinning, `${key}: the box of the run again`);
+    await page.evaluate(() => planetDos.stop());
+    assert.deepEqual(record, { errors: [], outside: [] });
+    await page.close();
+  }
+});
