@@ -73,7 +73,7 @@ test('a bad part of a link gets its message, never a silent replacement', async 
 test('a link edited by the user is taken, a bad part keeping the view on show', async () => {
   const { page, record } = await openPage(site.browser, site.server.origin, '#seed=3&radius=20&phi=30&turn=9&paused=1');
   await page.evaluate(() => { location.hash = '#seed=6&radius=abc&theta=10&turn=12&paused=1'; });
-  await page.waitForFunction(() => location.hash.startsWith('#seed=6&'));
+  await page.waitForFunction(() => planetPage.planet._web_seed() === 6);
   assert.equal(await hash(page), '#seed=6&radius=20&phi=20&theta=10&turn=12&paused=1');
   assert.equal(await page.$eval('#message', (element) => element.textContent),
                `the link: ${toolRefusal('VIEWGEN', ['--radius=abc'])}`);

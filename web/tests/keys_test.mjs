@@ -81,7 +81,10 @@ test('the live keys act while the picture or the page itself has the focus', asy
       await page.evaluate(() => document.activeElement.blur());
     const before = await state(page);
     await page.keyboard.press(key);
-    assert.deepEqual(await state(page), { ...before, ...change }, `${key} on the ${focus}`);
+    const after = await state(page);
+    // A planet set spinning moves on at its own pace.
+    const moving = change.paused === 0 ? { turn: 0 } : {};
+    assert.deepEqual({ ...after, ...moving }, { ...before, ...change, ...moving }, `${key} on the ${focus}`);
     assert.deepEqual(record, { errors: [], outside: [] });
     await page.close();
   }
