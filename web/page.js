@@ -255,6 +255,71 @@ function planetName() {
   return page.planet._web_map_given() ? 'map' : `seed-${state().seed}`;
 }
 
+// One whole turn as planetview spin makes it with its defaults: its frames,
+// each the disc's box at the frame's turn, in the palette's colours.
+function spinFrames() {
+  const p = page.planet;
+  const count = p._web_spin_frames();
+  const side = p._web_disc_side();
+  const frames = [];
+  for (let frame = 0; frame < count; ++frame) {
+    const pointer = p._web_draw_disc(p._web_spin_turn(frame, count));
+    frames.push(p.HEAPU8.slice(pointer, pointer + side * side));
+  }
+  const palette = [];
+  const colours = p._web_palette();
+  for (let i = 0; i < p._web_palette_size(); ++i)
+    palette.push(Array.from(p.HEAPU8.subarray(colours + 3 * i, colours + 3 * i + 3)));
+  return { frames, side, palette, delay: p._web_spin_delay_ms() };
+}
+
+function spinName(extension) {
+  const s = state();
+  return `planet-${s.seed}-${s.radius}-${s.phi}-${s.theta}.${extension}`;
+}
+
+// The spin through the pinned GIF encoder, fetched the first time.
+async function saveGif() {
+  const { GIFEncoder } = await import('./lib/gifenc.esm.js');
+  const spin = spinFrames();
+  const gif = GIFEncoder();
+  for (const frame of spin.frames)
+    gif.writeFrame(frame, spin.side, spin.side, { palette: spin.palette, delay: spin.delay, repeat: 0 });
+  gif.finish();
+  download(spinName('gif'), gif.bytes(), 'image/gif');
+}
+
+const kWebm = 'video/webm';
+
+// The spin recorded from a canvas of its own, each frame held for its delay.
+async function saveWebm() {
+  const spin = spinFrames();
+  const canvas = document.createElement('canvas');
+  canvas.width = canvas.height = spin.side;
+  const context = canvas.getContext('2d');
+  const draw = (frame) => {
+    const rgba = new Uint8ClampedArray(spin.side * spin.side * 4);
+    for (let i = 0; i < frame.length; ++i) {
+      rgba.set(spin.palette[frame[i]], 4 * i);
+      rgba[4 * i + 3] = 255;
+    }
+    context.putImageData(new ImageData(rgba, spin.side, spin.side), 0, 0);
+  };
+  draw(spin.frames[0]);
+  const recorder = new MediaRecorder(canvas.captureStream(1000 / spin.delay), { mimeType: kWebm });
+  const chunks = [];
+  recorder.ondataavailable = (event) => chunks.push(event.data);
+  const stopped = new Promise((resolve) => { recorder.onstop = resolve; });
+  recorder.start();
+  for (const frame of spin.frames) {
+    draw(frame);
+    await new Promise((resolve) => setTimeout(resolve, spin.delay));
+  }
+  recorder.stop();
+  await stopped;
+  download(spinName('webm'), new Blob(chunks, { type: kWebm }), kWebm);
+}
+
 function checked(ok) {
   if (!ok)
     say(text(page.planet._web_error()));
@@ -438,6 +503,10 @@ function wire() {
   on($('save-map'), 'click', saveMap);
   on($('save-gush'), 'click', saveGush);
   on($('save-png'), 'click', savePng);
+  on($('save-gif'), 'click', saveGif);
+  on($('save-webm'), 'click', saveWebm);
+  $('save-webm').hidden = !(window.MediaRecorder && MediaRecorder.isTypeSupported(kWebm)
+    && HTMLCanvasElement.prototype.captureStream);
   on($('machine'), 'change', (event) => setMachine(event.target.value));
   for (const width of [2048, 4096]) {
     on($(`save-map-${width}`), 'click',

@@ -16,6 +16,7 @@
 #include "planetview/cycles.h"
 #include "planetview/input_files.h"
 #include "planetview/live.h"
+#include "planetview/options.h"
 #include "planetview/pictures.h"
 #include "planetview/wide_pictures.h"
 #include "viewgen/dialogue.h"
@@ -39,6 +40,8 @@ struct Run {
   uint8_t screen[kScreenPixels];
   uint8_t screen_rgba[kScreenPixels * kRgbaBytes];
   uint8_t map_rgba[kMapSize * kRgbaBytes];
+  std::vector<uint8_t> disc;
+  uint8_t palette[kPaletteSize * 3];
   std::string text;
   std::string error;
   std::vector<uint8_t> picture;
@@ -289,6 +292,31 @@ WEB_EXPORT int web_dosbox_cycles(int cpu) {
   return static_cast<int>(frame_instructions(gush) / estimate_frame(gush, static_cast<Cpu>(cpu)).frame_ms +
                           0.5);
 }
+
+WEB_EXPORT int web_spin_frames(void) { return kDefaultFrames; }
+WEB_EXPORT int web_spin_delay_ms(void) { return kDefaultDelayMs; }
+WEB_EXPORT int web_spin_turn(int frame, int frames) {
+  if (frames < kMinFrames || frames > kMaxFrames || frame < 0 || frame >= frames)
+    return 0;
+  return spin_turn(frame, frames);
+}
+WEB_EXPORT int web_disc_side(void) { return disc_side(run().live.scene.gush, 1); }
+
+WEB_EXPORT const uint8_t* web_draw_disc(int turn) {
+  Run& r = run();
+  int side = disc_side(r.live.scene.gush, 1);
+  r.disc.resize(static_cast<size_t>(side) * static_cast<size_t>(side));
+  draw_disc(r.live.scene.gush, ((turn % kTurns) + kTurns) % kTurns, 1, &r.live.scene.memory, r.disc.data());
+  return r.disc.data();
+}
+
+WEB_EXPORT const uint8_t* web_palette(void) {
+  Run& r = run();
+  for (int i = 0; i < kPaletteSize; ++i)
+    palette_rgb(i, r.palette + 3 * i);
+  return r.palette;
+}
+WEB_EXPORT int web_palette_size(void) { return kPaletteSize; }
 
 WEB_EXPORT const char* web_error(void) { return run().error.c_str(); }
 

@@ -130,6 +130,19 @@ int web_make_globe(int size);
 const uint8_t* web_picture(void);
 size_t web_picture_size(void);
 
+// The spin as planetview spin draws it with its defaults: web_spin_frames()
+// frames of web_spin_delay_ms() each, frame f at turn web_spin_turn(f, n),
+// each the disc's box of web_disc_side() x web_disc_side() palette indices
+// (web_draw_disc), coloured by web_palette() (kPaletteSize R, G, B triples,
+// web_palette_size() of them).
+int web_spin_frames(void);
+int web_spin_delay_ms(void);
+int web_spin_turn(int frame, int frames);
+int web_disc_side(void);
+const uint8_t* web_draw_disc(int turn);
+const uint8_t* web_palette(void);
+int web_palette_size(void);
+
 const char* web_error(void);
 
 // The page's numbers, read here so that it copies none: the screen's and

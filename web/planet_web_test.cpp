@@ -8,8 +8,10 @@
 
 #include "common/map_file.h"
 #include "common/palette.h"
+#include "gush/reader.h"
 #include "mapgen/map_maker.h"
 #include "planetview/wide_pictures.h"
+#include "planetview/pictures.h"
 #include "viewgen/gush_maker.h"
 
 namespace {
@@ -309,6 +311,32 @@ TEST(WebTest, AMachineSpinsAtItsShownRate) {
   ASSERT_EQ(web_open_link("seed=5", 42.0), 1);
   EXPECT_EQ(web_machine(), -1);
   EXPECT_EQ(web_set_value("machine", "8088"), 0);
+}
+
+// The spin's frames are planetview spin's: its defaults, its turns, the
+// disc's box as disc draws it, in the palette's colours.
+TEST(WebTest, TheSpinIsPlanetviewSpinsWithItsDefaults) {
+  ASSERT_EQ(web_start(7, 24, 30, -45), 1);
+  EXPECT_EQ(web_spin_frames(), 64);
+  EXPECT_EQ(web_spin_delay_ms(), 40);
+  EXPECT_EQ(web_spin_turn(1, 64), 4);
+  EXPECT_EQ(web_spin_turn(64, 64), 0);
+  ASSERT_EQ(web_disc_side(), 48);
+  uint8_t map[kMapSize];
+  make_map(7, map);
+  std::vector<uint8_t> gush_file;
+  std::string error;
+  ASSERT_TRUE(make_gush(view_parameters(24, 30, -45), &gush_file, &error)) << error;
+  Gush gush;
+  ASSERT_TRUE(read_gush(gush_file.data(), gush_file.size(), &gush, nullptr));
+  Picture picture = make_disc_picture(gush, map, 12, 1);
+  const uint8_t* disc = web_draw_disc(12);
+  EXPECT_EQ(std::vector<uint8_t>(disc, disc + 48 * 48), picture.pixels);
+  ASSERT_EQ(web_palette_size(), kPaletteSize);
+  uint8_t rgb[3];
+  palette_rgb(80, rgb);
+  EXPECT_EQ(std::vector<uint8_t>(web_palette() + 240, web_palette() + 243),
+            std::vector<uint8_t>(rgb, rgb + 3));
 }
 
 }  // namespace
