@@ -10,8 +10,8 @@
 #include "common/palette.h"
 #include "gush/reader.h"
 #include "mapgen/map_maker.h"
-#include "planetview/wide_pictures.h"
 #include "planetview/pictures.h"
+#include "planetview/wide_pictures.h"
 #include "viewgen/gush_maker.h"
 
 namespace {
