@@ -2160,6 +2160,17 @@ std::vector<Row> planetview_rows() {
         .address_limit = 40000 * kKilobyte,
     });
   }
+  // The widest map's grid alone is 256 MB.
+  rows.push_back({
+      .name = "planetview_out_of_memory_wide_map",
+      .program = Program::kPlanetview,
+      .args = {"map", "--seed", "1", "--width", "16384", "--heights", "-o", "big.png"},
+      .files = {{"big.png", "old picture"}},
+      .status = 1,
+      .out = empty(),
+      .err = exact("planetview: out of memory\n"),
+      .address_limit = 40000 * kKilobyte,
+  });
 
   // Names holding control codes are shown in the shell's $'...' quoting:
   // every message stays one line and sends no codes to the terminal.
