@@ -1,5 +1,6 @@
 #include "web/planet_web.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -52,9 +53,11 @@ Run& run() {
   return *the_run;
 }
 
-// Four pixels' colours as one value, stored at once: GCC and Clang make one
-// 16-byte store of it on x86-64 and in WebAssembly alike.
+// Four pixels' colours as one value, stored at once: one 16-byte store on
+// x86-64 and in WebAssembly alike. Eight indices are read as one word, the
+// first in its low byte.
 typedef uint32_t Colours4 __attribute__((vector_size(16)));
+static_assert(std::endian::native == std::endian::little);
 
 void colour_rgba(const uint8_t* indices, int count, uint8_t* rgba) {
   uint32_t colours[kPaletteSize];
@@ -65,10 +68,14 @@ void colour_rgba(const uint8_t* indices, int count, uint8_t* rgba) {
     memcpy(&colours[i], colour, kRgbaBytes);
   }
   int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    Colours4 four = {colours[indices[i]], colours[indices[i + 1]], colours[indices[i + 2]],
-                     colours[indices[i + 3]]};
-    memcpy(rgba + i * kRgbaBytes, &four, sizeof four);
+  for (; i + 8 <= count; i += 8) {
+    uint64_t eight;
+    memcpy(&eight, indices + i, sizeof eight);
+    auto at = [&](int n) { return colours[(eight >> (8 * n)) & 0xFF]; };
+    Colours4 low = {at(0), at(1), at(2), at(3)};
+    Colours4 high = {at(4), at(5), at(6), at(7)};
+    memcpy(rgba + i * kRgbaBytes, &low, sizeof low);
+    memcpy(rgba + (i + 4) * kRgbaBytes, &high, sizeof high);
   }
   for (; i < count; ++i)
     memcpy(rgba + i * kRgbaBytes, &colours[indices[i]], kRgbaBytes);

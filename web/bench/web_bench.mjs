@@ -121,7 +121,12 @@ const wasm = await page.evaluate((calls) => {
   };
   const results = {};
   for (const { name: call, reps } of calls) {
-    const f = run[call] || ((fn) => () => fn())(p[`_${call}`]);
+    // The module's first call of an export swaps its wrapper for the export
+    // itself: the calls timed are the export's.
+    const generic = !run[call];
+    if (generic)
+      p[`_${call}`]();
+    const f = generic ? p[`_${call}`] : run[call];
     p._web_start(1, 64, 20, 0);
     p._web_set_paused(1, 0);
     // A round first untimed, so that the engine has compiled the call's
