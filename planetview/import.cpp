@@ -13,6 +13,7 @@
 #include "common/options.h"
 #include "common/palette.h"
 #include "common/save.h"
+#include "planetview/import_jpeg.h"
 #include "planetview/options.h"
 
 namespace {
@@ -275,19 +276,9 @@ struct PngDeleter {
   ~PngDeleter() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
+// Reads the PNG whose signature was read from reader's file.
 ImportResult read_png(const char* name, Reader* reader, const ImportOptions& options, uint8_t map[kMapSize],
                       PictureFacts* facts, std::string* error) {
-  unsigned char signature[kSignatureSize];
-  size_t got = fread(signature, 1, kSignatureSize, reader->file);
-  if (got < kSignatureSize && ferror(reader->file)) {
-    *error = std::string(name) + ": cannot read: " + strerror(errno);
-    return ImportResult::kCannotRead;
-  }
-  if (got < kSignatureSize || png_sig_cmp(signature, 0, kSignatureSize) != 0) {
-    *error = std::string(name) + ": not a PNG picture";
-    return ImportResult::kNotPicture;
-  }
-
   PngDeleter png{png_create_read_struct_2(PNG_LIBPNG_VER_STRING, reader, on_error, on_warning, reader,
                                           counted_malloc, counted_free),
                  nullptr};
@@ -359,7 +350,19 @@ ImportResult import_picture(const char* path, const ImportOptions& options, uint
     return ImportResult::kCannotRead;
   }
   uint8_t classes[kMapSize];
-  ImportResult result = read_png(name.c_str(), &reader, options, classes, facts, error);
+  uint8_t signature[kSignatureSize];
+  size_t got = fread(signature, 1, kSignatureSize, reader.file);
+  ImportResult result = ImportResult::kNotPicture;
+  if (got < kSignatureSize && ferror(reader.file)) {
+    *error = name + ": cannot read: " + strerror(errno);
+    result = ImportResult::kCannotRead;
+  } else if (got == kSignatureSize && png_sig_cmp(signature, 0, kSignatureSize) == 0) {
+    result = read_png(name.c_str(), &reader, options, classes, facts, error);
+  } else if (starts_jpeg(signature, got)) {
+    result = read_jpeg(name, reader.file, signature, got, options, classes, facts, error);
+  } else {
+    *error = name + ": not a picture import reads (PNG or JPEG)";
+  }
   if (!standard)
     fclose(reader.file);
   if (result == ImportResult::kDone)

@@ -1,9 +1,11 @@
-// Turning a picture file into a planet map file: a PNG read row by row
-// (interlaced pictures pass by pass, never the whole picture) and handed to
+// Turning a picture file into a planet map file: a PNG or a JPEG read row by
+// row (interlaced PNGs pass by pass, never the whole picture) and handed to
 // the import core (planetview/import_core.h), which averages the heights
-// onto the map's cells and classes them. 1, 2 and 4-bit levels and palette
-// colours count as their 8-bit expansions, 16-bit ones as they are. Memory:
-// the core's (at most about 1 MB) and libpng's buffers, which are a few rows.
+// onto the map's cells and classes them. A PNG's 1, 2 and 4-bit levels and
+// palette colours count as their 8-bit expansions, 16-bit ones as they are;
+// a JPEG's decoded samples as they are. Memory: the core's (at most about
+// 1 MB) and the decoder's buffers, which are a few rows (a progressive JPEG
+// keeps its scans, at most 256 MB of them).
 #pragma once
 
 #include <cstddef>
@@ -20,9 +22,10 @@ struct PictureFacts {
   size_t peak_bytes = 0;  // the most memory held at once, libpng's and the import's
 };
 
-// Reads the PNG at path ("-" for standard input) into map. On anything but
-// kDone, error holds one line naming the file ("PATH: not a PNG picture") and
-// map is untouched. facts is filled as far as the header was read.
+// Reads the PNG or JPEG at path ("-" for standard input) into map. On
+// anything but kDone, error holds one line naming the file ("PATH: not a
+// picture import reads (PNG or JPEG)"), or "out of memory", and map is
+// untouched. facts is filled as far as the header was read.
 ImportResult import_picture(const char* path, const ImportOptions& options, uint8_t map[kMapSize],
                             PictureFacts* facts, std::string* error);
 

@@ -4,6 +4,12 @@
 #include <png.h>
 #include <zlib.h>
 
+// jpeglib.h takes size_t and FILE from headers included before it.
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <array>
 #include <csetjmp>
@@ -552,8 +558,15 @@ TEST_F(ImportTest, BadPicturesAreRefusedWithTheirReason) {
     std::string error;
   };
   const Case kCases[] = {
-      {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, ImportResult::kNotPicture, ": not a PNG picture"},
-      {"empty", {}, ImportResult::kNotPicture, ": not a PNG picture"},
+      {"text",
+       {'h', 'e', 'l', 'l', 'o', '\n'},
+       ImportResult::kNotPicture,
+       ": not a picture import reads (PNG or JPEG)"},
+      {"empty", {}, ImportResult::kNotPicture, ": not a picture import reads (PNG or JPEG)"},
+      {"GIF",
+       {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0},
+       ImportResult::kNotPicture,
+       ": not a picture import reads (PNG or JPEG)"},
       {"cut", cut, ImportResult::kDamaged, ": a damaged PNG picture: the file ends early"},
       {"crc", bad_crc, ImportResult::kDamaged, ": a damaged PNG picture: IDAT: CRC error"},
       // What the inflater meets first depends on zlib; only the start is fixed.
@@ -648,6 +661,166 @@ TEST_F(ImportTest, NarrowInterlacedPicturesAsStraightOnes) {
   }
 }
 
+// A JPEG of width x height pixels of components samples (1 grey, 3 RGB),
+// sample(x, y, c), at the best quality, baseline or progressive.
+template <typename Sample>
+std::vector<uint8_t> encode_jpeg(uint32_t width, uint32_t height, int components, bool progressive,
+                                 Sample sample) {
+  jpeg_compress_struct cinfo = {};
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* bytes = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &bytes, &size);
+  cinfo.image_width = width;
+  cinfo.image_height = height;
+  cinfo.input_components = components;
+  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  if (progressive)
+    jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> line(size_t{width} * static_cast<size_t>(components));
+  while (cinfo.next_scanline < height) {
+    for (uint32_t x = 0; x < width; ++x) {
+      for (int c = 0; c < components; ++c)
+        line[x * static_cast<size_t>(components) + static_cast<size_t>(c)] =
+            static_cast<uint8_t>(sample(x, cinfo.next_scanline, c));
+    }
+    JSAMPROW rows[1] = {line.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> out(bytes, bytes + size);
+  free(bytes);
+  return out;
+}
+
+// The samples libjpeg decodes a JPEG into, as RGB or grey.
+std::vector<uint8_t> decode_jpeg(const std::vector<uint8_t>& jpeg, int components) {
+  jpeg_decompress_struct cinfo = {};
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, jpeg.data(), jpeg.size());
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  std::vector<uint8_t> samples(size_t{cinfo.output_width} * cinfo.output_height *
+                               static_cast<size_t>(components));
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW rows[1] = {
+        &samples[size_t{cinfo.output_scanline} * cinfo.output_width * static_cast<size_t>(components)]};
+    jpeg_read_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return samples;
+}
+
+// Levels that are whole classes in flat 8 x 8 blocks come back exactly from
+// a grey JPEG and from a colour one, baseline or progressive.
+TEST_F(ImportTest, JpegBlocksOfClassLevelsComeBackExactly) {
+  std::vector<uint8_t> expected = real_map(4321);
+  auto level = [&](uint32_t x, uint32_t y, int) {
+    return level_of_class(expected[(y / 8) * 256 + x / 8], 255);
+  };
+  for (int components : {1, 3}) {
+    for (bool progressive : {false, true}) {
+      ASSERT_EQ(run(encode_jpeg(2048, 1024, components, progressive, level)), ImportResult::kDone) << error_;
+      EXPECT_EQ(map(), expected) << components << " components, progressive " << progressive;
+      EXPECT_EQ(facts_.width, 2048u);
+      EXPECT_EQ(facts_.bit_depth, 8);
+    }
+  }
+}
+
+// A colour JPEG's heights are the luma of its decoded samples, by the rule
+// of every other picture; a grey one's its decoded levels.
+TEST_F(ImportTest, JpegHeightsAreThoseOfItsDecodedSamples) {
+  auto sample = [](uint32_t x, uint32_t y, int c) {
+    return (x * (3 + static_cast<uint32_t>(c)) + y * 5) % 256;
+  };
+  ImportOptions options;
+  options.sea_level = 90;
+  for (int components : {1, 3}) {
+    std::vector<uint8_t> jpeg = encode_jpeg(512, 256, components, false, sample);
+    std::vector<uint8_t> decoded = decode_jpeg(jpeg, components);
+    std::vector<uint8_t> expected(kMapSize);
+    std::string reason;
+    ASSERT_EQ(import_samples(decoded.data(), SampleLayout{512, 256, components, 1}, options, expected.data(),
+                             &reason),
+              ImportResult::kDone);
+    ASSERT_EQ(run(jpeg, options), ImportResult::kDone) << error_;
+    EXPECT_EQ(map(), expected) << components << " components";
+  }
+}
+
+// A damaged or oversized JPEG is refused with one line, its size before any
+// decoding, and the map is left as it was.
+TEST_F(ImportTest, BadJpegsAreRefusedWithTheirReason) {
+  auto sample = [](uint32_t x, uint32_t y, int) { return (x ^ y) & 255; };
+  std::vector<uint8_t> good = encode_jpeg(256, 128, 3, false, sample);
+  // The frame header: FF C0, length, precision, then height and width.
+  size_t frame = 0;
+  for (size_t i = 2; i + 8 < good.size(); ++i) {
+    if (good[i] == 0xFF && good[i + 1] == 0xC0) {
+      frame = i;
+      break;
+    }
+  }
+  ASSERT_GT(frame, 0u);
+  auto sized = [&](uint16_t width, uint16_t height) {
+    std::vector<uint8_t> jpeg = good;
+    jpeg[frame + 5] = static_cast<uint8_t>(height >> 8);
+    jpeg[frame + 6] = static_cast<uint8_t>(height);
+    jpeg[frame + 7] = static_cast<uint8_t>(width >> 8);
+    jpeg[frame + 8] = static_cast<uint8_t>(width);
+    return jpeg;
+  };
+  std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+  std::vector<uint8_t> no_end(good.begin(), good.end() - 2);
+  std::vector<uint8_t> bad_data = good;
+  for (size_t i = good.size() / 2; i < good.size() / 2 + 64; ++i)
+    bad_data[i] = 0xFF;
+  std::vector<uint8_t> bad_marker = good;
+  bad_marker[frame + 1] = 0xC3;  // a lossless frame, which libjpeg does not decode
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    ImportResult result;
+    std::string error;
+  };
+  const Case kCases[] = {
+      {"cut", cut, ImportResult::kDamaged, ": a damaged JPEG picture: the file ends early"},
+      {"no end", no_end, ImportResult::kDamaged, ": a damaged JPEG picture: the file ends early"},
+      {"data", bad_data, ImportResult::kDamaged, ": a damaged JPEG picture: "},
+      {"lossless", bad_marker, ImportResult::kDamaged, ": a damaged JPEG picture: "},
+      {"start only",
+       {0xFF, 0xD8, 0xFF},
+       ImportResult::kDamaged,
+       ": a damaged JPEG picture: the file ends early"},
+      {"huge", sized(60000, 30000), ImportResult::kTooLarge,
+       ": 60000 x 30000 pixels, more than import reads (at most 65536 wide and 268435456 in all)"},
+      {"one pixel", sized(1, 1), ImportResult::kTooSmall,
+       ": 1 x 1 pixels, too few for a map (at least 2 x 1)"},
+      {"not two to one", sized(300, 200), ImportResult::kNotTwoToOne,
+       ": 300 x 200 pixels, not twice as wide as high (--stretch takes it all the same)"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(run(c.file), c.result) << c.what;
+    EXPECT_EQ(error_.substr(0, path().size() + c.error.size()), path() + c.error) << c.what;
+    EXPECT_EQ(error_.find('\n'), std::string::npos) << c.what;
+    for (uint8_t byte : map_)
+      ASSERT_EQ(byte, 0xee) << c.what;
+  }
+  EXPECT_LT(facts_.peak_bytes, size_t{1} << 20);
+}
+
 // The claimed size is never allocated: a huge header is refused with
 // libpng's few structures held, a picture at the limit starts reading with a
 // few rows' memory before its data runs out, and no chunk beside the pixels
@@ -716,7 +889,7 @@ TEST(ImportMapFileTest, WritesTheMapWholeOrNotAtAll) {
   ASSERT_TRUE(write_bytes(folder.path("T.DAT"), {'o', 'l', 'd'}));
   ASSERT_TRUE(write_bytes(picture, {'x'}));
   EXPECT_FALSE(import_map_file(picture.c_str(), folder.path("T.DAT"), ImportOptions(), &error));
-  EXPECT_EQ(error, picture + ": not a PNG picture");
+  EXPECT_EQ(error, picture + ": not a picture import reads (PNG or JPEG)");
   EXPECT_EQ(read_whole(folder.path("T.DAT")), "old");
 }
 

@@ -29,6 +29,12 @@
 #include <png.h>
 #include <zlib.h>
 
+// jpeglib.h takes size_t and FILE from headers included before it.
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
 #include "common/map_file.h"
 #include "testing/hash.h"
 #include "testing/run_program.h"
@@ -110,6 +116,62 @@ std::string ramp_map() {
   return map;
 }
 
+// A grey JPEG of the ramp at the best quality, its frame header claiming
+// width x height when they are given.
+std::string ramp_jpeg(uint16_t width = 0, uint16_t height = 0) {
+  jpeg_compress_struct cinfo = {};
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* bytes = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &bytes, &size);
+  cinfo.image_width = 256;
+  cinfo.image_height = 128;
+  cinfo.input_components = 1;
+  cinfo.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> line(256);
+  for (uint32_t x = 0; x < 256; ++x)
+    line[x] = static_cast<uint8_t>(x);
+  while (cinfo.next_scanline < 128) {
+    JSAMPROW rows[1] = {line.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::string jpeg(reinterpret_cast<const char*>(bytes), size);
+  free(bytes);
+  size_t frame = jpeg.find("\xFF\xC0");
+  if (width != 0 && frame != std::string::npos) {
+    jpeg[frame + 5] = static_cast<char>(height >> 8);
+    jpeg[frame + 6] = static_cast<char>(height);
+    jpeg[frame + 7] = static_cast<char>(width >> 8);
+    jpeg[frame + 8] = static_cast<char>(width);
+  }
+  return jpeg;
+}
+
+// The ramp as a palette picture of three colours: its levels, read as
+// indices, go past the palette from the fourth column on.
+std::string ramp_past_its_palette() {
+  std::string png = ramp_png();
+  png[25] = 3;  // the header's colour type
+  auto put32 = [](std::string* out, size_t at, uint32_t v) {
+    for (size_t i = 0; i < 4; ++i)
+      (*out)[at + i] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  put32(&png, 29, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data()) + 12, 17)));
+  std::string palette = std::string("\0\0\0\x09PLTE", 8) + std::string(9, '\x40');
+  palette += std::string(4, '\0');
+  put32(&palette, 17,
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(palette.data()) + 4, 13)));
+  png.insert(33, palette);
+  return png;
+}
+
 // A PNG whose header claims another size, its checksum mended.
 std::string claiming(uint32_t width, uint32_t height) {
   std::string png = grey_png(2, 1, [](uint32_t x, uint32_t) { return x; });
@@ -138,6 +200,16 @@ std::string content_of(const std::string& token) {
     return grey_png(1, 1, [](uint32_t, uint32_t) { return 0; });
   if (token == "@png-huge")
     return claiming(100000, 50000);
+  if (token == "@png-past-palette")
+    return ramp_past_its_palette();
+  if (token == "@jpeg-ramp")
+    return ramp_jpeg();
+  if (token == "@jpeg-ramp-cut")
+    return ramp_jpeg().substr(0, 400);
+  if (token == "@jpeg-huge")
+    return ramp_jpeg(60000, 30000);
+  if (token == "@gif")
+    return "GIF89a\x02\x00\x01\x00";
   if (token == "@map")
     return refs.map;
   if (token == "@map-100")
@@ -1689,6 +1761,28 @@ std::vector<Row> planetview_rows() {
       .result = "@map-of-ramp",
   });
   rows.push_back({
+      .name = "planetview_import_jpeg",
+      .program = Program::kPlanetview,
+      .args = {"import", "ramp.jpg", "-o", "T.DAT"},
+      .files = {{"ramp.jpg", "@jpeg-ramp"}},
+      .status = 0,
+      .out = exact("T.DAT: the map of a 256 x 128 picture\n"),
+      .err = empty(),
+      .changed = {"T.DAT"},
+      .result = "@map-of-ramp",
+  });
+  rows.push_back({
+      .name = "planetview_import_jpeg_from_stdin",
+      .program = Program::kPlanetview,
+      .args = {"import", "-", "-q"},
+      .input = ramp_jpeg(),
+      .status = 0,
+      .out = empty(),
+      .err = empty(),
+      .changed = {"TALU.DAT"},
+      .result = "@map-of-ramp",
+  });
+  rows.push_back({
       .name = "planetview_import_default_name",
       .program = Program::kPlanetview,
       .args = {"import", "p.png"},
@@ -1768,8 +1862,15 @@ std::vector<Row> planetview_rows() {
     const char* what;
   };
   const std::vector<BadPicture> bad_pictures = {
-      {"text", "hello\n", "planetview: p.png: not a PNG picture"},
-      {"empty", "", "planetview: p.png: not a PNG picture"},
+      {"text", "hello\n", "planetview: p.png: not a picture import reads (PNG or JPEG)"},
+      {"empty", "", "planetview: p.png: not a picture import reads (PNG or JPEG)"},
+      {"gif", "@gif", "planetview: p.png: not a picture import reads (PNG or JPEG)"},
+      {"past_palette", "@png-past-palette",
+       "planetview: p.png: a damaged PNG picture: a palette index past the palette"},
+      {"jpeg_damaged", "@jpeg-ramp-cut", "planetview: p.png: a damaged JPEG picture: the file ends early"},
+      {"jpeg_huge", "@jpeg-huge",
+       "planetview: p.png: 60000 x 30000 pixels, more than import reads (at most 65536 wide and 268435456 "
+       "in all)"},
       {"damaged", "@png-ramp-cut", "planetview: p.png: a damaged PNG picture: the file ends early"},
       {"one_pixel", "@png-1x1", "planetview: p.png: 1 x 1 pixels, too few for a map (at least 2 x 1)"},
       {"huge", "@png-huge",
