@@ -52,16 +52,27 @@
     // page spins as PLANET.COM starts, westward, a column a frame), at the
     // cycles of the page's machine. Once it ends, the emulator is stopped,
     // its last screen stays in the panel's box, and the panel offers a run
-    // again.
+    // again. An emulator that cannot start is said in the panel; the page
+    // goes on.
     async runFrame() {
-      const s = dos.page.state();
-      const ci = await dos.run(`PLANET /TURN ${s.turn}${s.paused ? ' /PAUSE' : ''}\n@echo ${kEnded}`,
-                               dos.page.dosCycles(s.machine));
-      ci.events().onStdout((line) => {
-        if (line.includes(kEnded) && dos.ci === ci)
-          dos.ended();
-      });
-      return ci;
+      try {
+        const s = dos.page.state();
+        const ci = await dos.run(`PLANET /TURN ${s.turn}${s.paused ? ' /PAUSE' : ''}\n@echo ${kEnded}`,
+                                 dos.page.dosCycles(s.machine));
+        ci.events().onStdout((line) => {
+          if (line.includes(kEnded) && dos.ci === ci)
+            dos.ended();
+        });
+        return ci;
+      } catch (error) {
+        const panel = document.getElementById('dos-panel');
+        panel.textContent = '';
+        const note = document.createElement('p');
+        note.id = 'dos-note';
+        note.textContent = `The DOS emulator could not run (${error instanceof Error ? error.message : error}).`;
+        panel.appendChild(note);
+        return null;
+      }
     },
 
     async ended() {

@@ -3,7 +3,7 @@
 // the machine's own DOSBox, and the planet spins and takes the keys.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { openPage, useSite } from './browser.mjs';
+import { openPage, serveSite, useSite } from './browser.mjs';
 import { makeFiles, nativeDosDump } from './native.mjs';
 
 const site = useSite();
@@ -169,5 +169,25 @@ test('after PLANET.COM ends the panel keeps its box and offers a run again', asy
     await page.evaluate(() => planetDos.stop());
     assert.deepEqual(record, { errors: [], outside: [] });
     await page.close();
+  }
+});
+
+test('an emulator that cannot start is said in the panel, and the page goes on', async () => {
+  const bare = await serveSite(process.env.SITE, ['/dos/emulators.js']);
+  try {
+    const { page, record } = await openPage(site.browser, bare.origin, '#seed=8&radius=40&paused=1');
+    await page.click('#run-dos');
+    await page.waitForSelector('#dos-note');
+    assert.equal(await page.$eval('#dos-note', (note) => note.textContent),
+                 'The DOS emulator could not run (cannot load dos/emulators.js).');
+    await page.focus('#screen');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await page.evaluate(() => planetPage.planet._web_phi()), 25);
+    // The one error: the missing script, answered 404.
+    assert.equal(record.errors.length, 1, record.errors.join('\n'));
+    assert.match(record.errors[0], /404/);
+    await page.close();
+  } finally {
+    await bare.close();
   }
 });
