@@ -22,14 +22,3 @@ export function readHardCases() {
 }
 
 export const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
-
-// A view value as the module's whole-number interface takes it: the value
-// itself within +-719, else the number of its sign between 360 and 719 with
-// its remainder modulo 360, which viewgen settles alike.
-export function viewNumber(text) {
-  const value = BigInt(text);
-  if (value >= -719n && value <= 719n)
-    return Number(value);
-  const rest = (value < 0n ? -value : value) % 360n;
-  return Number(value < 0n ? -(rest + 360n) : rest + 360n);
-}

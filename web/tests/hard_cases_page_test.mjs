@@ -1,6 +1,7 @@
 // The page opened by link at a sample of the hard-case table: cell-bound
-// views at every radius and the edge seeds, each with no console error and
-// its GUSH.DAT or TALU.DAT download hashing to the table's row.
+// views at every radius, views given huge, signed and out-of-range values,
+// and the edge seeds, each with no console error and its GUSH.DAT or
+// TALU.DAT download hashing to the table's row.
 import assert from 'node:assert/strict';
 import { readdirSync, existsSync, readFileSync } from 'node:fs';
 import { test } from 'node:test';
@@ -27,11 +28,21 @@ async function download(page, id, name) {
 const rows = readHardCases();
 // Every 14th cell-bound view: 24 of them, spread over the radii and tilts.
 const views = rows.filter((row) => row.nearBound > 0).filter((row, i) => i % 14 === 0);
+// Every third of the views kept for their values.
+const valueViews = rows.filter((row) => row.kind === 'view' && row.nearBound < 0).filter((row, i) => i % 3 === 0);
 const seeds = rows.filter((row) => row.kind === 'seed' && ['0', '1', '65535'].includes(row.values[0]));
 
 test('cell-bound views opened by link', async () => {
   assert.ok(views.length >= 20);
-  for (const row of views) {
+  await openViews(views);
+});
+
+test('views given values to settle, opened by link', async () => {
+  await openViews(valueViews);
+});
+
+async function openViews(chosen) {
+  for (const row of chosen) {
     const [radius, phi, theta] = row.values;
     const { page, record } = await openPage(site.browser, site.server.origin,
       `#seed=1&radius=${radius}&phi=${phi}&theta=${theta}&paused=1`);
@@ -41,7 +52,7 @@ test('cell-bound views opened by link', async () => {
     assert.deepEqual(record.outside, []);
     await page.close();
   }
-});
+}
 
 test('edge seeds opened by link', async () => {
   for (const row of seeds) {
