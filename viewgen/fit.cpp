@@ -1,5 +1,6 @@
 #include "viewgen/fit.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,4 +45,16 @@ Fit fit_radius(int phi, int theta, const FitTarget& target) {
     }
   }
   return fit;
+}
+
+std::string describe_fit(const FitTarget& target, const Fit& fit) {
+  const char* machine = cpu_spec(target.cpu).name;
+  char line[128];
+  if (fit.reached)
+    snprintf(line, sizeof line, "Fit: the %s shows %.1f frames a second at radius %d", machine, fit.shown_fps,
+             fit.radius);
+  else
+    snprintf(line, sizeof line, "no radius reaches %d frames a second on the %s: radius %d shows %.1f",
+             target.fps, machine, fit.radius, fit.shown_fps);
+  return line;
 }

@@ -4,6 +4,8 @@
 // rate as the command line writes them, "8088:35".
 #pragma once
 
+#include <string>
+
 #include "gush/cycles.h"
 
 constexpr int kMinFitRate = 1;
@@ -27,3 +29,14 @@ struct Fit {
 // Tries the radii from the largest admitted down, in steps of 4, with phi
 // and theta as settle_view_parameters leaves them.
 Fit fit_radius(int phi, int theta, const FitTarget& target);
+
+// The fit as the console says it: "Fit: the 8088 shows 42.6 frames a second
+// at radius 36", or, when no radius reaches the rate, "no radius reaches 71
+// frames a second on the 8088: radius 4 shows 70.1".
+std::string describe_fit(const FitTarget& target, const Fit& fit);
+
+// A target as the command line writes it, for the option's reader.
+inline bool read_fit_target(const char* text) {
+  FitTarget target;
+  return parse_fit_target(text, &target);
+}

@@ -37,19 +37,13 @@ bool read_fitted_view(const ViewgenOptions& options, ViewParameters* view, std::
   if (!ask_view_values(stdin, presets, &radius, &phi, &theta, error))
     return false;
   *view = settle_view_parameters(radius, phi, theta);
-  const FitTarget& target = options.fit_target;
-  const char* machine = cpu_spec(target.cpu).name;
-  Fit fit = fit_radius(view->phi, view->theta, target);
+  Fit fit = fit_radius(view->phi, view->theta, options.fit_target);
   if (!fit.reached) {
-    char reason[128];
-    snprintf(reason, sizeof reason, "no radius reaches %d frames a second on the %s: radius %d shows %.1f",
-             target.fps, machine, fit.radius, fit.shown_fps);
-    *error = reason;
+    *error = describe_fit(options.fit_target, fit);
     return false;
   }
   view->radius = static_cast<int16_t>(fit.radius);
-  console_print("\nFit: the %s shows %.1f frames a second at radius %d\n", machine, fit.shown_fps,
-                fit.radius);
+  console_print("\n%s\n", describe_fit(options.fit_target, fit).c_str());
   echo_view_parameters(*view);
   return true;
 }

@@ -18,11 +18,6 @@ struct Flat {
   bool quiet = false;
 };
 
-bool read_fit_target(const char* text) {
-  FitTarget target;
-  return parse_fit_target(text, &target);
-}
-
 using Row = OptionRow<Flat>;
 
 // Made while compiling: a run pays nothing to set the table up.
@@ -30,17 +25,7 @@ constexpr std::array kTable = {
     Row{.entry = kRadiusOption, .number = &Flat::radius, .given = &Flat::radius_given},
     Row{.entry = kPhiOption, .number = &Flat::phi, .given = &Flat::phi_given},
     Row{.entry = kThetaOption, .number = &Flat::theta, .given = &Flat::theta_given},
-    Row{.entry = {.long_name = "fit",
-                  .kind = OptionKind::kText,
-                  .value_name = "MACHINE:FPS",
-                  .help =
-                      "instead of asking for the radius, take the largest the display shows at FPS frames a "
-                      "second or more on MACHINE (8088, 8086 or 80286)",
-                  .text_reader = read_fit_target,
-                  .wanted =
-                      "MACHINE:FPS, MACHINE one of 8088 8086 80286 and FPS a whole number from 1 to 70"},
-        .text = &Flat::fit,
-        .given = &Flat::fit_given},
+    Row{.entry = kFitOption, .text = &Flat::fit, .given = &Flat::fit_given},
     Row{.entry = {.long_name = "output",
                   .short_name = 'o',
                   .kind = OptionKind::kFileName,

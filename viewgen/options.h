@@ -52,3 +52,14 @@ constexpr OptionSpec kPhiOption =
     view_value_option("phi", "P", "the backward tilt in degrees, without asking", -719, 719, 1);
 constexpr OptionSpec kThetaOption =
     view_value_option("theta", "T", "the clockwise turn in degrees, without asking", -719, 719, 1);
+
+// The fit's option, which the web page reads its fit by too.
+constexpr OptionSpec kFitOption =
+    {.long_name = "fit",
+     .kind = OptionKind::kText,
+     .value_name = "MACHINE:FPS",
+     .help =
+         "instead of asking for the radius, take the largest the display shows at FPS frames a second or "
+         "more on MACHINE (8088, 8086 or 80286)",
+     .text_reader = read_fit_target,
+     .wanted = "MACHINE:FPS, MACHINE one of 8088 8086 80286 and FPS a whole number from 1 to 70"};

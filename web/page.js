@@ -165,6 +165,20 @@ function dosMachineNote(machine) {
     + 'so loading and checking the files and the parts of a frame do not keep its pace.';
 }
 
+// The radius fitted to the machine and rate typed, by viewgen --fit's rule.
+function fitRadius() {
+  const ok = withString($('fit').value, (target) => page.planet._web_fit(target)) === 1;
+  $('fit-line').textContent = ok ? text(page.planet._web_fit_line()) : '';
+  if (!ok) {
+    say(text(page.planet._web_error()));
+    $('fit').setAttribute('aria-invalid', 'true');
+    return;
+  }
+  $('fit').removeAttribute('aria-invalid');
+  say('');
+  showState();
+}
+
 function setMachine(name) {
   const machine = name === 'none' ? -1 : kMachines.indexOf(name);
   if (machine === -1 && name !== 'none')
@@ -504,6 +518,7 @@ function wire() {
   on($('save-gush'), 'click', saveGush);
   on($('save-png'), 'click', savePng);
   on($('save-gif'), 'click', saveGif);
+  on($('fit-radius'), 'click', fitRadius);
   on($('save-webm'), 'click', saveWebm);
   $('save-webm').hidden = !(window.MediaRecorder && MediaRecorder.isTypeSupported(kWebm)
     && HTMLCanvasElement.prototype.captureStream);

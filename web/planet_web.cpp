@@ -21,6 +21,8 @@
 #include "planetview/pictures.h"
 #include "planetview/wide_pictures.h"
 #include "viewgen/dialogue.h"
+#include "viewgen/fit.h"
+#include "viewgen/options.h"
 #include "web/page_values.h"
 
 #ifdef __EMSCRIPTEN__
@@ -44,6 +46,7 @@ struct Run {
   std::vector<uint8_t> disc;
   uint8_t palette[kPaletteSize * 3];
   std::string text;
+  std::string fit_line;
   std::string error;
   std::vector<uint8_t> picture;
 };
@@ -291,6 +294,24 @@ WEB_EXPORT int web_set_machine(int machine, double now_seconds) {
 }
 WEB_EXPORT int web_machine(void) { return run().live.machine; }
 WEB_EXPORT double web_machine_fps(void) { return live_machine_fps(run().live); }
+
+WEB_EXPORT int web_fit(const char* text) {
+  Run& r = run();
+  int unused = 0;
+  FitTarget target;
+  if (!check_option_value(kFitOption, text, &unused, &r.error) || !parse_fit_target(text, &target))
+    return 0;
+  const ViewParameters& view = r.live.state.view;
+  Fit fit = fit_radius(view.phi, view.theta, target);
+  if (!fit.reached) {
+    r.error = describe_fit(target, fit);
+    return 0;
+  }
+  r.fit_line = describe_fit(target, fit);
+  return compile_view(view_parameters(fit.radius, view.phi, view.theta));
+}
+
+WEB_EXPORT const char* web_fit_line(void) { return run().fit_line.c_str(); }
 
 WEB_EXPORT int web_dosbox_cycles(int cpu) {
   if (cpu < 0 || cpu >= kCpuCount)

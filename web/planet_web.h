@@ -114,6 +114,14 @@ int web_machine(void);
 // The frames a second the display shows on the run's machine (0 for -1).
 double web_machine_fps(void);
 
+// Fits the radius as viewgen --fit does: text "MACHINE:FPS" read by its
+// rule, the largest radius whose gush the display shows at FPS frames a
+// second or more on MACHINE at the run's tilt and turn, compiled. Returns 1
+// with the fit's line in web_fit_line(), or 0, the view left as it was,
+// with the option's complaint or the rate no radius reaches in web_error().
+int web_fit(const char* text);
+const char* web_fit_line(void);
+
 // DOSBox's cycles for cpu: the instructions a millisecond the display runs
 // there on the view's frame by the cost model, rounded.
 int web_dosbox_cycles(int cpu);

@@ -339,4 +339,21 @@ TEST(WebTest, TheSpinIsPlanetviewSpinsWithItsDefaults) {
             std::vector<uint8_t>(rgb, rgb + 3));
 }
 
+// The fit is viewgen --fit's: its rule for the text, its radius and line.
+TEST(WebTest, TheFitIsViewgensFit) {
+  ASSERT_EQ(web_start(2, 64, 20, 30), 1);
+  ASSERT_EQ(web_fit("8088:35"), 1) << web_error();
+  EXPECT_EQ(web_radius(), 36);
+  EXPECT_EQ(web_phi(), 20);
+  EXPECT_STREQ(web_fit_line(), "Fit: the 8088 shows 42.6 frames a second at radius 36");
+  EXPECT_EQ(web_fit("80286:70"), 1);
+  EXPECT_EQ(web_radius(), 64);
+  EXPECT_EQ(web_fit("8088:71"), 0);
+  EXPECT_STREQ(web_error(),
+               "--fit takes MACHINE:FPS, MACHINE one of 8088 8086 80286 and FPS a whole number from 1 to 70, "
+               "not "
+               "'8088:71'");
+  EXPECT_EQ(web_radius(), 64);
+}
+
 }  // namespace

@@ -119,7 +119,7 @@ test('each button is named by what it does, and a copy says that it copied', asy
   };
   walk(tree);
   assert.deepEqual(buttons.sort(), [
-    'A seed from the clock', 'Copy the mapgen command', 'Copy the viewgen command', 'Keys on the screen, shown or hidden',
+    'A seed from the clock', 'Copy the mapgen command', 'Copy the viewgen command', 'Fit the radius', 'Keys on the screen, shown or hidden',
     'Larger planet', 'Next seed', 'Go on', 'Open a map file', 'Previous seed', 'Run on DOS', 'Save GUSH.DAT', 'Save TALU.DAT',
     'Save the screen as PNG', 'Save the spin as GIF', 'Save the spin as WebM', 'Smaller planet', 'Step back one column', 'Step on one column',
     'Save the map 2048 wide', 'Save the map 4096 wide', 'Save its heights as 16-bit grey',

@@ -3,6 +3,7 @@
 // several seconds of its own clock, and the choice lives in the fragment.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { execFileSync } from 'node:child_process';
 import { openPage, useSite } from './browser.mjs';
 
 const site = useSite();
@@ -68,6 +69,29 @@ test('the choice changes the pace and none gives the page its own', async () => 
   const own = await measurePace(page, 3);
   assert.ok(Math.abs(own.columns / own.seconds - 70) <= 7, JSON.stringify(own));
   assert.doesNotMatch(await page.evaluate(() => location.hash), /machine/);
+  assert.deepEqual(record, { errors: [], outside: [] });
+  await page.close();
+});
+
+// The page's fit is viewgen --fit's: the same radius and the same line for
+// the view's tilt and turn, and the same complaint for a bad target.
+test('the fit gives viewgen --fit\'s radius and line', async () => {
+  const { page, record } = await openPage(site.browser, site.server.origin, '#seed=3&radius=8&phi=20&theta=30&paused=1');
+  for (const target of ['8088:35', '8086:50', '80286:70', '8088:1']) {
+    const line = execFileSync(process.env.VIEWGEN, ['--fit', target, '--phi', '20', '--theta', '30', '-o', '/dev/null'],
+      { encoding: 'utf8' }).split('\n')[1];
+    const radius = Number(line.match(/radius (\d+)$/)[1]);
+    await page.$eval('#fit', (input, value) => { input.value = value; }, target);
+    await page.click('#fit-radius');
+    assert.equal(await page.$eval('#fit-line', (p) => p.textContent), line, target);
+    assert.equal(await page.evaluate(() => planetPage.state().radius), radius, target);
+    assert.equal(await page.$eval('#radius', (input) => input.value), String(radius), target);
+  }
+  await page.$eval('#fit', (input) => { input.value = '8088:0'; });
+  await page.click('#fit-radius');
+  const refusal = execFileSync('sh', ['-c', '"$0" --fit 8088:0 2>&1 || true', process.env.VIEWGEN], { encoding: 'utf8' });
+  assert.equal(`viewgen: ${await page.$eval('#message', (p) => p.textContent)}`, refusal.split('\n')[0]);
+  assert.equal(await page.$eval('#fit', (input) => input.getAttribute('aria-invalid')), 'true');
   assert.deepEqual(record, { errors: [], outside: [] });
   await page.close();
 });
