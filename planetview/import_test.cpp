@@ -819,6 +819,23 @@ TEST_F(ImportTest, BadJpegsAreRefusedWithTheirReason) {
       ASSERT_EQ(byte, 0xee) << c.what;
   }
   EXPECT_LT(facts_.peak_bytes, size_t{1} << 20);
+
+  // A progressive picture keeps its scans whole: one whose scans would take
+  // more than the import holds is refused before they are read.
+  std::vector<uint8_t> progressive = encode_jpeg(256, 128, 3, true, sample);
+  for (size_t i = 2; i + 8 < progressive.size(); ++i) {
+    if (progressive[i] == 0xFF && progressive[i + 1] == 0xC2) {
+      progressive[i + 5] = 11500 >> 8;
+      progressive[i + 6] = 11500 & 0xFF;
+      progressive[i + 7] = 23000 >> 8;
+      progressive[i + 8] = 23000 & 0xFF;
+      break;
+    }
+  }
+  EXPECT_EQ(run(progressive), ImportResult::kTooLarge);
+  EXPECT_EQ(error_, path() +
+                        ": 23000 x 11500 pixels in progressive scans, more than import holds (at most 256 MB "
+                        "of them)");
 }
 
 // The claimed size is never allocated: a huge header is refused with
