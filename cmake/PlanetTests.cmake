@@ -34,13 +34,40 @@ function(planet_discover_tests target prefix timeout)
                        PROPERTIES ${properties})
 endfunction()
 
+# A Linux build of this tree that holds the programs (the release preset's
+# build/release): given, a cross build's tests take their Linux tools from
+# it rather than building the same tools once more for themselves.
+set(PLANET_LINUX_BUILD "" CACHE PATH "A Linux build of this tree whose programs a cross build's tests use")
+
+# set_linux_build(): LINUX_BUILD, the folder the Linux tools of a cross build
+# are in: PLANET_LINUX_BUILD, or a build of their own beside the cross build.
+macro(set_linux_build)
+  if(PLANET_LINUX_BUILD)
+    set(LINUX_BUILD ${PLANET_LINUX_BUILD})
+  else()
+    set(LINUX_BUILD ${CMAKE_CURRENT_BINARY_DIR}/linux)
+  endif()
+endmacro()
+
 # add_linux_tools(TARGETS PRODUCTS [CMAKE_ARG...]): the target linux_tools,
 # which builds TARGETS of this tree for the build machine in
 # ${LINUX_BUILD} as the release preset builds them, for a cross build's
 # tests to compare with (and for PLANET.COM, whose palette include is written
 # by a program that must run on the build machine). Through make's own
-# variable the nested build shares make's job slots.
+# variable the nested build shares make's job slots. With PLANET_LINUX_BUILD
+# nothing is built: that build must already hold the products (scripts/test
+# builds it first), and linux_tools fails, naming the one missing, if not.
+# It is not built from here, so that two cross builds at once never run
+# two builds in the one tree.
 function(add_linux_tools targets products)
+  if(PLANET_LINUX_BUILD)
+    add_custom_target(linux_tools
+      COMMAND ${CMAKE_COMMAND} -E md5sum ${products}
+      BYPRODUCTS ${products}
+      COMMENT "The Linux tools of ${PLANET_LINUX_BUILD}"
+      VERBATIM)
+    return()
+  endif()
   include(ExternalProject)
   if(CMAKE_GENERATOR MATCHES "Makefiles")
     set(build_command $(MAKE) -C <BINARY_DIR> ${targets})
