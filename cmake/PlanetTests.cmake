@@ -55,16 +55,15 @@ endmacro()
 # tests to compare with (and for PLANET.COM, whose palette include is written
 # by a program that must run on the build machine). Through make's own
 # variable the nested build shares make's job slots. With PLANET_LINUX_BUILD
-# nothing is built: that build must already hold the products (scripts/test
-# builds it first), and linux_tools fails, naming the one missing, if not.
-# It is not built from here, so that two cross builds at once never run
-# two builds in the one tree.
+# the targets are brought up to date in that build instead (once its own
+# build is done, nothing is left to make but what only cross builds ask for);
+# two cross builds on the one Linux build must not run at once.
 function(add_linux_tools targets products)
   if(PLANET_LINUX_BUILD)
     add_custom_target(linux_tools
-      COMMAND ${CMAKE_COMMAND} -E md5sum ${products}
+      COMMAND ${CMAKE_COMMAND} --build ${PLANET_LINUX_BUILD} --target ${targets}
       BYPRODUCTS ${products}
-      COMMENT "The Linux tools of ${PLANET_LINUX_BUILD}"
+      COMMENT "Bringing the Linux tools up to date in ${PLANET_LINUX_BUILD}"
       VERBATIM)
     return()
   endif()
