@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "testing/console_capture.h"
-#include "testing/hash.h"
+#include "testing/sha256.h"
 
 namespace {
 
@@ -16,16 +16,16 @@ namespace {
 TEST(MakeMapTest, MakesTheProgramsMapForEverySeedInTurn) {
   struct Golden {
     uint16_t seed;
-    uint64_t hash;
+    const char* sha256;
   };
-  const Golden kGoldens[] = {{1, 0xf9db09f6c7e8a5c2ull},
-                             {0, 0x70075c3629f992d0ull},
-                             {65535, 0x9ae6de7d19e10932ull},
-                             {1, 0xf9db09f6c7e8a5c2ull}};
+  const Golden kGoldens[] = {{1, "b13248c6f4cb4fd06c6362e408917a87edc3601d47b201cbba2f3783d414ded7"},
+                             {0, "9bdc271b1b69ddc3acdd4687855225439403863a9342d1bc0cc0b03dfc0b4e1d"},
+                             {65535, "ed9ddfad44b35e3ab327f56a223a3e6a705fa048af127bcf05f847bd79525604"},
+                             {1, "b13248c6f4cb4fd06c6362e408917a87edc3601d47b201cbba2f3783d414ded7"}};
   for (const Golden& golden : kGoldens) {
     std::vector<uint8_t> made(kGridCells);
     make_map(golden.seed, made.data());
-    EXPECT_EQ(fnv1a64(made), golden.hash) << "seed " << golden.seed;
+    EXPECT_EQ(sha256_hex(made.data(), made.size()), golden.sha256) << "seed " << golden.seed;
   }
 }
 

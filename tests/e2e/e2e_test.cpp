@@ -36,9 +36,9 @@
 #include <jpeglib.h>
 
 #include "common/map_file.h"
-#include "testing/hash.h"
 #include "testing/run_program.h"
 #include "testing/scratch.h"
+#include "testing/sha256.h"
 
 namespace {
 
@@ -248,15 +248,19 @@ bool is_map(const std::string& content) {
 
 // Whether content is what a row's result token asks for: the content of
 // content_of, any map file ("@a-map", for a seed from the clock), any N bytes
-// ("@bytes:N") or the bytes of an FNV-1a 64-bit hash ("@fnv1a64:HEX", for
-// the golden maps).
+// ("@bytes:N") or the bytes of a SHA-256 digest ("@sha256:HEX", for the
+// golden maps).
+std::string digest_of(const std::string& content) {
+  return sha256_hex(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+}
+
 bool holds(const std::string& token, const std::string& content) {
   if (token == "@a-map")
     return is_map(content);
   if (token.rfind("@bytes:", 0) == 0)
     return content.size() == std::stoull(token.substr(7));
-  if (token.rfind("@fnv1a64:", 0) == 0)
-    return fnv1a64(content) == std::stoull(token.substr(9), nullptr, 16);
+  if (token.rfind("@sha256:", 0) == 0)
+    return digest_of(content) == token.substr(8);
   return content == content_of(token);
 }
 
@@ -586,9 +590,12 @@ std::vector<Row> mapgen_rows() {
   // Any change in the draws, the riff table, the strike or the rescaling
   // shows in these.
   for (auto [seed, max_min, hash] :
-       {std::tuple{"0", "Max: 243   Min: -219      \n", "70075c3629f992d0"},
-        std::tuple{"1", "Max: 175   Min: -91      \n", "f9db09f6c7e8a5c2"},
-        std::tuple{"65535", "Max: 312   Min: -106      \n", "9ae6de7d19e10932"}}) {
+       {std::tuple{"0", "Max: 243   Min: -219      \n",
+                   "9bdc271b1b69ddc3acdd4687855225439403863a9342d1bc0cc0b03dfc0b4e1d"},
+        std::tuple{"1", "Max: 175   Min: -91      \n",
+                   "b13248c6f4cb4fd06c6362e408917a87edc3601d47b201cbba2f3783d414ded7"},
+        std::tuple{"65535", "Max: 312   Min: -106      \n",
+                   "ed9ddfad44b35e3ab327f56a223a3e6a705fa048af127bcf05f847bd79525604"}}) {
     rows.push_back({
         .name = std::string("mapgen_golden_seed_") + seed,
         .program = Program::kMapgen,
@@ -597,7 +604,7 @@ std::vector<Row> mapgen_rows() {
         .out = exact(mapgen_lines(max_min)),
         .err = empty(),
         .changed = {"TALU.DAT"},
-        .result = std::string("@fnv1a64:") + hash,
+        .result = std::string("@sha256:") + hash,
     });
   }
   {
@@ -2611,7 +2618,7 @@ TEST_P(EndToEnd, EndsAsStated) {
     const std::string& result = after[row.changed[0]];
     if (!row.result.empty()) {
       EXPECT_TRUE(holds(row.result, result)) << row.changed[0] << " is not the file expected (" << row.result
-                                             << "), FNV-1a 0x" << std::hex << fnv1a64(result);
+                                             << "), SHA-256 " << digest_of(result);
     }
   }
   for (const auto& [name, content] : after) {
