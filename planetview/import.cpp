@@ -6,12 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "common/console.h"
 #include "common/options.h"
-#include "common/palette.h"
 #include "common/save.h"
 #include "planetview/import_jpeg.h"
 #include "planetview/options.h"
