@@ -1,6 +1,5 @@
 #include "planetview/import_core.h"
 
-
 #include "common/palette.h"
 #include "mapgen/rescale.h"
 
