@@ -75,7 +75,7 @@ function fail(error) {
   console.error(error);
   say(`The planet module failed (${what.split('\n')[0]}); the page has stopped: reload it to go on.`);
   $('reload').hidden = false;
-  for (const control of document.querySelectorAll('#controls input, #files button, #touch button, #clock-seed, #run-dos'))
+  for (const control of document.querySelectorAll('input, select, button:not(#reload)'))
     control.disabled = true;
 }
 

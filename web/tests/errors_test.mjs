@@ -59,7 +59,9 @@ test('a failure of the module in any call stops the page on its last good view, 
     await page.waitForFunction(() => document.getElementById('message').textContent !== '', { timeout: 5000 });
     assert.match(await page.$eval('#message', (element) => element.textContent), kMessage, name);
     assert.equal(await page.$eval('#reload', (button) => button.hidden), false, name);
-    assert.equal(await page.$eval('#phi', (field) => field.disabled), true, name);
+    // Every control but the reload is off.
+    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('input, select, button')]
+      .filter((control) => !control.disabled).map((control) => control.id)), ['reload'], name);
     // Frames go on without the module: the screen stays as it was.
     const calls = await page.evaluate(async () => {
       let count = 0;
