@@ -15,6 +15,7 @@
 #include "gush/format.h"
 #include "mapgen/map_maker.h"
 #include "planetview/cycles.h"
+#include "planetview/import_core.h"
 #include "planetview/input_files.h"
 #include "planetview/live.h"
 #include "planetview/options.h"
@@ -37,9 +38,19 @@ namespace {
 constexpr int kRgbaBytes = 4;
 constexpr int kLastSeed = UINT16_MAX;
 
+// A picture being imported, or the last one, whose sums stay for its map to
+// be classed again.
+struct ImportedPicture {
+  std::unique_ptr<HeightSums> sums;
+  uint32_t rows_added = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
 struct Run {
   LiveRun live;
   bool link_dos = false;  // the last link opened asked for the DOS panel
+  ImportedPicture imported;
   uint8_t screen[kScreenPixels];
   uint8_t screen_rgba[kScreenPixels * kRgbaBytes];
   uint8_t map_rgba[kMapSize * kRgbaBytes];
@@ -99,6 +110,7 @@ bool is_key(int key) { return key >= 0 && key < kLiveKeyCount; }
 
 void show_seed(uint16_t seed) {
   LiveRun& live = run().live;
+  run().imported = ImportedPicture();
   live.state.map_given = false;
   live.state.seed = seed;
   make_scene_map(seed, &live.scene);
@@ -122,6 +134,7 @@ WEB_EXPORT int web_start(int seed, int radius, int phi, int theta) {
   LiveState start;
   start.seed = static_cast<uint16_t>(seed);
   start.view = settle_view_parameters(radius, phi, theta);
+  r.imported = ImportedPicture();
   return start_live_run(start, nullptr, &r.live, &r.error) ? 1 : 0;
 }
 
@@ -197,6 +210,48 @@ WEB_EXPORT int web_open_map(const char* name, const uint8_t* data, size_t size) 
   uint8_t map[kMapSize];
   if (!check_map(name, data, size, map, &r.error))
     return 0;
+  r.imported = ImportedPicture();
+  r.live.state.map_given = true;
+  set_scene_map(map, &r.live.scene);
+  return 1;
+}
+
+WEB_EXPORT int web_import_start(const char* name, uint32_t width, uint32_t height, int stretch) {
+  Run& r = run();
+  std::string reason;
+  if (check_picture_size(width, height, stretch != 0, &reason) != ImportResult::kDone) {
+    r.error = quote_name(name) + ": " + reason;
+    return 0;
+  }
+  SampleLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.channels = kRgbaBytes;
+  layout.sample_bytes = 1;
+  r.imported.sums = std::make_unique<HeightSums>(layout);
+  r.imported.rows_added = 0;
+  r.imported.width = width;
+  r.imported.height = height;
+  return 1;
+}
+
+WEB_EXPORT void web_import_rows(const uint8_t* rgba, uint32_t rows) {
+  ImportedPicture& picture = run().imported;
+  if (!picture.sums)
+    return;
+  const size_t row_bytes = size_t{picture.width} * kRgbaBytes;
+  for (uint32_t i = 0; i < rows && picture.rows_added < picture.height; ++i, ++picture.rows_added)
+    picture.sums->add_row(rgba + i * row_bytes, picture.width, 0, 1, picture.rows_added);
+}
+
+WEB_EXPORT int web_import_end(int sea_level) {
+  Run& r = run();
+  if (!r.imported.sums || r.imported.rows_added != r.imported.height) {
+    r.error = "no picture to make a map of";
+    return 0;
+  }
+  uint8_t map[kMapSize];
+  r.imported.sums->classify(sea_level < 0 ? -1 : sea_level, map);
   r.live.state.map_given = true;
   set_scene_map(map, &r.live.scene);
   return 1;

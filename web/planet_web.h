@@ -31,6 +31,19 @@ int web_set_view(int radius, int phi, int theta);
 // the file, or its first 32769 bytes when longer) and shows it.
 int web_open_map(const char* name, const uint8_t* data, size_t size);
 
+// A picture the page decoded, taken as planetview import takes one: rows of
+// width x height pixels of 4 bytes (R, G, B and an alpha that counts for
+// nothing), added top to bottom between web_import_start and
+// web_import_end. web_import_start checks the size as import does (stretch
+// takes a picture of any shape) and returns 0, changing nothing, with
+// import's message naming the picture when it is refused.
+int web_import_start(const char* name, uint32_t width, uint32_t height, int stretch);
+void web_import_rows(const uint8_t* rgba, uint32_t rows);
+// Classes the picture's heights with sea_level (0..255, or -1 for none) and
+// shows the map; again with another sea level as long as no other map comes.
+// Returns 0 with no picture to class.
+int web_import_end(int sea_level);
+
 // Sets the field named name ("seed", "radius", "phi", "theta" or "turn")
 // from text read as its tool's option reads it (mapgen's --seed, viewgen's
 // view values, planetview disc's --turn), then settles and shows it as the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "common/palette.h"
 #include "gush/reader.h"
 #include "mapgen/map_maker.h"
+#include "planetview/import_core.h"
 #include "planetview/pictures.h"
 #include "planetview/wide_pictures.h"
 #include "viewgen/gush_maker.h"
@@ -354,6 +356,92 @@ TEST(WebTest, TheFitIsViewgensFit) {
                "not "
                "'8088:71'");
   EXPECT_EQ(web_radius(), 64);
+}
+
+// A picture of width x height RGBA pixels whose levels climb across it, in
+// a colour that is not grey, with alphas that must count for nothing.
+std::vector<uint8_t> picture_of(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> rgba(size_t{width} * height * 4);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      uint8_t* pixel = &rgba[(size_t{y} * width + x) * 4];
+      pixel[0] = static_cast<uint8_t>((x * 7 + y * 3) & 0xFF);
+      pixel[1] = static_cast<uint8_t>((x * x + y) & 0xFF);
+      pixel[2] = static_cast<uint8_t>((255 - x) & 0xFF);
+      pixel[3] = static_cast<uint8_t>((x * y) & 0xFF);
+    }
+  }
+  return rgba;
+}
+
+std::vector<uint8_t> imported(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height,
+                              int sea_level, bool stretch) {
+  SampleLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.channels = 4;
+  ImportOptions options;
+  options.sea_level = sea_level;
+  options.stretch = stretch;
+  std::vector<uint8_t> map(kMapSize);
+  std::string reason;
+  EXPECT_EQ(import_samples(rgba.data(), layout, options, map.data(), &reason), ImportResult::kDone) << reason;
+  return map;
+}
+
+std::vector<uint8_t> shown_map() { return std::vector<uint8_t>(web_map_file(), web_map_file() + kMapSize); }
+
+TEST(WebTest, PicturesInRowsGiveImportsMapAndClassAgainAtEachSeaLevel) {
+  // width, height, rows a call, stretch
+  const struct {
+    uint32_t width, height, rows;
+    bool stretch;
+  } cases[] = {{512, 256, 256, false}, {600, 300, 7, false}, {3, 1, 1, true}, {1000, 97, 10, true}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(web_start(5, 48, 20, 0), 1);
+    std::vector<uint8_t> rgba = picture_of(c.width, c.height);
+    ASSERT_EQ(web_import_start("earth.png", c.width, c.height, c.stretch ? 1 : 0), 1) << web_error();
+    for (uint32_t y = 0; y < c.height; y += c.rows)
+      web_import_rows(&rgba[size_t{y} * c.width * 4], std::min(c.rows, c.height - y));
+    for (int sea : {-1, 0, 80, 255, -1}) {
+      ASSERT_EQ(web_import_end(sea), 1);
+      EXPECT_EQ(shown_map(), imported(rgba, c.width, c.height, sea, c.stretch))
+          << c.width << " x " << c.height;
+      EXPECT_EQ(web_map_given(), 1);
+    }
+  }
+  // Another map ends the picture: its sea level can no longer be changed.
+  EXPECT_EQ(web_set_seed(9), 1);
+  EXPECT_EQ(web_import_end(80), 0);
+  EXPECT_EQ(shown_map(), map_of(9));
+}
+
+TEST(WebTest, PicturesOfAWrongSizeGetImportsMessageAndChangeNothing) {
+  ASSERT_EQ(web_start(5, 48, 20, 0), 1);
+  const struct {
+    uint32_t width, height;
+    int stretch;
+    const char* message;
+  } cases[] = {
+      {300, 200, 0,
+       "my earth.png: 300 x 200 pixels, not twice as wide as high (--stretch takes it all the same)"},
+      {1, 1, 1, "my earth.png: 1 x 1 pixels, too few for a map (at least 2 x 1)"},
+      {65537, 2, 1,
+       "my earth.png: 65537 x 2 pixels, more than import reads (at most 65536 wide and 268435456 in all)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(web_import_start("my earth.png", c.width, c.height, c.stretch), 0);
+    EXPECT_STREQ(web_error(), c.message);
+    EXPECT_EQ(web_import_end(-1), 0);
+    EXPECT_EQ(web_map_given(), 0);
+    EXPECT_EQ(shown_map(), map_of(5));
+  }
+  // Rows short of the picture's height make no map.
+  ASSERT_EQ(web_import_start("half.png", 4, 2, 0), 1);
+  std::vector<uint8_t> rgba = picture_of(4, 1);
+  web_import_rows(rgba.data(), 1);
+  EXPECT_EQ(web_import_end(-1), 0);
+  EXPECT_EQ(shown_map(), map_of(5));
 }
 
 }  // namespace
