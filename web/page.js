@@ -10,6 +10,13 @@
 // pixels it goes; a touch that goes less than kTapSlop is a tap.
 const kSwipeStep = 24;
 const kTapSlop = 10;
+// A picture goes to the module in strips of about this many bytes.
+const kStripBytes = 1 << 22;
+// The pictures known by their first bytes, for files that come without a type.
+const kSignatures = [
+  ['image/png', [0x89, 0x50, 0x4E, 0x47]], ['image/jpeg', [0xFF, 0xD8, 0xFF]], ['image/gif', [0x47, 0x49, 0x46, 0x38]],
+  ['image/webp', [0x52, 0x49, 0x46, 0x46, -1, -1, -1, -1, 0x57, 0x45, 0x42, 0x50]], ['image/bmp', [0x42, 0x4D]],
+];
 
 const page = {
   planet: null,
@@ -18,6 +25,8 @@ const page = {
   keys: null,  // KeyboardEvent.key to the name of the live key it presses
   onceKeys: null,  // names of the keys that act once however long held
   mapName: '',
+  picture: null,  // the picture the map was imported from: its file, stretch and import's command
+  refused: null,  // the last picture import refused for its size, which stretch may take
   lastTurn: -1,
   firstFrame: false,
   failed: false,
@@ -133,9 +142,14 @@ function showState() {
   }
   for (const name of ['radius', 'phi', 'theta'])
     $(`${name}-slider`).value = s[name];
-  $('mapgen-command').textContent = s.mapGiven ? `(the map is ${page.mapName})` : text(page.planet._web_mapgen_command());
+  const picture = s.mapGiven ? page.picture : null;
+  if (picture)
+    $('mapgen-command').textContent = picture.command;
+  else
+    $('mapgen-command').textContent = s.mapGiven ? `(the map is ${page.mapName})` : text(page.planet._web_mapgen_command());
+  $('copy-mapgen').textContent = picture ? 'Copy the planetview import command' : 'Copy the mapgen command';
   $('viewgen-command').textContent = text(page.planet._web_viewgen_command());
-  $('copy-mapgen').disabled = s.mapGiven;
+  $('copy-mapgen').disabled = s.mapGiven && !picture;
   nameCanvases(s);
   $('key-pause').textContent = s.paused ? 'Go on' : 'Pause';
   $('map-source').textContent = s.mapGiven ? page.mapName : '';
@@ -202,7 +216,8 @@ function drawScreen() {
 
 // Names both canvases after what they show, for those who cannot see them.
 function nameCanvases(s) {
-  const planet = s.mapGiven ? `the map file ${page.mapName}` : `seed ${s.seed}`;
+  const given = page.picture ? 'the picture' : 'the map file';
+  const planet = s.mapGiven ? `${given} ${page.mapName}` : `seed ${s.seed}`;
   $('screen').setAttribute('aria-label', `The display's screen: the planet of ${planet} at radius ${s.radius}, ` +
                            `tilt (phi) ${s.phi} and turn (theta) ${s.theta}${s.paused ? ', paused' : ', spinning'}`);
   $('map').setAttribute('aria-label', `The map of ${planet}`);
@@ -466,9 +481,149 @@ async function openMapFile(file) {
   planet.HEAPU8.set(bytes, pointer);
   const ok = withString(file.name, (name) => planet._web_open_map(name, pointer, bytes.length)) === 1;
   planet._free(pointer);
-  if (ok)
+  if (ok) {
     page.mapName = file.name;
+    page.picture = null;
+    page.refused = null;
+  }
   checked(ok);
+}
+
+// The type of a picture file: its own, or the one its first bytes give.
+async function pictureType(file) {
+  if (file.type.startsWith('image/'))
+    return file.type;
+  const head = new Uint8Array(await file.slice(0, 12).arrayBuffer());
+  const found = kSignatures.find(([, bytes]) => bytes.every((byte, i) => byte < 0 || head[i] === byte));
+  return found ? found[0] : '';
+}
+
+function swapRedAndBlue(pixels) {
+  for (let i = 0; i < pixels.length; i += 4) {
+    const red = pixels[i + 2];
+    pixels[i + 2] = pixels[i];
+    pixels[i] = red;
+  }
+}
+
+// The picture's pixels as the browser decodes them, 4 bytes each (R, G, B,
+// alpha), with no colour management and the colour of every pixel kept
+// whatever its alpha: through an image decoder where the browser has one,
+// else through a canvas (where a pixel's colour is lost as it turns
+// transparent).
+async function decodePicture(file) {
+  const type = await pictureType(file);
+  if (window.ImageDecoder && type && await ImageDecoder.isTypeSupported(type)) {
+    const decoder = new ImageDecoder({ data: await file.arrayBuffer(), type, colorSpaceConversion: 'none',
+                                       premultiplyAlpha: 'none' });
+    try {
+      const { image } = await decoder.decode();
+      const { width, height } = image.visibleRect;
+      const rgba = new Uint8Array(width * height * 4);
+      const layout = [{ offset: 0, stride: width * 4 }];
+      // Frames of 4 bytes a pixel are copied as they are, since a copy
+      // turned into RGBA loses the colour of transparent pixels; others
+      // (JPEG's YUV) have no alpha to lose.
+      if (['RGBA', 'RGBX', 'BGRA', 'BGRX'].includes(image.format)) {
+        await image.copyTo(rgba, { layout });
+        if (image.format.startsWith('B'))
+          swapRedAndBlue(rgba);
+      } else {
+        await image.copyTo(rgba, { layout, format: 'RGBA' });
+      }
+      image.close();
+      return { width, height, rgba };
+    } finally {
+      decoder.close();
+    }
+  }
+  const bitmap = await createImageBitmap(file, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+  const canvas = document.createElement('canvas');
+  canvas.width = bitmap.width;
+  canvas.height = bitmap.height;
+  const context = canvas.getContext('2d', { willReadFrequently: true });
+  context.drawImage(bitmap, 0, 0);
+  bitmap.close();
+  const data = context.getImageData(0, 0, canvas.width, canvas.height, { colorSpace: 'srgb' }).data;
+  return { width: canvas.width, height: canvas.height, rgba: new Uint8Array(data.buffer) };
+}
+
+// A file name as a shell takes it.
+function shellWord(name) {
+  return /^[A-Za-z0-9._\/+-]+$/.test(name) ? name : `'${name.replaceAll("'", "'\\''")}'`;
+}
+
+// The sea level of the controls: 0..255, or -1 for none.
+function seaLevel() {
+  return $('import-sea').checked ? Number($('sea-level').value) : -1;
+}
+
+// Makes the map of a picture as planetview import does with the sea level
+// and stretch of the controls: the browser decodes it, the module averages
+// and classes its rows. A picture the browser cannot decode, or of a size
+// import refuses, gets a message and changes nothing.
+async function importPicture(file) {
+  let picture;
+  try {
+    picture = await decodePicture(file);
+  } catch {
+    say(`${file.name}: not a picture this browser decodes`);
+    return;
+  }
+  const { width, height, rgba } = picture;
+  const p = page.planet;
+  const stretch = $('import-stretch').checked;
+  if (withString(file.name, (name) => p._web_import_start(name, width, height, stretch ? 1 : 0)) !== 1) {
+    page.refused = file;
+    say(text(p._web_error()));
+    return;
+  }
+  const rowBytes = width * 4;
+  const rows = Math.max(1, Math.floor(kStripBytes / rowBytes));
+  const pointer = p._malloc(rows * rowBytes);
+  try {
+    for (let y = 0; y < height; y += rows) {
+      const count = Math.min(rows, height - y);
+      p.HEAPU8.set(rgba.subarray(y * rowBytes, (y + count) * rowBytes), pointer);
+      p._web_import_rows(pointer, count);
+    }
+  } finally {
+    p._free(pointer);
+  }
+  page.mapName = file.name;
+  page.picture = { file, stretch };
+  page.refused = null;
+  classPicture();
+}
+
+// Classes the imported picture again at the controls' sea level.
+function classPicture() {
+  const sea = seaLevel();
+  const picture = page.picture;
+  picture.command = `planetview import ${shellWord(page.mapName)}${picture.stretch ? ' --stretch' : ''}` +
+                    `${sea >= 0 ? ` --sea-level ${sea}` : ''}`;
+  checked(page.planet._web_import_end(sea) === 1);
+}
+
+// The sea level changed: the picture's map classed anew; stretch changed:
+// the picture shown, or the one refused, taken again, since stretch decides
+// whether import takes it.
+function importControlsChanged(event) {
+  $('sea-level-value').textContent = $('sea-level').value;
+  const showing = page.picture && state().mapGiven;
+  if (event.target.id === 'import-stretch') {
+    const again = page.refused ?? (showing ? page.picture.file : null);
+    return again ? importPicture(again) : undefined;
+  }
+  if (showing)
+    classPicture();
+  return undefined;
+}
+
+// A file dropped on the page: a picture is imported, anything else is
+// taken as a map file.
+async function openDropped(file) {
+  return (await pictureType(file)) ? importPicture(file) : openMapFile(file);
 }
 
 // Copies the command of tool, or selects it where the page may not copy,
@@ -543,6 +698,15 @@ function wire() {
   for (const button of document.querySelectorAll('#touch button'))
     on(button, 'click', () => pressPageKey(button.dataset.key));
   wireTouch(on);
+  on($('import-picture'), 'change', (event) => {
+    const files = event.target.files;
+    const imported = files.length > 0 ? importPicture(files[0]) : undefined;
+    event.target.value = '';
+    return imported;
+  });
+  for (const id of ['import-sea', 'sea-level', 'import-stretch'])
+    on($(id), 'change', importControlsChanged);
+  on($('sea-level'), 'input', () => { $('sea-level-value').textContent = $('sea-level').value; });
   on($('open-map'), 'change', (event) => {
     const files = event.target.files;
     const opened = files.length > 0 ? openMapFile(files[0]) : undefined;
@@ -557,7 +721,7 @@ function wire() {
   on(document, 'drop', (event) => {
     event.preventDefault();
     document.body.classList.remove('dragging');
-    return event.dataTransfer.files.length > 0 ? openMapFile(event.dataTransfer.files[0]) : undefined;
+    return event.dataTransfer.files.length > 0 ? openDropped(event.dataTransfer.files[0]) : undefined;
   });
   on(document, 'keydown', onKey);
   window.addEventListener('resize', fitScreen);
@@ -627,4 +791,5 @@ function keepOffline() {
 page.state = state;
 page.dosCycles = dosCycles;
 window.planetPage = page;
+export { decodePicture };
 guard(start)();

@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import { openPage, useSite } from './browser.mjs';
 import { makeFiles } from './native.mjs';
+import { encodePng } from './png.mjs';
 
 const kAxe = join(process.env.NPM_MODULES, 'node_modules', 'axe-core', 'axe.min.js');
 const kTags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
@@ -44,6 +45,12 @@ const states = [
   }],
   ['with a message', async (page) => pickMap(page, 'short.dat', Buffer.alloc(100, 5))],
   ['with a map file of its own', async (page) => pickMap(page, 'mine.dat', files.map)],
+  ['with a picture imported at a sea level', async (page) => {
+    await page.click('#import-sea');
+    writeFileSync(site.folder.file('earth.png'), encodePng(64, 32, 0, new Uint8Array(64 * 32).map((_, i) => i % 251)));
+    await (await page.$('#import-picture')).uploadFile(site.folder.file('earth.png'));
+    await page.waitForFunction(() => planetPage.picture !== null);
+  }],
   ['the estimate open, a command copied', async (page) => {
     await page.click('details summary');
     await page.click('#copy-viewgen');
@@ -119,9 +126,10 @@ test('each button is named by what it does, and a copy says that it copied', asy
   };
   walk(tree);
   assert.deepEqual(buttons.sort(), [
-    'A seed from the clock', 'Copy the mapgen command', 'Copy the viewgen command', 'Fit the radius', 'Keys on the screen, shown or hidden',
-    'Larger planet', 'Next seed', 'Go on', 'Open a map file', 'Previous seed', 'Run on DOS', 'Save GUSH.DAT', 'Save TALU.DAT',
-    'Save the screen as PNG', 'Save the spin as GIF', 'Save the spin as WebM', 'Smaller planet', 'Step back one column', 'Step on one column',
+    'A seed from the clock', 'Copy the mapgen command', 'Copy the viewgen command', 'Fit the radius',
+    'Keys on the screen, shown or hidden', 'Larger planet', 'Next seed', 'Go on', 'Import a picture', 'Open a map file',
+    'Previous seed', 'Run on DOS', 'Save GUSH.DAT', 'Save TALU.DAT', 'Save the screen as PNG', 'Save the spin as GIF',
+    'Save the spin as WebM', 'Smaller planet', 'Step back one column', 'Step on one column',
     'Save the map 2048 wide', 'Save the map 4096 wide', 'Save its heights as 16-bit grey',
     'Save a 1024 poster of the globe',
   ].sort());

@@ -1,6 +1,7 @@
-// Reads the PNG files the tests compare with: 8 bits a sample, palette,
-// grey, RGB or RGBA, not interlaced. Returns RGBA, 4 bytes a pixel.
-import { inflateSync } from 'node:zlib';
+// Reads the PNG files the tests compare with (8 bits a sample, palette,
+// grey, RGB or RGBA, not interlaced; returned as RGBA, 4 bytes a pixel),
+// and writes the ones they feed in.
+import { crc32, deflateSync, inflateSync } from 'node:zlib';
 
 const kChannels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 };
 
@@ -67,4 +68,35 @@ export function decodePng(file) {
     rgba.set(pixel, i * 4);
   }
   return { width, height, rgba };
+}
+
+function chunk(type, data) {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, 'latin1');
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+  return Buffer.concat([head, data, crc]);
+}
+
+// Writes the PNG files the tests feed in: samples of 8 bits, colour type
+// type (0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA), rows unfiltered,
+// with extra chunks (name and bytes) before the pixels.
+export function encodePng(width, height, type, samples, { palette = null, transparency = null, extra = [] } = {}) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = type;
+  const rowBytes = width * kChannels[type];
+  const raw = Buffer.alloc((rowBytes + 1) * height);
+  for (let y = 0; y < height; ++y)
+    Buffer.from(samples.subarray(y * rowBytes, (y + 1) * rowBytes)).copy(raw, y * (rowBytes + 1) + 1);
+  const chunks = [chunk('IHDR', header), ...extra.map(([name, bytes]) => chunk(name, bytes))];
+  if (palette)
+    chunks.push(chunk('PLTE', Buffer.from(palette)));
+  if (transparency)
+    chunks.push(chunk('tRNS', Buffer.from(transparency)));
+  chunks.push(chunk('IDAT', deflateSync(raw)), chunk('IEND', Buffer.alloc(0)));
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]), ...chunks]);
 }
