@@ -4,7 +4,7 @@
 // the same live keys as the keyboard, ending on planetview live's screen.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { canvasPixels, openPage, useSite } from './browser.mjs';
+import { canvasPixels, openPage, useSite, waitForPlanet } from './browser.mjs';
 import { liveReplay } from './native.mjs';
 
 const site = useSite();
@@ -13,7 +13,9 @@ const kPhone = { width: 390, height: 844, isMobile: true, hasTouch: true };
 
 async function openAt(viewport, fragment) {
   const opened = await openPage(site.browser, site.server.origin, fragment);
+  // A change of isMobile or hasTouch reloads the page.
   await opened.page.setViewport(viewport);
+  await waitForPlanet(opened.page);
   await opened.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   return opened;
 }
