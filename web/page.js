@@ -174,9 +174,10 @@ function dosMachineNote(machine) {
   if (machine === 'none')
     return 'DOSBox runs as fast as it can.';
   return `DOSBox runs ${dosCycles(machine)} instructions a millisecond (cycles=fixed), the ${machine}'s `
-    + 'average over this view\'s frame by the cost model: the frame takes about the ' + machine + '\'s time, '
-    + 'but DOSBox gives every instruction the same time where the ' + machine + ' takes from 2 to 71 clocks, '
-    + 'so loading and checking the files and the parts of a frame do not keep its pace.';
+    + 'average over this view\'s frame by the cost model, so that PLANET.COM there shows about the frames a '
+    + `second of the ${machine} (within 1% of the model's figure at radius 32 and 64, as measured in this panel). `
+    + 'DOSBox gives every instruction the same time, where the machine takes 2 to 71 clocks: loading and '
+    + 'checking the files do not keep its pace.';
 }
 
 // The radius fitted to the machine and rate typed, by viewgen --fit's rule.

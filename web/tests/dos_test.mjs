@@ -191,3 +191,40 @@ test('an emulator that cannot start is said in the panel, and the page goes on',
     await bare.close();
   }
 });
+
+// On a machine, the panel's DOSBox runs at cycles that bring PLANET.COM's
+// frames a second near the cost model's: the frames the emulator shows,
+// counted over seconds of the page's clock once the planet spins, within 10%.
+test('the DOS panel on a machine shows about its frames a second', async (t) => {
+  for (const [machine, radius] of [['8088', 64], ['8086', 48]]) {
+    const { page, record } = await openPage(site.browser, site.server.origin,
+      `#seed=3&radius=${radius}&phi=0&theta=0&machine=${machine}&dos=1`);
+    await page.waitForFunction(() => planetDos.ci !== null, { timeout: 20000 });
+    const pace = await page.evaluate(async () => {
+      let last = -1, changes = 0;
+      planetDos.ci.events().onFrame((rgb, rgba) => {
+        const data = rgba || rgb;
+        let sum = 0;
+        for (let i = 0; data && i < data.length; i += 13)
+          sum = (sum * 31 + data[i]) >>> 0;
+        if (sum !== last) {
+          ++changes;
+          last = sum;
+        }
+      });
+      // Loading and checking the files, then the spin.
+      await new Promise((resolve) => setTimeout(resolve, 5000));
+      const from = changes, start = performance.now();
+      await new Promise((resolve) => setTimeout(resolve, 6000));
+      return { frames: changes - from, seconds: (performance.now() - start) / 1000,
+               model: planetPage.planet._web_machine_fps() };
+    });
+    const rate = pace.frames / pace.seconds;
+    t.diagnostic(`${machine} radius ${radius}: ${rate.toFixed(2)} frames a second, the model ${pace.model.toFixed(2)}`);
+    assert.ok(Math.abs(rate - pace.model) <= 0.1 * pace.model,
+      `${machine} radius ${radius}: ${rate.toFixed(2)} frames a second against ${pace.model.toFixed(2)}`);
+    await page.evaluate(() => planetDos.stop());
+    assert.deepEqual(record, { errors: [], outside: [] });
+    await page.close();
+  }
+});
