@@ -85,6 +85,7 @@ const wasm = await page.evaluate((calls) => {
   const name = text('TALU.DAT'), space = text('space'), picture = text('picture');
   const phi = text('phi'), theta = text('theta'), huge = text('9999999999'), minus = text('-45');
   const link48 = text('#seed=1&radius=48&phi=23'), link64 = text('#seed=1&radius=64&phi=20');
+  const fit = text('8088:35');
   p._web_start(1, 64, 20, 0);
   const map = p._malloc(32768);
   p.HEAPU8.copyWithin(map, p._web_map_file(), p._web_map_file() + 32768);
@@ -118,6 +119,13 @@ const wasm = await page.evaluate((calls) => {
     web_shown_fps: (i) => p._web_shown_fps(i % 3),
     web_error: () => p.HEAPU8[p._web_error()],
     web_effect: () => p._web_effect(picture),
+    web_set_machine: (i) => p._web_set_machine(i % 4 - 1, i * 0.001),
+    web_dosbox_cycles: (i) => p._web_dosbox_cycles(i % 3),
+    web_fit: () => p._web_fit(fit),
+    web_fit_line: () => p.HEAPU8[p._web_fit_line()],
+    web_spin_turn: (i) => p._web_spin_turn(i % 64, 64),
+    web_draw_disc: (i) => p.HEAPU8[p._web_draw_disc(i)],
+    web_palette: () => p.HEAPU8[p._web_palette()],
   };
   const results = {};
   for (const { name: call, reps } of calls) {

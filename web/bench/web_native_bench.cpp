@@ -79,6 +79,20 @@ const Call kCalls[] = {
     {"web_default_phi", 1000000, [](int) { sink = web_default_phi(); }},
     {"web_default_theta", 1000000, [](int) { sink = web_default_theta(); }},
     {"web_effect", 1000000, [](int) { sink = web_effect("picture"); }},
+    {"web_set_machine", 1000, [](int i) { sink = web_set_machine(i % 4 - 1, i * 0.001); }},
+    {"web_machine", 1000000, [](int) { sink = web_machine(); }},
+    {"web_machine_fps", 1000, [](int) { sink = web_machine_fps(); }},
+    {"web_dosbox_cycles", 1000, [](int i) { sink = web_dosbox_cycles(i % 3); }},
+    {"web_fit", 10, [](int) { sink = web_fit("8088:35"); }},
+    {"web_fit_line", 1000000, [](int) { sink = web_fit_line()[0]; }},
+    {"web_link_dos", 1000000, [](int) { sink = web_link_dos(); }},
+    {"web_spin_frames", 1000000, [](int) { sink = web_spin_frames(); }},
+    {"web_spin_delay_ms", 1000000, [](int) { sink = web_spin_delay_ms(); }},
+    {"web_spin_turn", 1000000, [](int i) { sink = web_spin_turn(i % 64, 64); }},
+    {"web_disc_side", 1000000, [](int) { sink = web_disc_side(); }},
+    {"web_draw_disc", 1000, [](int i) { sink = web_draw_disc(i)[0]; }},
+    {"web_palette", 100000, [](int) { sink = web_palette()[0]; }},
+    {"web_palette_size", 1000000, [](int) { sink = web_palette_size(); }},
 };
 
 }  // namespace
