@@ -707,7 +707,8 @@ function wire() {
   });
   for (const id of ['import-sea', 'sea-level', 'import-stretch'])
     on($(id), 'change', importControlsChanged);
-  on($('sea-level'), 'input', () => { $('sea-level-value').textContent = $('sea-level').value; });
+  // Classing again is quick: the map follows the sea level as it is dragged.
+  on($('sea-level'), 'input', importControlsChanged);
   on($('open-map'), 'change', (event) => {
     const files = event.target.files;
     const opened = files.length > 0 ? openMapFile(files[0]) : undefined;

@@ -147,6 +147,17 @@ test('the sea level classes the picture again, and stretch takes a picture of an
                      `sea level ${sea}`);
   }
 
+  // Dragged, the sea level classes the map as it goes.
+  await setControls(page, 10, false);
+  await page.evaluate(() => {
+    const slider = document.getElementById('sea-level');
+    slider.value = '42';
+    slider.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  assert.deepEqual(await shownMap(page), Array.from(importMap('earth.png', ['--sea-level', '42'])));
+  assert.equal(await page.$eval('#sea-level-value', (output) => output.textContent), '42');
+  await setControls(page, -1, false);
+
   // A size import refuses: its message, and the map as it was; stretch
   // ticked then takes the refused picture, and its sea level works on it.
   const before = await shownMap(page);
