@@ -11,6 +11,7 @@
 #include "common/console.h"
 #include "common/options.h"
 #include "common/save.h"
+#include "planetview/heights_text.h"
 #include "planetview/import_jpeg.h"
 #include "planetview/options.h"
 
@@ -51,6 +52,7 @@ struct Reader {
   size_t tail_bytes = 0;
   bool stopped = false;
   RowPlace place;  // of the row being read
+  HeightsChunkWatch heights;
 
   void hold(size_t size) {
     held += size;
@@ -105,8 +107,10 @@ void on_read(png_structp png, png_bytep data, size_t length) {
       png_longjmp(png, 1);
     }
   }
-  if (fread(data, 1, length, reader->file) == length)
+  if (fread(data, 1, length, reader->file) == length) {
+    reader->heights.see(data, length);
     return;
+  }
   if (ferror(reader->file)) {
     reader->read_failed = true;
     reader->read_errno = errno;
@@ -143,7 +147,8 @@ bool read_header(png_structp png, png_infop info) {
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   // Only the header, the palette and the pixels count: every other chunk,
   // compressed text and colour profiles among them, is passed over unread,
-  // so none can make libpng inflate or hold more than a few rows.
+  // so none can make libpng inflate or hold more than a few rows. The
+  // heights text is picked out of the bytes as they pass (on_read).
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
 #ifdef PLANET_FUZZ_IGNORE_CHECKSUMS
   // The fuzz target's build only: mutated inputs keep their old checksums,
@@ -264,6 +269,20 @@ bool read_pixels(png_structp png, png_infop info, const Layout& layout, Reader* 
   return true;
 }
 
+// The range a heights picture's text states, when the picture carries one
+// that reads well and fits its depth; false for any other picture, whose
+// cells are then classed by their own extremes.
+bool stated_levels(const Reader& reader, int bit_depth, int colour_type, StatedLevels* levels) {
+  std::string_view text;
+  HeightsText heights;
+  if (!reader.heights.text(&text) || !parse_heights_text(text, &heights) ||
+      !heights_fit_picture(heights, bit_depth, colour_type))
+    return false;
+  levels->lowest = 0;
+  levels->highest = highest_heights_level(heights);
+  return true;
+}
+
 std::string shown(const char* path) {
   return strcmp(path, kStandardStream) == 0 ? "standard input" : quote_name(path);
 }
@@ -309,6 +328,7 @@ ImportResult read_png(const char* name, Reader* reader, const ImportOptions& opt
   facts->width = layout.samples.width;
   facts->height = layout.samples.height;
   facts->bit_depth = png_get_bit_depth(png.png, png.info);
+  const int colour_type = png_get_color_type(png.png, png.info);
   facts->peak_bytes = reader->peak;
   std::string reason;
   ImportResult size =
@@ -330,7 +350,9 @@ ImportResult read_png(const char* name, Reader* reader, const ImportOptions& opt
   reader->held -= own;
   if (!read)
     return fault();
-  sums.classify(options.sea_level, map);
+  StatedLevels levels;
+  bool stated = stated_levels(*reader, facts->bit_depth, colour_type, &levels);
+  facts->stated_levels = sums.classify(options.sea_level, map, stated ? &levels : nullptr);
   return ImportResult::kDone;
 }
 

@@ -3,9 +3,11 @@
 // the import core (planetview/import_core.h), which averages the heights
 // onto the map's cells and classes them. A PNG's 1, 2 and 4-bit levels and
 // palette colours count as their 8-bit expansions, 16-bit ones as they are;
-// a JPEG's decoded samples as they are. Memory: the core's (at most about
-// 1 MB) and the decoder's buffers, which are a few rows (a progressive JPEG
-// keeps its scans, at most 256 MB of them).
+// a JPEG's decoded samples as they are. A heights picture is classed by the
+// range its text states (planetview/heights_text.h), the one chunk besides
+// the header, palette and pixels that is read. Memory: the core's (at most
+// about 1 MB) and the decoder's buffers, which are a few rows (a progressive
+// JPEG keeps its scans, at most 256 MB of them).
 #pragma once
 
 #include <cstddef>
@@ -18,8 +20,9 @@
 struct PictureFacts {
   uint32_t width = 0;
   uint32_t height = 0;
-  int bit_depth = 0;      // of the samples as the file holds them
-  size_t peak_bytes = 0;  // the most memory held at once, libpng's and the import's
+  int bit_depth = 0;           // of the samples as the file holds them
+  size_t peak_bytes = 0;       // the most memory held at once, libpng's and the import's
+  bool stated_levels = false;  // classed by the range its heights text states
 };
 
 // Reads the PNG or JPEG at path ("-" for standard input) into map. On

@@ -164,7 +164,7 @@ void HeightSums::add_row(const uint8_t* samples, uint32_t count, uint32_t first,
 
 void HeightSums::end_pass() { flush_shares(); }
 
-void HeightSums::classify(int sea_level, uint8_t map[kMapSize]) {
+bool HeightSums::classify(int sea_level, uint8_t map[kMapSize], const StatedLevels* stated) {
   flush_shares();
   const uint64_t* sums = sums_.get();
   uint64_t lowest = sums[0];
@@ -173,13 +173,19 @@ void HeightSums::classify(int sea_level, uint8_t map[kMapSize]) {
     lowest = sums[i] < lowest ? sums[i] : lowest;
     highest = sums[i] > highest ? sums[i] : highest;
   }
-  // The sea level as a cell's sum: its level over the cell's whole area.
+  // A level as a cell's sum: that level over the cell's whole area.
+  const uint64_t area = kLumaWhole * layout_.width * layout_.height;
+  const uint32_t top = layout_.sample_bytes == 2 ? UINT16_MAX : UINT8_MAX;
+  bool use_stated = stated && stated->lowest <= stated->highest && stated->highest <= top &&
+                    stated->lowest * area <= lowest && highest <= stated->highest * area;
+  if (use_stated) {
+    lowest = stated->lowest * area;
+    highest = stated->highest * area;
+  }
   const bool has_sea = sea_level >= 0;
   uint64_t sea = 0;
-  if (has_sea) {
-    uint64_t level = static_cast<uint64_t>(sea_level) * (layout_.sample_bytes == 2 ? 257 : 1);
-    sea = level * kLumaWhole * layout_.width * layout_.height;
-  }
+  if (has_sea)
+    sea = static_cast<uint64_t>(sea_level) * (layout_.sample_bytes == 2 ? 257 : 1) * area;
   for (int i = 0; i < kMapSize; ++i) {
     uint64_t s = sums[i];
     if (!has_sea)
@@ -189,6 +195,7 @@ void HeightSums::classify(int sea_level, uint8_t map[kMapSize]) {
     else
       map[i] = class_in_range(s - sea, highest - sea, kFirstLandClass, kHighestClass);
   }
+  return use_stated;
 }
 
 ImportResult import_samples(const uint8_t* samples, const SampleLayout& layout, const ImportOptions& options,

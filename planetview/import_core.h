@@ -14,9 +14,12 @@
 //             come back exactly
 //   classes   the lowest cell 1, the highest 80, linearly between and
 //             truncated; a picture of one level, at any depth, is all class
-//             1 as a flat fault-line planet is. With a sea level, cells below
-//             it take the sea's classes 1..34 from the lowest cell up, cells
-//             at or above it the land's 35..80 up to the highest
+//             1 as a flat fault-line planet is. A range of levels the
+//             picture states (a heights picture's) takes the place of the
+//             lowest and highest cell when every cell lies within it. With a
+//             sea level, cells below it take the sea's classes 1..34 from the
+//             lowest up, cells at or above it the land's 35..80 up to the
+//             highest
 //   cost      a pixel costs a multiply-add into its column's share of the
 //             map row it lies in (two at a row's boundary); each map row's
 //             shares go to its cells once, through a table of each column's
@@ -69,6 +72,14 @@ struct SampleLayout {
   int sample_bytes = 1;
 };
 
+// The range of levels a picture states for its heights, lowest and highest,
+// in its samples' levels: those of the grid's lowest and highest height,
+// which take class 1 and class 80 whether or not a cell lies there.
+struct StatedLevels {
+  uint32_t lowest = 0;
+  uint32_t highest = 0;
+};
+
 // The cells' sums of one picture, gathered row by row. Rows come top to
 // bottom within a pass; a picture read in passes (interlaced) ends each pass
 // before the next starts from the top. The layout's size must have passed
@@ -81,8 +92,11 @@ class HeightSums {
   void add_row(const uint8_t* samples, uint32_t count, uint32_t first, uint32_t step, uint32_t y);
   void end_pass();
 
-  // Ends the last pass and fills map with the classes of the sums.
-  void classify(int sea_level, uint8_t map[kMapSize]);
+  // Ends the last pass and fills map with the classes of the sums, between
+  // the lowest and the highest cell, or between the levels stated when they
+  // are given and every cell lies within them (a heights picture's text).
+  // Returns whether the stated levels were used.
+  bool classify(int sea_level, uint8_t map[kMapSize], const StatedLevels* stated = nullptr);
 
   // The memory held for the picture.
   size_t bytes() const;

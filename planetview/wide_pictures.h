@@ -27,7 +27,8 @@ void encode_wide_map(uint16_t seed, int width, std::vector<uint8_t>* png);
 
 // The heights of the same grid as 16-bit grey: (height - min) * step, step
 // the largest whole number that keeps max - min within 65535 (1 for a flat
-// grid), lowest black; the text chunk kHeightsKeyword says how to undo it.
+// grid), lowest black; the text chunk kHeightsKeyword says how to undo it,
+// and import classes the picture by the range it states.
 void encode_wide_heights(uint16_t seed, int width, std::vector<uint8_t>* png);
 
 // The text of kHeightsKeyword for heights, and the step it names.

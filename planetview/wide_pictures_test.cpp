@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "mapgen/map_maker.h"
@@ -15,10 +17,14 @@
 
 namespace {
 
-// Seeds whose heights lie on both sides of 0, as nearly every seed's do: the
-// map maker's range is then the grid's own lowest and highest, which import
-// takes as class 1 and class 80.
+// Seeds whose heights lie on both sides of 0, as nearly every seed's do.
 constexpr uint16_t kSeeds[] = {0, 1, 2, 7, 1994, 31337, 65535};
+
+// Seeds whose heights all lie on one side of 0, where the map maker's range
+// reaches past the grid's own to 0: above it (165, 246, 65517) and below it
+// (291, 998, 1013); and seeds whose lowest (21947) or highest (23950) cell
+// lies at 0 itself.
+constexpr uint16_t kOneSidedSeeds[] = {165, 246, 65517, 291, 998, 1013, 21947, 23950};
 
 std::vector<uint8_t> seed_map(uint16_t seed) {
   std::vector<uint8_t> map(kMapSize);
@@ -60,13 +66,34 @@ TEST(WidePicturesTest, Width256IsPlanetviewMapOfTheSeedsMapFile) {
   }
 }
 
+// The picture's text gives import the map maker's range, so the classes
+// come back whichever side of 0 the heights lie.
 TEST(WidePicturesTest, Heights256ImportToTheSeedsMapFile) {
   ScratchFolder folder;
-  for (uint16_t seed : kSeeds) {
+  std::vector<uint16_t> seeds(std::begin(kSeeds), std::end(kSeeds));
+  seeds.insert(seeds.end(), std::begin(kOneSidedSeeds), std::end(kOneSidedSeeds));
+  for (uint16_t seed : seeds) {
     std::vector<uint8_t> png;
     encode_wide_heights(seed, kNarrowestWidth, &png);
     EXPECT_EQ(import_bytes(folder, png), seed_map(seed)) << "seed " << seed;
   }
+}
+
+// A run of seeds taken as they come, one-sided ones (65517 and others)
+// among them.
+TEST(WidePicturesTest, Heights256ImportToTheSeedsMapFileForEverySeedOfARun) {
+  ScratchFolder folder;
+  int one_sided = 0;
+  for (int seed = 65408; seed <= 65535; ++seed) {
+    WideHeights heights;
+    strike_wide_heights(static_cast<uint16_t>(seed), kNarrowestWidth, &heights);
+    auto [lowest, highest] = std::minmax_element(heights.cells.begin(), heights.cells.end());
+    one_sided += *lowest > 0 || *highest < 0;
+    std::vector<uint8_t> png;
+    encode_wide_heights(static_cast<uint16_t>(seed), kNarrowestWidth, &png);
+    ASSERT_EQ(import_bytes(folder, png), seed_map(static_cast<uint16_t>(seed))) << "seed " << seed;
+  }
+  EXPECT_GT(one_sided, 0);
 }
 
 // The text chunk undoes the grey levels: min + grey / step is every cell's

@@ -63,9 +63,11 @@ RunRequest request_for(Program program, std::vector<std::string> args, std::stri
 
 // Reference files, made once by the programs themselves.
 struct References {
-  std::string map;     // mapgen --seed 7
-  std::string gush4;   // viewgen, radius 4, phi 0, theta 0
-  std::string gush64;  // viewgen, radius 64, phi 30, theta -45
+  std::string map;                // mapgen --seed 7
+  std::string gush4;              // viewgen, radius 4, phi 0, theta 0
+  std::string gush64;             // viewgen, radius 64, phi 30, theta -45
+  std::string one_sided_map;      // mapgen --seed 65517, whose heights all lie above 0
+  std::string one_sided_heights;  // planetview map --seed 65517 --heights
 };
 
 const References& references() {
@@ -78,6 +80,12 @@ const References& references() {
     made.gush4 = read_whole(folder.root() / "g4");
     run_program(request_for(Program::kViewgen, {"-q", "-o", "g64"}, "64 30 -45\n"), folder.root());
     made.gush64 = read_whole(folder.root() / "g64");
+    run_program(request_for(Program::kMapgen, {"--seed", "65517", "-q", "-o", "one"}, ""), folder.root());
+    made.one_sided_map = read_whole(folder.root() / "one");
+    run_program(request_for(Program::kPlanetview,
+                            {"map", "--seed", "65517", "--heights", "-q", "-o", "h.png"}, ""),
+                folder.root());
+    made.one_sided_heights = read_whole(folder.root() / "h.png");
     return made;
   }();
   return refs;
@@ -218,6 +226,10 @@ std::string content_of(const std::string& token) {
     return std::string(kMapSize, '\0');
   if (token == "@map-long")
     return refs.map + "x";
+  if (token == "@map-65517")
+    return refs.one_sided_map;
+  if (token == "@heights-65517")
+    return refs.one_sided_heights;
   if (token == "@gush4")
     return refs.gush4;
   if (token == "@gush64")
@@ -1852,6 +1864,17 @@ std::vector<Row> planetview_rows() {
       .err = empty(),
       .changed = {"TALU.DAT"},
       .result = "@a-map",
+  });
+  rows.push_back({
+      .name = "planetview_import_heights_one_sided",
+      .program = Program::kPlanetview,
+      .args = {"import", "h.png", "-o", "T.DAT"},
+      .files = {{"h.png", "@heights-65517"}},
+      .status = 0,
+      .out = exact("T.DAT: the map of a 256 x 128 picture\n"),
+      .err = empty(),
+      .changed = {"T.DAT"},
+      .result = "@map-65517",
   });
   rows.push_back({
       .name = "planetview_disc_of_imported",
