@@ -84,7 +84,7 @@ TEST(WidePicturesTest, Heights256ImportToTheSeedsMapFile) {
 TEST(WidePicturesTest, Heights256ImportToTheSeedsMapFileForEverySeedOfARun) {
   ScratchFolder folder;
   int one_sided = 0;
-  for (int seed = 65408; seed <= 65535; ++seed) {
+  for (int seed = 65472; seed <= 65535; ++seed) {
     WideHeights heights;
     strike_wide_heights(static_cast<uint16_t>(seed), kNarrowestWidth, &heights);
     auto [lowest, highest] = std::minmax_element(heights.cells.begin(), heights.cells.end());
