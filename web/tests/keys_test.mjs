@@ -31,7 +31,7 @@ test('key replays end on the screen of planetview live', async () => {
     await page.focus('#screen');
     for (const key of keys)
       await page.keyboard.press(kPress[key]);
-    const live = liveReplay(site.folder, ['--seed', String(seed)], ['space', ...keys]);
+    const live = await liveReplay(site.folder, ['--seed', String(seed)], ['space', ...keys]);
     const screen = await canvasPixels(page, 'screen');
     assert.ok(screen.bytes.equals(live.rgba), `replay ${keys.join(' ')} from seed ${seed}`);
     assert.deepEqual(record, { errors: [], outside: [] });

@@ -1,6 +1,6 @@
 // The native tools the page is held to: the files of mapgen and viewgen
 // and the pictures of planetview, made in a folder of the test's own.
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -36,16 +36,49 @@ export function planetviewDump(folder, args) {
   return execFileSync(process.env.PLANETVIEW, ['dump', ...args], { cwd: folder.path, encoding: 'utf8' });
 }
 
+// An X server of the caller's own, for the time use(display) takes. Xvfb
+// picks a free display number itself (-displayfd) and writes it once it
+// takes clients, so two servers never meet on one number and the start waits
+// for no signal that may come before the wait (xvfb-run's start hangs for
+// good when Xvfb's "ready" signal arrives before its shell waits for it).
+// It does not reset when its last client leaves (-noreset): SDL opens the
+// display once to see that it is there and again to use it.
+async function withXServer(use) {
+  const server = spawn(process.env.XVFB, ['-displayfd', '3', '-noreset', '-nolisten', 'tcp', '-screen', '0', '1280x1024x24'],
+                       { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  let said = '';
+  server.stderr.on('data', (data) => { said += data; });
+  const ended = new Promise((resolve) => server.on('close', resolve));
+  try {
+    const display = await new Promise((resolve, reject) => {
+      let number = '';
+      server.stdio[3].on('data', (data) => {
+        number += data;
+        if (number.endsWith('\n'))
+          resolve(`:${number.trim()}`);
+      });
+      ended.then(() => reject(new Error(`Xvfb did not start: ${said}`)));
+    });
+    return use(display);
+  } finally {
+    server.kill();
+    await ended;
+  }
+}
+
 // The last frame of planetview live replaying keys, one a frame, in a
 // window on an X server of its own.
 export function liveReplay(folder, options, keys) {
-  const output = folder.file('live.png');
-  const args = ['-a', process.env.PLANETVIEW, 'live', ...options, '--keys', keys.join(' '),
-                '--frames', String(keys.length), '--screenshot', output, '--scale', '1'];
-  const result = spawnSync('xvfb-run', args, { cwd: folder.path, encoding: 'utf8', timeout: 60000 });
-  if (result.status !== 0)
-    throw new Error(`planetview live failed: ${result.stderr}`);
-  return decodePng(readFileSync(output));
+  return withXServer((display) => {
+    const output = folder.file('live.png');
+    const args = ['live', ...options, '--keys', keys.join(' '), '--frames', String(keys.length),
+                  '--screenshot', output, '--scale', '1'];
+    const result = spawnSync(process.env.PLANETVIEW, args, { cwd: folder.path, encoding: 'utf8', timeout: 60000,
+                                                            env: { ...process.env, DISPLAY: display, SDL_VIDEODRIVER: 'x11' } });
+    if (result.status !== 0)
+      throw new Error(`planetview live failed: ${result.stderr}`);
+    return decodePng(readFileSync(output));
+  });
 }
 
 // What planetview prints for a map file that it refuses, without the

@@ -4,7 +4,7 @@
 // the same live keys as the keyboard, ending on planetview live's screen.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { canvasPixels, openPage, useSite, waitForPlanet } from './browser.mjs';
+import { canvasPixels, openPage, useSite } from './browser.mjs';
 import { liveReplay } from './native.mjs';
 
 const site = useSite();
@@ -12,10 +12,7 @@ const site = useSite();
 const kPhone = { width: 390, height: 844, isMobile: true, hasTouch: true };
 
 async function openAt(viewport, fragment) {
-  const opened = await openPage(site.browser, site.server.origin, fragment);
-  // A change of isMobile or hasTouch reloads the page.
-  await opened.page.setViewport(viewport);
-  await waitForPlanet(opened.page);
+  const opened = await openPage(site.browser, site.server.origin, fragment, viewport);
   await opened.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   return opened;
 }
@@ -165,7 +162,7 @@ test('touches and the display\'s buttons end on the screen of planetview live', 
     await gesture();
     keys.push(...pressed);
   }
-  const live = liveReplay(site.folder, ['--seed', '12'], ['space', ...keys]);
+  const live = await liveReplay(site.folder, ['--seed', '12'], ['space', ...keys]);
   assert.ok((await canvasPixels(page, 'screen')).bytes.equals(live.rgba), keys.join(' '));
   assert.equal(await hash(page), '#seed=13&radius=52&phi=25&theta=-5&turn=1&paused=1');
   await page.tap('#key-pause');
