@@ -28,6 +28,7 @@ const page = {
   picture: null,  // the picture the map was imported from: its file, stretch and import's command
   refused: null,  // the last picture import refused for its size, which stretch may take
   lastTurn: -1,
+  tickSeconds: 0,  // the time of the last tick, in seconds: the turn is the spin's at that time
   firstFrame: false,
   failed: false,
   screen: null,
@@ -232,7 +233,9 @@ function drawMap() {
 }
 
 function frame() {
-  const turn = page.planet._web_tick(seconds());
+  const now = seconds();
+  const turn = page.planet._web_tick(now);
+  page.tickSeconds = now;
   if (turn !== page.lastTurn || !page.firstFrame) {
     drawScreen();
     if (!page.firstFrame) {

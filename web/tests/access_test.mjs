@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { openPage, useSite, waitForPlanet } from './browser.mjs';
+import { openPage, useSite } from './browser.mjs';
 import { makeFiles } from './native.mjs';
 import { encodePng } from './png.mjs';
 
@@ -65,10 +65,7 @@ const states = [
 test('no violation of WCAG 2.1 A or AA, whatever its impact, in any state', async () => {
   for (const viewport of [{ width: 1280, height: 800 }, kPhone]) {
     for (const [name, reach] of states) {
-      const { page, record } = await openPage(site.browser, site.server.origin, '#seed=5&paused=1');
-      // A change of isMobile or hasTouch reloads the page.
-      await page.setViewport(viewport);
-      await waitForPlanet(page);
+      const { page, record } = await openPage(site.browser, site.server.origin, '#seed=5&paused=1', viewport);
       await reach(page);
       assert.deepEqual(await audit(page), [], `${name}, ${viewport.width} wide`);
       await page.evaluate(() => planetDos.stop());

@@ -76,11 +76,14 @@ export async function launch() {
   });
 }
 
-// Opens the page at fragment and waits until it has drawn its first frame.
-// The returned record lists the console's errors and every request that
-// left the site's origin.
-export async function openPage(browser, origin, fragment = '') {
+// Opens the page at fragment, in viewport when given, and waits until it has
+// drawn its first frame. The returned record lists the console's errors and
+// every request that left the site's origin.
+export async function openPage(browser, origin, fragment = '', viewport = null) {
   const page = await browser.newPage();
+  // Set before the page loads: a change of isMobile or hasTouch reloads it.
+  if (viewport)
+    await page.setViewport(viewport);
   const record = { errors: [], outside: [] };
   page.on('console', (message) => {
     if (message.type() === 'error')

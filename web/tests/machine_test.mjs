@@ -9,23 +9,30 @@ import { openPage, useSite } from './browser.mjs';
 const site = useSite();
 
 // Columns the page's turn moves in seconds of its clock, counted at each of
-// its animation frames, and the most it moved between two of them.
+// its animation frames, and the most it moved between two of them beyond
+// what the clock gave it: a frame that comes late on a busy machine shows
+// the columns due since the last, but a frame on time never more than the
+// one or two a refresh. The times are those of the page's ticks, at which
+// the turn is the spin's.
 function measurePace(page, seconds) {
   return page.evaluate((span) => new Promise((resolve) => {
     const planet = planetPage.planet;
-    let last = planet._web_turn();
+    const model = planet._web_machine_fps();
+    let last = planet._web_turn(), lastTick = planetPage.tickSeconds;
+    const first = lastTick;
     let columns = 0, most = 0;
     const start = performance.now();
     const step = (now) => {
-      const turn = planet._web_turn();
+      const turn = planet._web_turn(), tick = planetPage.tickSeconds;
       const moved = (turn - last + 256) % 256;
       columns += moved;
-      most = Math.max(most, moved);
+      most = Math.max(most, moved - Math.floor((tick - lastTick) * model));
       last = turn;
+      lastTick = tick;
       if (now - start < span * 1000)
         requestAnimationFrame(step);
       else
-        resolve({ columns, most, seconds: (now - start) / 1000, model: planet._web_machine_fps() });
+        resolve({ columns, most, seconds: tick - first, model });
     };
     requestAnimationFrame(step);
   }), seconds);
@@ -47,7 +54,7 @@ test('the spin keeps the pace of the chosen machine within 10%', async (t) => {
     assert.ok(pace.model > 0 && pace.model < 70.1, `${machine}: the model's ${pace.model}`);
     assert.ok(Math.abs(rate - pace.model) <= 0.1 * pace.model,
       `${machine} radius ${radius}: ${rate.toFixed(2)} columns a second against the model's ${pace.model.toFixed(2)}`);
-    assert.equal(pace.most <= 2, true, `${machine}: ${pace.most} columns in one frame of the page`);
+    assert.equal(pace.most <= 2, true, `${machine}: ${pace.most} columns more than due in one frame of the page`);
     const figure = await page.$eval('#machine-fps', (span) => span.textContent);
     assert.ok(figure.startsWith(`${pace.model.toFixed(1)} frames a second`), figure);
     assert.match(await page.evaluate(() => location.hash), new RegExp(`&machine=${machine}$`));

@@ -60,17 +60,18 @@ test('paused turns show planetview disc, and the map canvas planetview map', asy
 
 test('a spinning planet moves on at 70 columns a second', async () => {
   const { page, record } = await openPage(site.browser, site.server.origin, '#seed=3&turn=0');
+  // The turn moves at each frame the page draws, to the clock's turn at the
+  // frame's tick: the columns between two ticks are the clock's, however
+  // late a busy machine draws the frames.
   const { moved, seconds } = await page.evaluate(async () => {
-    const start = performance.now();
+    const start = planetPage.tickSeconds;
     const first = planetPage.planet._web_turn();
     await new Promise((resolve) => setTimeout(resolve, 1000));
     const second = planetPage.planet._web_turn();
-    return { moved: (second - first + 256) % 256, seconds: (performance.now() - start) / 1000 };
+    return { moved: (second - first + 256) % 256, seconds: planetPage.tickSeconds - start };
   });
-  // The turn on show moves at each frame the page draws: it may trail the
-  // clock by a frame or two of a busy machine.
   const due = 70 * seconds;
-  assert.ok(moved <= due + 2 && moved >= due - 10, `moved ${moved} columns in ${seconds} s`);
+  assert.ok(seconds > 0 && Math.abs(moved - due) <= 1, `moved ${moved} columns in ${seconds} s`);
   assert.deepEqual(record, { errors: [], outside: [] });
   await page.close();
 });
