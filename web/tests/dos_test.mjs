@@ -48,44 +48,41 @@ test('PLANET /DUMP n gives the bytes of the native DOSBox', async () => {
   await page.close();
 });
 
+// The emulator's own clock, in the page: frames counts the screens it has
+// shown since the count began (it sends a frame only when the screen
+// changes), and run(cycles) resolves once it has run that many cycles more.
+// Its answers come in order with its frames and after the keys sent before
+// them, so a count read after run() holds every frame of those cycles,
+// however slowly a busy machine runs them.
+const countFrames = (page) => page.evaluate(() => {
+  const count = { frames: 0 };
+  planetDos.ci.events().onFrame(() => { ++count.frames; });
+  const cycles = async () => (await planetDos.ci.asyncifyStats()).cycles;
+  count.run = async (more) => {
+    const until = (await cycles()) + more;
+    while ((await cycles()) < until)
+      await new Promise((resolve) => setTimeout(resolve, 50));
+  };
+  window.dosCount = count;
+});
+
 test('run-dos spins the planet, and Space reaches PLANET.COM', async () => {
   const { page, record } = await openPage(site.browser, site.server.origin, '#seed=8&radius=40');
   assert.equal(await page.$eval('#run-dos', (button) => button.disabled), false);
   await page.click('#run-dos');
-  await page.waitForFunction(() => planetDos.ci !== null, { timeout: 20000 });
-  // A checksum of the emulator's screen; null before its first frame.
-  const shot = () => page.evaluate(async () => {
-    let image;
-    try {
-      image = await planetDos.ci.screenshot();
-    } catch {
-      return null;
-    }
-    let sum = 0;
-    for (let i = 0; i < image.data.length; i += 7)
-      sum = (sum * 31 + image.data[i]) >>> 0;
-    return sum;
-  });
-  // The planet is on screen once a frame differs from the first one shown.
-  let first = null;
-  for (let tries = 0; tries < 150; ++tries) {
-    await new Promise((resolve) => setTimeout(resolve, 200));
-    const next = await shot();
-    if (first !== null && next !== null && next !== first)
-      break;
-    first = first ?? next;
-  }
-  await new Promise((resolve) => setTimeout(resolve, 300));
-  const a = await shot();
-  await new Promise((resolve) => setTimeout(resolve, 300));
-  const b = await shot();
-  assert.notEqual(a, b, 'the frames change while it spins');
+  await planetShown(page);
+  await countFrames(page);
+  await page.waitForFunction(() => dosCount.frames >= 3, { timeout: 30000 });
   await page.focus('#dos-screen');
   await page.keyboard.press('Space');
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  const c = await shot();
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  assert.equal(await shot(), c, 'Space pauses it');
+  // PLANET.COM takes the key by its next frame, and a frame takes far fewer
+  // than these cycles however many the emulator gives a millisecond.
+  const frames = () => page.evaluate(async () => {
+    await dosCount.run(5e8);
+    return dosCount.frames;
+  });
+  const paused = await frames();
+  assert.equal(await frames(), paused, 'Space pauses it');
   await page.evaluate(() => planetDos.stop());
   assert.deepEqual(record, { errors: [], outside: [] });
   await page.close();
@@ -194,31 +191,21 @@ test('an emulator that cannot start is said in the panel, and the page goes on',
 
 // On a machine, the panel's DOSBox runs at cycles that bring PLANET.COM's
 // frames a second near the cost model's: the frames the emulator shows,
-// counted over seconds of the page's clock once the planet spins, within 10%.
+// counted over six seconds of its own clock once the planet spins (at a
+// fixed number of cycles a millisecond, its cycles are its time), within 10%.
 test('the DOS panel on a machine shows about its frames a second', async (t) => {
   for (const [machine, radius] of [['8088', 64], ['8086', 48]]) {
     const { page, record } = await openPage(site.browser, site.server.origin,
       `#seed=3&radius=${radius}&phi=0&theta=0&machine=${machine}&dos=1`);
-    await page.waitForFunction(() => planetDos.ci !== null, { timeout: 20000 });
-    const pace = await page.evaluate(async () => {
-      let last = -1, changes = 0;
-      planetDos.ci.events().onFrame((rgb, rgba) => {
-        const data = rgba || rgb;
-        let sum = 0;
-        for (let i = 0; data && i < data.length; i += 13)
-          sum = (sum * 31 + data[i]) >>> 0;
-        if (sum !== last) {
-          ++changes;
-          last = sum;
-        }
-      });
-      // Loading and checking the files, then the spin.
-      await new Promise((resolve) => setTimeout(resolve, 5000));
-      const from = changes, start = performance.now();
-      await new Promise((resolve) => setTimeout(resolve, 6000));
-      return { frames: changes - from, seconds: (performance.now() - start) / 1000,
-               model: planetPage.planet._web_machine_fps() };
-    });
+    await planetShown(page);
+    await countFrames(page);
+    const pace = await page.evaluate(async (name) => {
+      const perMs = planetPage.dosCycles(name);
+      await dosCount.run(perMs * 1000);
+      const from = dosCount.frames;
+      await dosCount.run(perMs * 6000);
+      return { frames: dosCount.frames - from, seconds: 6, model: planetPage.planet._web_machine_fps() };
+    }, machine);
     const rate = pace.frames / pace.seconds;
     t.diagnostic(`${machine} radius ${radius}: ${rate.toFixed(2)} frames a second, the model ${pace.model.toFixed(2)}`);
     assert.ok(Math.abs(rate - pace.model) <= 0.1 * pace.model,
