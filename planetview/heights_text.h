@@ -32,7 +32,7 @@ uint32_t highest_heights_level(const HeightsText& heights);
 // bits whose highest level reaches the text's highest.
 bool heights_fit_picture(const HeightsText& heights, int bit_depth, int colour_type);
 
-// A chunk of a tEXt chunk's bytes larger than this is passed over unread.
+// A tEXt chunk of more data than this is passed over unread.
 constexpr size_t kLargestHeightsChunk = 128;
 
 // Follows a PNG's chunks as their bytes pass, after the signature: every
