@@ -95,17 +95,25 @@ test('the canvases are named with what they show, and the title line is read out
   assert.equal(await label(page, 'map'), 'The map of the map file mine.dat');
 
   assert.equal(await page.$eval('#title', (title) => title.getAttribute('aria-live')), 'polite');
-  // Spinning, the screen changes at every frame and the title not once.
+  // Spinning, the screen changes at every frame and the title not once, over
+  // the frames of 20 turns, however long a busy machine takes to draw them.
   const changes = await page.evaluate(async () => {
     let count = 0;
     const observer = new MutationObserver((records) => { count += records.length; });
     observer.observe(document.getElementById('title'), { childList: true, characterData: true, subtree: true });
-    const turn = planetPage.planet._web_turn();
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    let turn = planetPage.planet._web_turn();
+    for (let moved = 0; moved < 20;) {
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+      if (planetPage.planet._web_turn() !== turn) {
+        turn = planetPage.planet._web_turn();
+        ++moved;
+      }
+    }
+    await new Promise((resolve) => setTimeout(resolve, 0));
     observer.disconnect();
-    return { count, moved: planetPage.planet._web_turn() !== turn };
+    return count;
   });
-  assert.deepEqual(changes, { count: 0, moved: true });
+  assert.equal(changes, 0);
   await page.keyboard.press('Space');
   assert.match(await page.$eval('#title', (title) => title.textContent), /\(paused\)$/);
   assert.deepEqual(record, { errors: [], outside: [] });

@@ -2,6 +2,7 @@
 // address by a small static server, headless Chromium driven by
 // puppeteer-core, and a record of every request and console message.
 import { createServer } from 'node:http';
+import { readFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 import { createRequire } from 'node:module';
@@ -103,6 +104,34 @@ export async function openPage(browser, origin, fragment = '', viewport = null) 
 // Waits until the page has drawn the planet once.
 export async function waitForPlanet(page) {
   await page.waitForFunction(() => document.body.dataset.ready === '1', { timeout: 10000 });
+}
+
+// Lets page save its downloads in the folder path, and returns
+// downloaded(name): the bytes of the file name once the browser says that
+// its download there has completed, however long a busy machine takes.
+export async function allowDownloads(page, path) {
+  const session = await page.createCDPSession();
+  const names = new Map();
+  const completed = new Set();
+  let waiting = [];
+  session.on('Browser.downloadWillBegin', (event) => names.set(event.guid, event.suggestedFilename));
+  session.on('Browser.downloadProgress', (event) => {
+    if (event.state === 'inProgress')
+      return;
+    completed.add(`${event.state === 'completed' ? '' : 'not '}${names.get(event.guid)}`);
+    for (const wake of waiting)
+      wake();
+    waiting = [];
+  });
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: path, eventsEnabled: true });
+  return async (name) => {
+    while (!completed.has(name)) {
+      if (completed.has(`not ${name}`))
+        throw new Error(`the download of ${name} was cancelled`);
+      await new Promise((resolve) => waiting.push(resolve));
+    }
+    return readFileSync(join(path, name));
+  };
 }
 
 // The backing pixels of a canvas, 4 bytes each.

@@ -3,9 +3,9 @@
 // the same files, and the cycle figures beside them are planetview dump's.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync, existsSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
-import { canvasPixels, openPage, useSite } from './browser.mjs';
+import { allowDownloads, canvasPixels, openPage, useSite } from './browser.mjs';
 import { makeFiles, makeFolder, planetviewDump } from './native.mjs';
 import { decodePng } from './png.mjs';
 
@@ -19,11 +19,12 @@ after(async () => {
   downloads?.remove();
 });
 
-// What one action (a click on #id, or a function) downloads as name.
+// What one action (a click on #id, or a function) downloads as name; the
+// action's other downloads are had by waitForFile in the same folder.
+const downloadedIn = new Map();
 async function download(page, id, name) {
-  const session = await page.createCDPSession();
   const path = downloads.file(`download-${++count}`);
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: path });
+  downloadedIn.set(path, await allowDownloads(page, path));
   if (typeof id === 'function')
     await id();
   else
@@ -31,15 +32,7 @@ async function download(page, id, name) {
   return waitForFile(path, name);
 }
 
-async function waitForFile(path, name) {
-  const file = `${path}/${name}`;
-  for (let tries = 0; tries < 100; ++tries) {
-    if (existsSync(file) && !readdirSync(path).some((entry) => entry.endsWith('.crdownload')))
-      return readFileSync(file);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  throw new Error(`no ${name}: ${existsSync(path) ? readdirSync(path) : 'no folder'}`);
-}
+const waitForFile = (path, name) => downloadedIn.get(path)(name);
 
 // seed radius phi theta as typed in the fragment, then as the commands read.
 const cases = [

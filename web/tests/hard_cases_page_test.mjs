@@ -3,26 +3,17 @@
 // and the edge seeds, each with no console error and its GUSH.DAT or
 // TALU.DAT download hashing to the table's row.
 import assert from 'node:assert/strict';
-import { readdirSync, existsSync, readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { openPage, useSite } from './browser.mjs';
+import { allowDownloads, openPage, useSite } from './browser.mjs';
 import { readHardCases, sha256 } from './hard_cases.mjs';
 
 const site = useSite();
 let count = 0;
 
 async function download(page, id, name) {
-  const session = await page.createCDPSession();
-  const path = site.folder.file(`download-${++count}`);
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: path });
+  const downloaded = await allowDownloads(page, site.folder.file(`download-${++count}`));
   await page.click(`#${id}`);
-  const file = `${path}/${name}`;
-  for (let tries = 0; tries < 100; ++tries) {
-    if (existsSync(file) && !readdirSync(path).some((entry) => entry.endsWith('.crdownload')))
-      return readFileSync(file);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  throw new Error(`no ${name}`);
+  return downloaded(name);
 }
 
 const rows = readHardCases();

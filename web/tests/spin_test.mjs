@@ -3,11 +3,11 @@
 // delays, decoded by a pinned GIF decoder; and, where the browser records a
 // canvas, a WebM video of it.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { openPage, useSite } from './browser.mjs';
+import { allowDownloads, openPage, useSite } from './browser.mjs';
 import { makeFiles, makeFolder } from './native.mjs';
 import { execFileSync } from 'node:child_process';
 
@@ -25,17 +25,9 @@ after(() => {
 
 // What a click on #id downloads as name.
 async function download(page, id, name) {
-  const session = await page.createCDPSession();
-  const path = downloads.file(`download-${++count}`);
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: path });
+  const downloaded = await allowDownloads(page, downloads.file(`download-${++count}`));
   await page.click(`#${id}`);
-  const file = `${path}/${name}`;
-  for (let tries = 0; tries < 200; ++tries) {
-    if (existsSync(file) && !readdirSync(path).some((entry) => entry.endsWith('.crdownload')))
-      return readFileSync(file);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  throw new Error(`no ${name}: ${existsSync(path) ? readdirSync(path) : 'no folder'}`);
+  return downloaded(name);
 }
 
 // Every frame of a GIF as RGBA, with its delay in hundredths of a second.
