@@ -149,11 +149,12 @@ test('the page writes no fragment while the planet spins, and takes the user\'s'
 
 test('the clock button takes the seed as mapgen takes it from the clock', async () => {
   const { page, record } = await openPage(site.browser, site.server.origin, '#seed=4&paused=1');
-  const before = Math.floor(Date.now() / 1000) & 0xFFFF;
+  const before = Math.floor(Date.now() / 1000);
   await page.click('#clock-seed');
-  const after = Math.floor(Date.now() / 1000) & 0xFFFF;
+  const after = Math.floor(Date.now() / 1000);
   const seed = Number(await page.$eval('#seed', (field) => field.value));
-  assert.ok(seed === before || seed === after, `seed ${seed}, clock ${before}..${after}`);
+  const clock = Array.from({ length: after - before + 1 }, (unused, i) => (before + i) & 0xFFFF);
+  assert.ok(clock.includes(seed), `seed ${seed}, clock ${before}..${after}`);
   assert.equal(await hash(page), `#seed=${seed}&radius=48&phi=20&theta=0&turn=0&paused=1`);
   assert.deepEqual(record, { errors: [], outside: [] });
   await page.close();

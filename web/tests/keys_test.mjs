@@ -120,7 +120,11 @@ test('a focused control keeps its own keys', async () => {
     const what = `${key} on #${id}`;
     assert.equal(await page.evaluate(() => document.activeElement.id), id, what);
     if (moved === 'clock') {
-      const seconds = [clock, Math.floor(Date.now() / 1000)].map((time) => time & 0xFFFF);
+      // The seconds of the clock from before the key to after it, however
+      // long a busy machine took over it.
+      const seconds = [];
+      for (let time = clock; time <= Math.floor(Date.now() / 1000); ++time)
+        seconds.push(time & 0xFFFF);
       assert.ok(seconds.includes(after.seed), `${what}: seed ${after.seed}, clock ${seconds}`);
       assert.deepEqual({ ...after, seed: 0 }, { ...before, seed: 0 }, what);
     } else if (moved === 'typed' || moved === 'nothing') {
