@@ -383,13 +383,20 @@ TEST(LiveKeyboardTest, EveryKeyActsAsItsNameSays) {
             "planet-000.png: 320 x 200 pixels\n");
 }
 
+// Session actions that wait, for ten seconds at most, until the window's
+// title says the run is paused: the program takes the keys in its own time,
+// which a busy machine makes long.
+constexpr const char* kAwaitPaused =
+    "for i in $(seq 100); do xprop -id \"$w\" WM_NAME | grep -q '(paused)' && break; sleep 0.1; done\n";
+
 TEST(LiveKeyboardTest, HeldKeysRepeatButSpaceTogglesOnce) {
   ScratchFolder folder;
   RunOutcome outcome = run_with_keyboard(folder,
                                          "xdotool keydown Left; sleep 1.5; xdotool keyup Left\n"
-                                         "xdotool keydown space; sleep 1.5; xdotool keyup space; sleep 0.3\n"
-                                         "xprop -id \"$w\" WM_NAME\n"
-                                         "xdotool key s Escape");
+                                         "xdotool keydown space; sleep 1.5; xdotool keyup space\n" +
+                                             std::string(kAwaitPaused) +
+                                             "xprop -id \"$w\" WM_NAME\n"
+                                             "xdotool key s Escape");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(outcome.out.find(" (paused)\""), std::string::npos) << outcome.out;
   const std::string theta = "--theta -";
@@ -447,8 +454,10 @@ TEST(LiveHelpTest, TheTitleStaysTheSameWhileThePlanetSpins) {
   RunOutcome outcome = run_with_keyboard(folder,
                                          "sleep 0.3; xprop -spy -id \"$w\" WM_NAME > spy.txt & spy=$!\n"
                                          "sleep 1; kill $spy; wait $spy\n"
-                                         "xdotool key Right space; sleep 0.3; xprop -id \"$w\" WM_NAME\n"
-                                         "xdotool key q");
+                                         "xdotool key Right space\n" +
+                                             std::string(kAwaitPaused) +
+                                             "xprop -id \"$w\" WM_NAME\n"
+                                             "xdotool key q");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   std::string spied = read_whole(folder.root() / "spy.txt");
   EXPECT_NE(spied.find("\"planetview live: seed 1, R 48, phi 20, theta 0\"\n"), std::string::npos) << spied;
