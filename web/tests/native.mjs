@@ -42,10 +42,11 @@ export function planetviewDump(folder, args) {
 // for no signal that may come before the wait (xvfb-run's start hangs for
 // good when Xvfb's "ready" signal arrives before its shell waits for it).
 // It does not reset when its last client leaves (-noreset): SDL opens the
-// display once to see that it is there and again to use it.
+// display once to see that it is there and again to use it. The system
+// kills the server if the test dies first.
 async function withXServer(use) {
-  const server = spawn(process.env.XVFB, ['-displayfd', '3', '-noreset', '-nolisten', 'tcp', '-screen', '0', '1280x1024x24'],
-                       { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  const server = spawn('setpriv', ['--pdeathsig', 'KILL', process.env.XVFB, '-displayfd', '3', '-noreset', '-nolisten',
+                                   'tcp', '-screen', '0', '1280x1024x24'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let said = '';
   server.stderr.on('data', (data) => { said += data; });
   const ended = new Promise((resolve) => server.on('close', resolve));
