@@ -96,7 +96,7 @@ ParseResult parse_live(int argc, char** argv, PlanetviewOptions* options, std::s
 // run_planetview. The list of commands in planetview's --help and in its
 // complaints, the command's own --help, its man page check and its
 // completion follow from the row. A command whose options fill a struct of
-// their own (live) gives its parse and its spec instead of a table.
+// their own (live) gives its parse and its description instead of a table.
 struct CommandRule {
   const char* name;
   PlanetviewCommand command;
@@ -112,7 +112,7 @@ struct CommandRule {
   // does, in place of the table.
   ParseResult (*parse)(int argc, char** argv, PlanetviewOptions* options, std::string* error,
                        std::string* unknown) = nullptr;
-  CommandSpec (*spec)() = nullptr;
+  CommandSpec (*describe)() = nullptr;
 };
 
 const CommandRule kCommands[] = {
@@ -246,7 +246,7 @@ const CommandRule kCommands[] = {
      .command = PlanetviewCommand::kLive,
      .brief = "the planet spinning in a window, its seed and view at the keys",
      .parse = parse_live,
-     .spec = live_command},
+     .describe = live_command},
     {"import",
      PlanetviewCommand::kImport,
      nullptr,
@@ -313,8 +313,8 @@ bool check_planet_source(const CommandRule& rule, const std::vector<const char*>
 }
 
 CommandSpec command_spec(const CommandRule& rule) {
-  if (rule.spec)
-    return rule.spec();
+  if (rule.describe)
+    return rule.describe();
   return {.program = rule.name,
           .usage = rule.usage,
           .summary = rule.summary,
