@@ -6,15 +6,11 @@
 
 #include "common/palette.h"
 #include "common/pi.h"
+#include "gush/format.h"
 #include "planetview/png_stream.h"
-#include "viewgen/angles.h"
+#include "viewgen/sampling.h"
 
 namespace {
-
-// The sphere sampling's eye distance, in the picture plane's units.
-constexpr double kViewDistanceSquared = 4000000.0;
-constexpr double kViewDistance = 2000.0;
-constexpr int kTurns = 256;
 
 PngLayout indexed_layout(int width, int height) {
   return {.width = width, .height = height, .kind = PngKind::kIndexed, .texts = {}};
@@ -31,24 +27,6 @@ int angle_to_cell(double angle, int cells) {
   return cell >= cells ? cells - 1 : cell;
 }
 
-struct ViewFrame {
-  double radius, model, model_squared;
-  double ct, st, cp, sp;
-};
-
-ViewFrame make_frame(const GlobeView& view) {
-  ViewFrame frame;
-  int r = view.radius;
-  frame.radius = r;
-  frame.model = r * kViewDistance / std::sqrt(static_cast<double>(r * r) + kViewDistanceSquared);
-  frame.model_squared = frame.model * frame.model;
-  frame.ct = degree_cosine(view.theta);
-  frame.st = degree_sine(view.theta);
-  frame.cp = degree_cosine(view.phi);
-  frame.sp = degree_sine(view.phi);
-  return frame;
-}
-
 // The sphere sampling's steps for one point of the box, x east and y north
 // of its centre, with the same products and roundings: where the eye's ray
 // meets the sphere, the point turned by the view, and the cells of its
@@ -56,16 +34,10 @@ ViewFrame make_frame(const GlobeView& view) {
 // longitude of its own and takes the last one found, as the sampling does.
 bool sample_point(const ViewFrame& view, double x, double y, int half_turn_cells, int* latitude,
                   int* longitude) {
-  double d = std::sqrt(x * x + y * y);
-  if (d > view.radius)
+  RayMeeting meeting = meet_sphere(view, x, y);
+  if (!meeting.on_planet)
     return false;
-  double kk = view.model * view.model;
-  double dd = d * d;
-  double s = std::sqrt((kk - dd) * kViewDistanceSquared + kk * dd);
-  double w = (kViewDistanceSquared - s) / (dd + kViewDistanceSquared);
-  double a = w * x;
-  double b = w * y;
-  double h = std::sqrt(kk - a * a - b * b);
+  double a = meeting.a, b = meeting.b, h = meeting.h;
   double p = a * view.ct - b * view.st * view.cp + h * view.st * view.sp;
   double q = a * view.st + b * view.ct * view.cp - h * view.ct * view.sp;
   double v = b * view.sp + h * view.cp;
@@ -146,7 +118,7 @@ int globe_map_width(int size) {
 }
 
 void encode_globe(const uint8_t* classes, int width, const GlobeView& view, std::vector<uint8_t>* png) {
-  ViewFrame frame = make_frame(view);
+  ViewFrame frame = make_view_frame(view.radius, view.phi, view.theta);
   int half_turn = width / 2;
   int shift = view.turn * (width / kTurns);
   double r = view.radius;

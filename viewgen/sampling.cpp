@@ -153,22 +153,10 @@ constexpr int kLastHalfTurnCell = kCellsPerHalfTurn - 1;
 static_assert(std::size(kCellBoundCosines) == kCellsPerHalfTurn + 1);
 constexpr int kLastLongitudeByte = 255;
 
-struct ViewFrame {
-  double radius;  // R, of the disc in the picture plane
-  double model;   // K, of the sphere whose silhouette is that disc
-  double ct, st;  // the turn
-  double cp, sp;  // the tilt
-  double model_squared;
-  double model_negated;
-};
-
-// Where the eye's ray through a pixel centre meets the sphere. It depends on
-// the pixel's distance from the box centre alone, up to the signs of a and b,
-// and IEEE arithmetic keeps that symmetry exactly: one quadrant serves all four.
-struct RayMeeting {
-  bool on_planet;
-  double a, b, h;  // for the pixel centre (|x|, |y|)
-};
+// Where the eye's ray through a pixel centre meets the sphere depends on the
+// pixel's distance from the box centre alone, up to the signs of a and b,
+// and IEEE arithmetic keeps that symmetry exactly: one quadrant serves all
+// four.
 
 // The products of a meeting with the view that the turned point is made of,
 // for the pixel centre (|x|, |y|). Negating a or b negates exactly the
@@ -285,22 +273,6 @@ inline int cosine_to_cell(double cosine, const CellBuckets& buckets, int* guess)
   return end.cell;
 }
 
-RayMeeting meet_sphere(const ViewFrame& view, double x, double y) {
-  RayMeeting meeting = {false, 0, 0, 0};
-  double d = std::sqrt(x * x + y * y);
-  if (d > view.radius)
-    return meeting;
-  double kk = view.model * view.model;
-  double dd = d * d;
-  double s = std::sqrt((kk - dd) * kViewDistanceSquared + kk * dd);
-  double w = (kViewDistanceSquared - s) / (dd + kViewDistanceSquared);
-  meeting.on_planet = true;
-  meeting.a = w * x;
-  meeting.b = w * y;
-  meeting.h = std::sqrt(kk - meeting.a * meeting.a - meeting.b * meeting.b);
-  return meeting;
-}
-
 // Where the last sample's cells were: the next sample's are close by.
 struct CellGuess {
   int longitude = 0;
@@ -379,10 +351,7 @@ void sample_run(const ViewFrame& view, const MeetingTerms* quadrant_row, int fir
 
 }  // namespace
 
-namespace {
-
-// The sampling, with its console lines when report is set.
-void sample(int radius, int phi, int theta, bool report, PixelTable* table) {
+ViewFrame make_view_frame(int radius, int phi, int theta) {
   ViewFrame view;
   view.radius = radius;
   view.model =
@@ -391,9 +360,32 @@ void sample(int radius, int phi, int theta, bool report, PixelTable* table) {
   view.st = degree_sine(theta);
   view.cp = degree_cosine(phi);
   view.sp = degree_sine(phi);
-
   view.model_squared = view.model * view.model;
   view.model_negated = -view.model;
+  return view;
+}
+
+RayMeeting meet_sphere(const ViewFrame& view, double x, double y) {
+  RayMeeting meeting = {false, 0, 0, 0};
+  double d = std::sqrt(x * x + y * y);
+  if (d > view.radius)
+    return meeting;
+  double kk = view.model * view.model;
+  double dd = d * d;
+  double s = std::sqrt((kk - dd) * kViewDistanceSquared + kk * dd);
+  double w = (kViewDistanceSquared - s) / (dd + kViewDistanceSquared);
+  meeting.on_planet = true;
+  meeting.a = w * x;
+  meeting.b = w * y;
+  meeting.h = std::sqrt(kk - meeting.a * meeting.a - meeting.b * meeting.b);
+  return meeting;
+}
+
+namespace {
+
+// The sampling, with its console lines when report is set.
+void sample(int radius, int phi, int theta, bool report, PixelTable* table) {
+  ViewFrame view = make_view_frame(radius, phi, theta);
 
   for (int i = 0; i < radius; ++i)
     for (int j = 0; j < radius; ++j)

@@ -32,6 +32,31 @@ inline bool on_planet(const PixelTable& table, int r, int k) {
 // extended-precision cosine rounded to double.
 extern const double kCellBoundCosines[129];
 
+// The view the sampling works in: the disc's radius R in the picture plane,
+// the radius K of the sphere whose silhouette that disc is from the eye's
+// distance, and the sines and cosines of the turn (theta) and the tilt (phi).
+struct ViewFrame {
+  double radius;
+  double model;
+  double ct, st;
+  double cp, sp;
+  double model_squared;
+  double model_negated;
+};
+
+// Requires: phi and theta in -359..359.
+ViewFrame make_view_frame(int radius, int phi, int theta);
+
+// Where the eye's ray through the point (x, y) of the picture plane, x and y
+// from the disc's centre, meets the sphere: (a, b, h), or not on the planet
+// when the point lies outside the disc.
+struct RayMeeting {
+  bool on_planet;
+  double a, b, h;
+};
+
+RayMeeting meet_sphere(const ViewFrame& view, double x, double y);
+
 // Fills the box of table for the view, printing "Calculating %d lines\n" and
 // one progress line per picture line through the console.
 // Requires: radius is 4..64 and a multiple of 4; phi and theta in -359..359.
