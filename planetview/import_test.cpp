@@ -21,6 +21,7 @@
 
 #include "common/palette.h"
 #include "mapgen/map_maker.h"
+#include "testing/pictures.h"
 #include "testing/scratch.h"
 
 namespace {
@@ -659,44 +660,6 @@ TEST_F(ImportTest, NarrowInterlacedPicturesAsStraightOnes) {
       ASSERT_EQ(map(), straight) << width << " x " << height;
     }
   }
-}
-
-// A JPEG of width x height pixels of components samples (1 grey, 3 RGB),
-// sample(x, y, c), at the best quality, baseline or progressive.
-template <typename Sample>
-std::vector<uint8_t> encode_jpeg(uint32_t width, uint32_t height, int components, bool progressive,
-                                 Sample sample) {
-  jpeg_compress_struct cinfo = {};
-  jpeg_error_mgr errors;
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&cinfo);
-  unsigned char* bytes = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &bytes, &size);
-  cinfo.image_width = width;
-  cinfo.image_height = height;
-  cinfo.input_components = components;
-  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 100, TRUE);
-  if (progressive)
-    jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> line(size_t{width} * static_cast<size_t>(components));
-  while (cinfo.next_scanline < height) {
-    for (uint32_t x = 0; x < width; ++x) {
-      for (int c = 0; c < components; ++c)
-        line[x * static_cast<size_t>(components) + static_cast<size_t>(c)] =
-            static_cast<uint8_t>(sample(x, cinfo.next_scanline, c));
-    }
-    JSAMPROW rows[1] = {line.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> out(bytes, bytes + size);
-  free(bytes);
-  return out;
 }
 
 // The samples libjpeg decodes a JPEG into, as RGB or grey.

@@ -3,8 +3,15 @@
 #include <gif_lib.h>
 #include <png.h>
 
+// jpeglib.h takes size_t and FILE from headers included before it.
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
 DecodedPng decode_png(const std::vector<uint8_t>& png) {
@@ -136,4 +143,39 @@ DecodedGif decode_gif(const std::vector<uint8_t>& gif) {
   }
   DGifCloseFile(file, &code);
   return decoded;
+}
+
+std::vector<uint8_t> encode_jpeg(uint32_t width, uint32_t height, int components, bool progressive,
+                                 const std::function<uint8_t(uint32_t x, uint32_t y, int c)>& sample) {
+  jpeg_compress_struct cinfo = {};
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* bytes = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &bytes, &size);
+  cinfo.image_width = width;
+  cinfo.image_height = height;
+  cinfo.input_components = components;
+  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  if (progressive)
+    jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> line(size_t{width} * static_cast<size_t>(components));
+  while (cinfo.next_scanline < height) {
+    for (uint32_t x = 0; x < width; ++x) {
+      for (int c = 0; c < components; ++c)
+        line[x * static_cast<size_t>(components) + static_cast<size_t>(c)] =
+            sample(x, cinfo.next_scanline, c);
+    }
+    JSAMPROW rows[1] = {line.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> out(bytes, bytes + size);
+  free(bytes);
+  return out;
 }

@@ -1,8 +1,10 @@
 // Decoders for what planetview's writers produce, through libpng and giflib,
-// so that a test reads a written PNG or GIF back as pixels and frames.
+// so that a test reads a written PNG or GIF back as pixels and frames; and a
+// JPEG encoder, through libjpeg, for the pictures the import is given.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,3 +42,8 @@ struct DecodedGif {
   std::vector<std::vector<uint8_t>> colours;  // the global table, 3 bytes each
 };
 DecodedGif decode_gif(const std::vector<uint8_t>& gif);
+
+// A JPEG of width x height pixels of components samples (1 grey, 3 RGB),
+// sample(x, y, c), at the best quality, baseline or progressive.
+std::vector<uint8_t> encode_jpeg(uint32_t width, uint32_t height, int components, bool progressive,
+                                 const std::function<uint8_t(uint32_t x, uint32_t y, int c)>& sample);

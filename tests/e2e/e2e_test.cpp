@@ -29,13 +29,8 @@
 #include <png.h>
 #include <zlib.h>
 
-// jpeglib.h takes size_t and FILE from headers included before it.
-#include <cstddef>
-#include <cstdio>
-
-#include <jpeglib.h>
-
 #include "common/map_file.h"
+#include "testing/pictures.h"
 #include "testing/run_program.h"
 #include "testing/scratch.h"
 #include "testing/sha256.h"
@@ -127,31 +122,9 @@ std::string ramp_map() {
 // A grey JPEG of the ramp at the best quality, its frame header claiming
 // width x height when they are given.
 std::string ramp_jpeg(uint16_t width = 0, uint16_t height = 0) {
-  jpeg_compress_struct cinfo = {};
-  jpeg_error_mgr errors;
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&cinfo);
-  unsigned char* bytes = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &bytes, &size);
-  cinfo.image_width = 256;
-  cinfo.image_height = 128;
-  cinfo.input_components = 1;
-  cinfo.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 100, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> line(256);
-  for (uint32_t x = 0; x < 256; ++x)
-    line[x] = static_cast<uint8_t>(x);
-  while (cinfo.next_scanline < 128) {
-    JSAMPROW rows[1] = {line.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::string jpeg(reinterpret_cast<const char*>(bytes), size);
-  free(bytes);
+  std::vector<uint8_t> encoded =
+      encode_jpeg(256, 128, 1, false, [](uint32_t x, uint32_t, int) { return static_cast<uint8_t>(x); });
+  std::string jpeg(encoded.begin(), encoded.end());
   size_t frame = jpeg.find("\xFF\xC0");
   if (width != 0 && frame != std::string::npos) {
     jpeg[frame + 5] = static_cast<char>(height >> 8);
